@@ -1,0 +1,7 @@
+#include "app/process_state.h"
+
+ProcessState& Process()
+{
+    static ProcessState state;
+    return state;
+}

@@ -1,0 +1,93 @@
+#include "app/startup.h"
+
+#include "app/ini_file.h"
+#include "engine/file_copy.h"
+#include "engine/file_delete.h"
+#include "engine/messages.h"
+#include "engine/path_routines.h"
+#include "engine/shell_routines.h"
+#include "platform/desktop_open.h"
+#include "platform/standard_folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <exception>
+#include <stdexcept>
+
+QStringList MigratedFileNames()
+{
+    return {IniFileName, QStringLiteral("Parvell_data.ini"), QStringLiteral("FilterList.ini"),
+            QStringLiteral("BackUpFileList.ini")};
+}
+
+QString MakeSettingsFolder(const QString& roaming)
+{
+    const QString folder = roaming + SettingsSubfolder;
+    const QFileInfo info(RemoveBackslash(folder));
+    bool ok = false;
+    if (!(info.exists() && !info.isDir())) {
+        QDir().mkpath(folder);
+        ok = QFileInfo(folder).isDir();
+    }
+    if (ok)
+        return AddBackslash(folder);
+    MessageOK(QStringLiteral("Error:ｼｽﾃﾑﾌｧｲﾙの保存先を作成できません。"));
+    return AddBackslash(QStringLiteral("/") + SettingsSubfolder);
+}
+
+AppFolders ResolveFolders()
+{
+    AppFolders f;
+    f.documents = DocumentsFolder();
+    f.roaming = RoamingAppDataFolder();
+    f.program = GetInstallPath();
+    f.settings = MakeSettingsFolder(f.roaming);
+    f.iniPath = f.settings + IniFileName;
+    try {
+        f.explorer = ExplorerProgram();
+    } catch (const std::exception&) {
+        MessageOK(QStringLiteral("Error:SL014"));
+    }
+    return f;
+}
+
+bool MigrateFormerSettings(const QString& documents, const QString& settingsFolder)
+{
+    const QString former = documents + FormerSettingsSubfolder;
+    if (!QFileInfo(former).isDir())
+        return false;
+    for (const QString& name : MigratedFileNames()) {
+        if (QFileInfo(former + name).isFile())
+            CopyFileOver(former + name, settingsFolder + name); // a failed copy is not reported
+    }
+    DeleteAllFile(former, true);
+    // The vendor folder goes only when nothing else is left in it.
+    QDir().rmdir(documents + FormerVendorFolder);
+    return true;
+}
+
+void ReadStartFlags(const QString& iniPath, bool migrated, ProcessFlags& flags)
+{
+    try {
+        IniFile ini;
+        if (!ini.load(iniPath))
+            throw std::runtime_error("unreadable");
+        flags.trayModeF = ini.readBool(SystemSection, QStringLiteral("TrayModeF"), false);
+        flags.startVisible = ini.readBool(SystemSection, QStringLiteral("StartVisible"), true);
+        flags.appOpenAutoExecF = ini.readBool(SystemSection, QStringLiteral("AppOpenAutoExecF"), false);
+        if (migrated) {
+            ini.writeInteger(SystemSection, QStringLiteral("OpenC"), 1);
+            if (!ini.save())
+                throw std::runtime_error("unwritable");
+        }
+    } catch (const std::exception&) {
+        MessageOK(QStringLiteral("Error:AP001"));
+    }
+}
+
+bool IsTaskArgument(const QStringList& arguments)
+{
+    return arguments.size() >= 2 && arguments.at(1).compare(QLatin1String("/t"), Qt::CaseInsensitive) == 0;
+}

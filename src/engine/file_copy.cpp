@@ -1,0 +1,165 @@
+#include "engine/file_copy.h"
+
+#include "engine/job_lines.h"
+#include "engine/system_error.h"
+#include "engine/temp_file.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class Fd final {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd() { reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    void reset(int fd = -1)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+    // Closes and reports the close error, which network file systems use to
+    // tell of a failed write.
+    int closeChecked()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd >= 0 ? ::close(fd) : 0;
+    }
+
+private:
+    int m_fd;
+};
+
+bool fail(int error)
+{
+    SetLastSystemError(error ? error : EIO);
+    return false;
+}
+
+// Plain read/write loop for file systems that refuse in-kernel copies.
+bool copyByBuffer(int in, int out)
+{
+    static thread_local QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), size_t(buffer.size()));
+        if (got == 0)
+            return true;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(errno);
+        }
+        ssize_t done = 0;
+        while (done < got) {
+            const ssize_t put = ::write(out, buffer.constData() + done, size_t(got - done));
+            if (put < 0) {
+                if (errno == EINTR)
+                    continue;
+                return fail(errno);
+            }
+            done += put;
+        }
+    }
+}
+
+bool copyData(int in, int out, off_t size)
+{
+    if (size > 0 && ::ioctl(out, FICLONE, in) == 0)
+        return true;
+    off_t copied = 0;
+    for (;;) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+        if (n == 0)
+            return true;
+        if (n > 0) {
+            copied += n;
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        const int e = errno;
+        if (copied == 0 && (e == EXDEV || e == EINVAL || e == ENOSYS || e == EOPNOTSUPP || e == EBADF))
+            return copyByBuffer(in, out);
+        return fail(e);
+    }
+}
+
+bool copyOnce(const QByteArray& src, const QByteArray& dst)
+{
+    Fd in(::open(src.constData(), O_RDONLY | O_CLOEXEC));
+    if (!in.valid())
+        return fail(errno);
+    struct stat st {};
+    if (::fstat(in.get(), &st) != 0)
+        return fail(errno);
+    if (!S_ISREG(st.st_mode))
+        return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+
+    PendingFile out(dst);
+    if (!out.open())
+        return fail(errno);
+    if (!copyData(in.get(), out.fd(), st.st_size))
+        return false;
+    if (::fchmod(out.fd(), st.st_mode & 07777) != 0)
+        return fail(errno);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::futimens(out.fd(), times) != 0)
+        return fail(errno);
+    if (!out.commit())
+        return fail(errno);
+    return true;
+}
+
+} // namespace
+
+bool CopyFileOver(const QString& source, const QString& destination)
+{
+    const QByteArray src = QFile::encodeName(source);
+    const QByteArray dst = QFile::encodeName(destination);
+    if (copyOnce(src, dst))
+        return true;
+    const int firstError = LastSystemError();
+    struct stat st {};
+    if (::lstat(dst.constData(), &st) != 0) {
+        SetLastSystemError(firstError);
+        return false;
+    }
+    if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
+        ::chmod(dst.constData(), (st.st_mode & 07777) | S_IWUSR);
+    return copyOnce(src, dst);
+}
+
+int ClassifyWriteErrorCode(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+int ClassifyWriteError(bool report)
+{
+    const int error = LastSystemError();
+    if (report)
+        ReportErrorLine(QStringLiteral("Error:ｺﾋﾟｰ先の容量がいっぱいか、書込できません。(code:%1)").arg(error));
+    return ClassifyWriteErrorCode(error);
+}

@@ -1,0 +1,38 @@
+#include "engine/list_save.h"
+
+#include "engine/atomic_write.h"
+#include "engine/file_copy.h"
+#include "engine/job_lines.h"
+#include "engine/messages.h"
+
+
+bool WriteListUtf8(const QStringList& lines, const QString& path)
+{
+    QByteArray data("\xEF\xBB\xBF");
+    for (const QString& line : lines) {
+        data += line.toUtf8();
+        data += "\r\n";
+    }
+    return AtomicWriteFile(path, data);
+}
+
+bool SaveListUtf8(const QStringList& lines, const QString& path)
+{
+    if (WriteListUtf8(lines, path))
+        return true;
+    MessageOK(path + QStringLiteral("\rの書き込みに失敗しました。"));
+    return false;
+}
+
+bool SaveJobFile(const QStringList& lines, const QString& path, bool jobF)
+{
+    if (WriteListUtf8(lines, path))
+        return true;
+    if (jobF) {
+        CountJobError();
+        ClassifyWriteError(true);
+    } else {
+        MessageOK(path + QStringLiteral("の書き込みに失敗しました。"));
+    }
+    return false;
+}

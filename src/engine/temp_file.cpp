@@ -1,0 +1,111 @@
+#include "engine/temp_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray randomSuffix()
+{
+    static thread_local std::mt19937_64 rng{std::random_device{}()};
+    return QByteArray::number(qulonglong(rng()), 36);
+}
+
+unsigned readUmask()
+{
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return unsigned(mask);
+}
+
+const unsigned g_umask = readUmask();
+
+} // namespace
+
+unsigned NewFileMode() { return 0666u & ~g_umask; }
+
+PendingFile::PendingFile(const QByteArray& finalPath) : m_final(finalPath)
+{
+    const qsizetype slash = finalPath.lastIndexOf('/');
+    m_folder = slash > 0 ? finalPath.left(slash) : (slash == 0 ? QByteArray("/") : QByteArray("."));
+    m_name = finalPath.mid(slash + 1);
+}
+
+PendingFile::~PendingFile() { discard(); }
+
+void PendingFile::discard()
+{
+    const int saved = errno;
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_temp.isEmpty())
+        ::unlink(m_temp.constData());
+    m_temp.clear();
+    errno = saved;
+}
+
+bool PendingFile::open()
+{
+    m_fd = ::open(m_folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (m_fd >= 0) {
+        m_anonymous = true;
+        return true;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        return false;
+    m_anonymous = false;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        m_temp = m_folder + "/." + m_name.left(120) + ".pvtmp-" + randomSuffix();
+        m_fd = ::open(m_temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (m_fd >= 0)
+            return true;
+        m_temp.clear();
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+bool PendingFile::nameAnonymous()
+{
+    const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(m_fd);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        QByteArray candidate = m_folder + "/." + m_name.left(120) + ".pvtmp-" + randomSuffix();
+        if (::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, candidate.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            m_temp = candidate;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+bool PendingFile::commit()
+{
+    if (m_fd < 0) {
+        errno = EBADF;
+        return false;
+    }
+    if (m_anonymous && !nameAnonymous()) {
+        discard();
+        return false;
+    }
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0) {
+        discard();
+        return false;
+    }
+    if (::rename(m_temp.constData(), m_final.constData()) != 0) {
+        discard();
+        return false;
+    }
+    m_temp.clear();
+    return true;
+}

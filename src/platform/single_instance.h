@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// One running copy per user. The instance lock (a lock file in the user's
+// private runtime folder) says whether a copy runs; the running copy's
+// listener (a local socket there, open to the same user only) takes the
+// hand-over of a second start. The second copy sends the message name and
+// its WParam and waits until the running copy has handled it.
+class SingleInstance final : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<void(int wparam)>;
+
+    static inline const QString MessageName = QStringLiteral("OM_TRAYOPEN3");
+
+    // folder: where the lock and the socket live (defaults to the runtime folder).
+    explicit SingleInstance(const QString& folder = QString(), QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // Takes the instance lock. False when another copy holds it.
+    bool tryLock();
+    // Gives the lock back (also done on destruction).
+    void unlock();
+    // Starts taking hand-overs; handler runs on this thread for each one, and
+    // the sender is answered when it returns.
+    bool listen(Handler handler);
+
+    // Sends the message to the running copy and waits for its answer.
+    // False when no copy listens (still starting or already ending).
+    bool handOver(int wparam, int timeoutMs = 300000) const;
+
+    QString lockPath() const;
+    QString socketPath() const;
+
+private:
+    void acceptConnections();
+
+    QString m_folder;
+    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<QLocalServer> m_server;
+    Handler m_handler;
+};
