@@ -13,8 +13,11 @@ bool parseInt64(const QString& text, qint64& value)
     if (t.isEmpty())
         return false;
     bool ok = false;
-    if (t.startsWith(QLatin1Char('$'))) {
-        const QString digits = t.mid(1);
+    const qsizetype hexAt = t.startsWith(QLatin1Char('$')) ? 1
+        : t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? 2
+                                                                   : 0;
+    if (hexAt > 0) {
+        const QString digits = t.mid(hexAt);
         if (digits.isEmpty() || digits.startsWith(QLatin1Char('-')) || digits.startsWith(QLatin1Char('+')))
             return false;
         // Hexadecimal is a bit pattern: "$ffffffff" is -1 in 32 bits.
@@ -92,7 +95,8 @@ bool ParseStoredInt(const QString& text, qint32& value)
     qint64 v = 0;
     if (!parseInt64(text, v))
         return false;
-    if (text.trimmed().startsWith(QLatin1Char('$'))) {
+    const QString t = text.trimmed();
+    if (t.startsWith(QLatin1Char('$')) || t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
         if (quint64(v) > 0xFFFFFFFFull)
             return false;
         value = qint32(quint32(v));

@@ -13,8 +13,8 @@
 inline const QString DataFormatMark = QStringLiteral("1.48");
 inline constexpr int EntryBlockLines = 50;
 
-// Integers of the stored files: decimal with an optional sign, or "$" and
-// hexadecimal digits; surrounding blanks are ignored. False for anything else
+// Integers of the stored files: decimal with an optional sign, or "$" (also
+// "0x") and hexadecimal digits, read as a bit pattern; surrounding blanks are ignored. False for anything else
 // or a value outside the target range.
 bool ParseStoredInt(const QString& text, qint32& value);
 bool ParseStoredInt64(const QString& text, qint64& value);

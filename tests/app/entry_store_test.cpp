@@ -516,3 +516,34 @@ TEST_F(EntryStoreTest, LoadNamesTheTabsAndFillsTheItemLists)
 }
 
 } // namespace
+
+namespace {
+
+struct IntCase {
+    const char* text;
+    bool ok;
+    qint32 value;
+};
+
+void PrintTo(const IntCase& c, std::ostream* os) { *os << "\"" << c.text << "\""; }
+
+class StoredIntegers : public ::testing::TestWithParam<IntCase> {};
+
+TEST_P(StoredIntegers, DecimalOrDollarHex)
+{
+    qint32 v = 12345;
+    EXPECT_EQ(ParseStoredInt(QString::fromLatin1(GetParam().text), v), GetParam().ok);
+    if (GetParam().ok)
+        EXPECT_EQ(v, GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoredIntegers,
+                         ::testing::Values(IntCase{"42", true, 42}, IntCase{" -7 ", true, -7},
+                                           IntCase{"$fffff", true, 0xFFFFF}, IntCase{"$FFFFFFFF", true, -1},
+                                           IntCase{"0x1A", true, 26}, IntCase{"2147483647", true, INT_MAX},
+                                           IntCase{"2147483648", false, 0}, IntCase{"$100000000", false, 0},
+                                           IntCase{"", false, 0}, IntCase{"$", false, 0}, IntCase{"$-1", false, 0},
+                                           IntCase{"1e3", false, 0}, IntCase{"12abc", false, 0},
+                                           IntCase{"1 2", false, 0}));
+
+} // namespace

@@ -143,6 +143,17 @@ TEST_F(ItemListStoreTest, WithoutTheFileEveryEntryStillGetsItsTab)
         EXPECT_TRUE(e->FileList.empty());
 }
 
+TEST_F(ItemListStoreTest, AListWithoutMarkIsReadAsShiftJis)
+{
+    addEntry(QStringLiteral("設計"));
+    // "設計", 1 item "図.dwg", in Shift-JIS with CR line ends only.
+    writeSettingsFile(ItemListFileName, QByteArray("\x90\xDD\x8C\x76\r1\r\x90\x7D.dwg\r45000.5\r77\r"));
+    LoadItemLists();
+    ASSERT_EQ(EntryList()[0]->FileList.size(), 1u);
+    EXPECT_EQ(EntryList()[0]->FileList[0].name, QStringLiteral("図.dwg"));
+    EXPECT_EQ(EntryList()[0]->FileList[0].size, 77);
+}
+
 TEST_F(ItemListStoreTest, NamesWithLineBreaksAreLeftOutOfTheFile)
 {
     addEntry(QStringLiteral("A"));
