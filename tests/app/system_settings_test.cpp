@@ -74,6 +74,17 @@ TEST_F(SystemSettingsTest, ReadsStoredValuesAndRaisesNegativeCorners)
     EXPECT_EQ(s.GlobalFilters[0], QStringLiteral(".xls")); // group 1 absent: default
 }
 
+TEST_F(SystemSettingsTest, IniWrittenInTheAnsiCodePageIsRead)
+{
+    writeSettingsFile(QStringLiteral("Parvell.ini"),
+                      QByteArray("[System]\r\nSolidWorksPath=/opt/\x90\xDD\x8C\x76/\r\nGlFilttext2=\x90\x7D|.doc\r\n"));
+    LoadSystemSettings();
+    EXPECT_EQ(SystemSettings().SolidWorksPath, QStringLiteral("/opt/設計/"));
+    EXPECT_EQ(SystemSettings().GlobalFilters[3], QStringLiteral("図"));
+    SaveSystemSettings();
+    EXPECT_TRUE(readSettingsFile(QStringLiteral("Parvell.ini")).contains(QStringLiteral("/opt/設計/").toUtf8()));
+}
+
 TEST_F(SystemSettingsTest, MovedDocumentsFolderRestartsTheCounter)
 {
     writeIni(QStringLiteral("[System]\r\nOpenC=41\r\nMyDocumentdir=/elsewhere/Documents/\r\n"));
