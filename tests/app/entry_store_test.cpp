@@ -533,8 +533,9 @@ TEST_P(StoredIntegers, DecimalOrDollarHex)
 {
     qint32 v = 12345;
     EXPECT_EQ(ParseStoredInt(QString::fromLatin1(GetParam().text), v), GetParam().ok);
-    if (GetParam().ok)
+    if (GetParam().ok) {
         EXPECT_EQ(v, GetParam().value);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoredIntegers,
