@@ -216,6 +216,49 @@ TEST_F(SystemSettingsTest, NothingIsWrittenAfterAFailedEntryLoad)
     EXPECT_FALSE(exists(QStringLiteral("FilterList.ini")));
 }
 
+TEST_F(SystemSettingsTest, AWholeRunAt150PercentComesBackAsItWas)
+{
+    setScale(1.5);
+    SystemSettings().SetupDoneF = true;
+    NewEntry(0, QStringLiteral("BackUpList"));
+    NewEntry(1, QStringLiteral("BackUpList"));
+    EntryAt(0)->ColumnWidth1 = 330; // shown earlier in the run
+    EntryAt(1)->FileList.push_back({QStringLiteral("a.dwg"), 7, 1'700'000'000'000'000'000LL});
+    CurrentEntry() = 1;
+    WindowHooks().itemColumnWidths = [](int& name, int& folder, int& size) {
+        name = 300;
+        folder = 150;
+        size = 90;
+        return true;
+    };
+    WindowHooks().selectedItemRow = [] { return 0; };
+    SaveSystemSettings();
+    const QStringList lines = SplitTextLines(DecodeStoredText(readSettingsFile(EntryFileName)));
+    EXPECT_EQ(lines.mid(2 + 50 + 47, 3), QStringList({"200", "100", "60"}));
+    EXPECT_EQ(lines.at(2 + 47), QStringLiteral("220"));
+
+    FreeAllEntries();
+    ResetSystemSettings();
+    CurrentEntry() = -1;
+    QStringList tabs;
+    WindowHooks() = StoreWindowHooks();
+    WindowHooks().setTabCaptions = [&](const QStringList& names) { tabs = names; };
+    LoadSystemSettings();
+    EXPECT_TRUE(reporter->messages.isEmpty()) << qPrintable(reporter->messages.join(u'|'));
+    EXPECT_EQ(SystemSettings().Version, 1480);
+    EXPECT_TRUE(SystemSettings().SetupDoneF);
+    EXPECT_EQ(CurrentEntry(), 1);
+    EXPECT_EQ(DataVersionMark(), QStringLiteral("1.48"));
+    EXPECT_EQ(tabs, QStringList({"BackUpList", "BackUpList_(2)"}));
+    ASSERT_EQ(EntryCount(), 2);
+    EXPECT_EQ(EntryAt(0)->ColumnWidth1, 330);
+    EXPECT_EQ(EntryAt(1)->ColumnWidth1, 300);
+    EXPECT_EQ(EntryAt(1)->ColumnWidth2, 150);
+    EXPECT_EQ(EntryAt(1)->ColumnWidth4, 90);
+    ASSERT_EQ(EntryItemCount(1), 1);
+    EXPECT_EQ(EntryItemList(1)->front().lastWrite, 1'700'000'000'000'000'000LL);
+}
+
 TEST_F(SystemSettingsTest, Config1BitsRoundTripOneByOne)
 {
     for (int bit : {0, 1, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14}) {
