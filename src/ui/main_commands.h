@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QObject>
+
+class QAction;
+class QMainWindow;
+class QMenu;
+class QMenuBar;
+class QToolBar;
+class QTabBar;
+struct TDataRec;
+
+// What the enabling rules look at.
+struct CommandState {
+    bool allModeF = false;
+    bool jobRunning = false;
+    int lastErrorCount = 0;
+    bool printLev4F = true;
+    bool itemSelected = false;
+    const TDataRec* entry = nullptr; // the current entry
+    bool hasSyncPaths1 = false;      // both folders of synchronised copy 1 are set
+    bool hasSyncPaths2 = false;
+};
+
+// Every command of the main window with its caption, key, image and hint,
+// the menu bar, the three tool bars and the tab menu, and the rules that
+// enable them.
+class MainCommands final : public QObject {
+    Q_OBJECT
+public:
+    explicit MainCommands(QMainWindow* window);
+
+    // Rule E: on for the window's idle state, off while a job or a modal
+    // dialog runs. Applies rules C's copy parts and I as well.
+    void enableCommands(bool on, const CommandState& state);
+    // Rule C: the copy commands' captions, images and states for the entry.
+    void updateCopyCommands(const CommandState& state);
+    // Rule I: the item commands.
+    void enableItemCommands(bool on, const CommandState& state);
+
+    bool commandsEnabledF() const { return m_commandsEnabledF; }
+
+    QAction* BackUpAction = nullptr;
+    QAction* RevisionCopyAction = nullptr;
+    QAction* MirrorCopyAction = nullptr;
+    QAction* OptionCopy1Action = nullptr;
+    QAction* OptionCopy2Action = nullptr;
+    QAction* AutoCopyExecAction = nullptr;
+    QAction* StopAction = nullptr;
+    QAction* ALLBackUpAction = nullptr;
+    QAction* CreateNewBackUpAction = nullptr;
+    QAction* DeleteBackUpItemAction = nullptr;
+    QAction* CopyBackUpItemAction = nullptr;
+    QAction* BackUpPropertyAction = nullptr;
+    QAction* MenteAction = nullptr;
+    QAction* SystemPropertyAction = nullptr;
+    QAction* FolderOpenAction = nullptr;
+    QAction* FolderOpenAction2 = nullptr;
+    QAction* OpenExplolerAction = nullptr;
+    QAction* OpenExplolerAction2 = nullptr;
+    QAction* OpenLogAction = nullptr;
+    QAction* OpenLogAction2 = nullptr;
+    QAction* FindErrAction = nullptr;
+    QAction* EditAllCopyAction = nullptr;
+    QAction* AppCloseAction = nullptr;
+    QAction* OpenHelpAction = nullptr;
+    QAction* HelpSearchAction = nullptr;
+    QAction* HelpBlockAcAction = nullptr;
+    QAction* VersionAction = nullptr;
+    QAction* FileOpenAction = nullptr;
+    QAction* FileCopyAction = nullptr;
+    QAction* PasteAction = nullptr;
+    QAction* CopyAction = nullptr;
+    QAction* RenameAction = nullptr;
+    QAction* DellistAction = nullptr;
+    QAction* DelFileAction = nullptr;
+
+    QToolBar* BackUpBar = nullptr;
+    QToolBar* FileBar = nullptr;
+    QToolBar* SettingsBar = nullptr;
+    QMenu* TabMenu = nullptr;
+    // The tab strip, enabled with rule E when set.
+    QTabBar* TabStrip = nullptr;
+
+    // Button captions that differ from the menu captions.
+    QString buttonText(QAction* action) const;
+
+private:
+    QAction* make(const QString& caption, const QString& image, const QString& hint = QString());
+    void buildMenus(QMenuBar* bar);
+    void buildToolBars(QMainWindow* window);
+    void setButtonText(QAction* action, const QString& text);
+
+    QMainWindow* m_window;
+    bool m_commandsEnabledF = false;
+};

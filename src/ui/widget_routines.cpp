@@ -1,0 +1,67 @@
+#include "ui/widget_routines.h"
+
+#include "engine/messages.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QMimeDatabase>
+#include <QTreeView>
+
+namespace {
+
+bool selectIn(QTreeView* tree, const QString& folder)
+{
+    auto* model = qobject_cast<QFileSystemModel*>(tree ? tree->model() : nullptr);
+    if (!model || folder.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    const QModelIndex index = model->index(QFileInfo(folder).absoluteFilePath());
+    if (!index.isValid())
+        return false;
+    tree->setCurrentIndex(index);
+    tree->scrollTo(index, QAbstractItemView::PositionAtTop);
+    return true;
+}
+
+} // namespace
+
+bool SelectTreeFolder(QTreeView* tree, const QString& folder, const QString& fallback)
+{
+    if (selectIn(tree, folder))
+        return true;
+    MessageOK(folder + QStringLiteral("\rにアクセスできません。"));
+    if (!fallback.isEmpty() && !selectIn(tree, fallback))
+        MessageOK(QStringLiteral("Error:selectdir"));
+    return false;
+}
+
+QIcon GetShellIcon(const QString& path)
+{
+    static const QMimeDatabase mimes;
+    const QMimeType type = mimes.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    QIcon icon = QIcon::fromTheme(type.iconName());
+    if (icon.isNull())
+        icon = QIcon::fromTheme(type.genericIconName());
+    if (icon.isNull())
+        return QIcon();
+    return QIcon(icon.pixmap(48, 48));
+}
+
+QIcon GetNamedIcon(const QString& imageName, const ImageList& images)
+{
+    return images.value(imageName);
+}
+
+void AddToHistory(QComboBox* combo, const QString& text, int limit)
+{
+    if (!combo || text.isEmpty())
+        return;
+    for (int i = combo->count() - 1; i >= 0; --i) {
+        if (combo->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
+            combo->removeItem(i);
+    }
+    if (limit > 0 && combo->count() >= limit)
+        combo->removeItem(combo->count() - 1);
+    combo->insertItem(0, text);
+    combo->setCurrentIndex(0);
+}
