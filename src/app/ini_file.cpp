@@ -1,5 +1,6 @@
 #include "app/ini_file.h"
 
+#include "app/legacy_text.h"
 #include "engine/atomic_write.h"
 
 #include <QFile>
@@ -51,10 +52,9 @@ bool IniFile::load(const QString& path)
 void IniFile::parse(const QByteArray& bytes)
 {
     m_lines.clear();
-    QByteArray data = bytes;
-    if (data.startsWith("\xEF\xBB\xBF"))
-        data.remove(0, 3);
-    const QString text = QString::fromUtf8(data);
+    // Files from the desktop's own profile routines may be UTF-16 or in the
+    // ANSI code page; ours are UTF-8.
+    const QString text = DecodeStoredText(bytes);
     QString section;
     const QStringList rows = text.split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < rows.size(); ++i) {

@@ -16,7 +16,8 @@ public:
     explicit IniFile(const QString& path) { load(path); }
 
     // Reads the file; a missing file is an empty one. False only when an
-    // existing file cannot be read.
+    // existing file cannot be read. A byte-order mark selects UTF-8 or
+    // UTF-16; without one the text is UTF-8 when valid, else Shift-JIS.
     bool load(const QString& path);
     // Writes the file back whole (UTF-8, "\r\n" line ends). False on failure.
     bool save() const;

@@ -1,0 +1,332 @@
+#include "app/entry_store.h"
+
+#include "app/display_scale.h"
+#include "app/entry_file_format.h"
+#include "app/item_list_store.h"
+#include "app/legacy_text.h"
+#include "app/process_state.h"
+#include "app/system_settings.h"
+#include "app/window_hooks.h"
+#include "engine/file_time.h"
+#include "engine/messages.h"
+#include "engine/system_error.h"
+#include "engine/temp_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct EntryStoreState {
+    TEntryList entries;
+    int current = -1;
+    QString mark;
+};
+
+EntryStoreState& store()
+{
+    static EntryStoreState state;
+    return state;
+}
+
+bool validIndex(int index) { return index >= 0 && size_t(index) < store().entries.size(); }
+
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+bool nameInUse(const QString& name)
+{
+    for (const auto& e : store().entries) {
+        if (sameName(e->BackUpName, name))
+            return true;
+    }
+    return false;
+}
+
+// Thrown inside the load; never leaves this file.
+struct LoadFailure {};
+
+// Puts the new data next to the store, moves the old store to the ".bak"
+// generation only once the new data is safely on disk, then gives the new
+// data the store's name. A failed write leaves both files as they were; a
+// crash at any point leaves either a whole store or the ".bak" that the next
+// load restores.
+bool writeStoreGeneration(const QString& path, const QString& bakPath, const QByteArray& data)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat old {};
+    const unsigned mode = ::stat(native.constData(), &old) == 0 ? unsigned(old.st_mode & 07777) : NewFileMode();
+    PendingFile file(native);
+    auto failed = [] {
+        SetLastSystemError(errno ? errno : EIO);
+        return false;
+    };
+    if (!file.open())
+        return failed();
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t put = ::write(file.fd(), data.constData() + done, size_t(data.size() - done));
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return failed();
+        }
+        done += put;
+    }
+    if (::fchmod(file.fd(), mode) != 0 || ::fdatasync(file.fd()) != 0)
+        return failed();
+    if (QFileInfo::exists(path)) {
+        QFile::remove(bakPath);
+        if (!QFile::rename(path, bakPath))
+            return false;
+    }
+    return file.commit() || failed();
+}
+
+void recoverStore()
+{
+    const QString path = SettingsFilePath(EntryFileName);
+    const QString bak = SettingsFilePath(EntryBakFileName);
+    MessageOK(QStringLiteral("ﾊﾞｯｸｱｯﾌﾟの設定が存在しないか、壊れています。"));
+    QFile::remove(path);
+    if (QFileInfo::exists(bak)) {
+        if (QFile::rename(bak, path)) {
+            MessageOK(QStringLiteral("ﾊﾞｯｸｱｯﾌﾟの設定を復元しました。\rParvellを再起動してください。"));
+        } else {
+            MessageOK(QStringLiteral(
+                "ﾊﾞｯｸｱｯﾌﾟの設定の復元に失敗しました。設定を初期化します。\rParvellを再起動してください。"));
+            QFile::remove(Process().folders.iniPath);
+        }
+    } else {
+        MessageOK(QStringLiteral("ﾊﾞｯｸｱｯﾌﾟの設定を初期化します。\rParvellを再起動してください。"));
+        QFile::remove(Process().folders.iniPath);
+    }
+    Process().flags.loadFailedF = true;
+    if (WindowHooks().requestQuit)
+        WindowHooks().requestQuit();
+}
+
+} // namespace
+
+TEntryList& EntryList() { return store().entries; }
+int& CurrentEntry() { return store().current; }
+QString& DataVersionMark() { return store().mark; }
+
+int EntryCount() { return int(store().entries.size()); }
+
+TDataRec* EntryAt(int index) { return validIndex(index) ? store().entries[size_t(index)].get() : nullptr; }
+
+bool ReadEntry(int index, TDataRec& out)
+{
+    const TDataRec* e = EntryAt(index);
+    if (!e)
+        return false;
+    // The settings, not the items.
+    out = *e;
+    out.FileList.clear();
+    return true;
+}
+
+TItemList* EntryItemList(int index)
+{
+    TDataRec* e = EntryAt(index);
+    return e ? &e->FileList : nullptr;
+}
+
+int EntryItemCount(int index)
+{
+    const TDataRec* e = EntryAt(index);
+    return e ? int(e->FileList.size()) : 0;
+}
+
+bool EntryItem(int index, int item, TItemRec& out)
+{
+    const TDataRec* e = EntryAt(index);
+    if (!e || item < 0 || size_t(item) >= e->FileList.size())
+        return false;
+    out = e->FileList[size_t(item)];
+    return true;
+}
+
+QString UniqueEntryName(const QString& name)
+{
+    static const QString open = QStringLiteral("_(");
+    QString candidate = name;
+    while (nameInUse(candidate)) {
+        const qsizetype at = candidate.indexOf(open);
+        if (at < 0) {
+            candidate += QStringLiteral("_(2)");
+            continue;
+        }
+        const qsizetype close = candidate.indexOf(QLatin1Char(')'));
+        bool ok = false;
+        qlonglong n = 0;
+        if (close > at + 2)
+            n = candidate.mid(at + 2, close - at - 2).toLongLong(&ok);
+        if (ok && n >= INT_MIN && n < INT_MAX) {
+            candidate = candidate.left(at) + candidate.mid(close + 1) + open + QString::number(n + 1)
+                + QLatin1Char(')');
+        } else {
+            // "_(" without a number before the first ")": start the count anew.
+            candidate = candidate.left(at) + QStringLiteral("_(2)");
+        }
+    }
+    return candidate;
+}
+
+QString NewEntry(int index, const QString& baseName)
+{
+    if (index < 0 || size_t(index) > store().entries.size())
+        return QString();
+    auto rec = std::make_unique<TDataRec>();
+    rec->BackUpName = UniqueEntryName(baseName);
+    rec->filttext = SystemSettings().GlobalFilters;
+    const QString name = rec->BackUpName;
+    store().entries.insert(store().entries.begin() + index, std::move(rec));
+    return name;
+}
+
+int DuplicateEntry()
+{
+    const TDataRec* source = EntryAt(CurrentEntry());
+    if (!source)
+        return -1;
+    auto copy = std::make_unique<TDataRec>();
+    ReadEntry(CurrentEntry(), *copy);
+    copy->BackUpName = UniqueEntryName(source->BackUpName);
+    copy->RevisionPath = source->TagetDir;
+    copy->OldCurDir = source->TagetDir;
+    copy->LastBackUp.clear();
+    copy->LastBackUp2 = -1;
+    copy->SelectFileItem = 0;
+    copy->ColumnWidth1 = 250;
+    copy->ColumnWidth2 = 200;
+    copy->ColumnWidth4 = 150;
+    copy->FileList.clear();
+    const int at = CurrentEntry() + 1;
+    store().entries.insert(store().entries.begin() + at, std::move(copy));
+    CurrentEntry() = at;
+    return at;
+}
+
+void DeleteEntry(int index)
+{
+    if (!validIndex(index))
+        return;
+    store().entries.erase(store().entries.begin() + index);
+}
+
+void FreeAllEntries()
+{
+    for (int i = EntryCount() - 1; i >= 0; --i)
+        DeleteEntry(i);
+}
+
+QString LastBackUpText(const QDateTime& when)
+{
+    return when.toString(QStringLiteral("yyyy'年'MM'月'dd'日' hh:mm"));
+}
+
+qint32 RoundedDayNumber(const QDateTime& when)
+{
+    return RoundHalfEven(FileTimeToDayNumber(LocalTimeToFileTime(when)));
+}
+
+qint32 TodayDayNumber()
+{
+    return qint32(std::floor(FileTimeToDayNumber(LocalTimeToFileTime(QDateTime::currentDateTime()))));
+}
+
+void MarkBackUpDone(int index)
+{
+    TDataRec* e = EntryAt(index);
+    if (!e)
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    e->LastBackUp = LastBackUpText(now);
+    e->LastBackUp2 = RoundedDayNumber(now);
+}
+
+bool LoadEntries()
+{
+    const QString path = SettingsFilePath(EntryFileName);
+    QString stage = QStringLiteral("000");
+    bool failed = false;
+    try {
+        if (QFileInfo::exists(path)) {
+            stage = QStringLiteral("001");
+            QStringList lines;
+            if (!ReadTextLines(path, lines))
+                throw LoadFailure{};
+            if (!lines.isEmpty()) {
+                stage = QStringLiteral("002");
+                DataVersionMark() = lines.at(0);
+                if (lines.size() < 2)
+                    throw LoadFailure{};
+                qint32 n = 0;
+                if (!ParseStoredInt(lines.at(1), n)) {
+                    MessageOK(QStringLiteral("Parvell_data.ini が壊れています。"));
+                    n = 0;
+                }
+                stage = QStringLiteral("003");
+                const int version = SystemSettings().Version;
+                const double dpix = DpiX();
+                const qint32 today = TodayDayNumber();
+                for (qint64 k = 0; k < n; ++k) {
+                    stage = QStringLiteral("004");
+                    auto rec = std::make_unique<TDataRec>();
+                    if (!DecodeEntryBlock(lines, 2 + EntryBlockLines * k, version, dpix, today, *rec, stage))
+                        throw LoadFailure{};
+                    store().entries.push_back(std::move(rec));
+                }
+                stage = QStringLiteral("007");
+                LoadItemLists();
+            }
+        }
+    } catch (...) {
+        failed = true;
+    }
+    if (failed) {
+        MessageOK(QStringLiteral("設定ﾃﾞｰﾀの読み込み中にエラーが発生しました。_") + stage);
+        FreeAllEntries();
+    }
+    if (store().entries.empty()) {
+        recoverStore();
+        return false;
+    }
+    return true;
+}
+
+QStringList EntryFileLines()
+{
+    QStringList lines;
+    lines << DataFormatMark << QString::number(EntryCount());
+    const double dpix = DpiX();
+    for (const auto& e : store().entries)
+        lines << EncodeEntryBlock(*e, dpix);
+    return lines;
+}
+
+void SaveEntries()
+{
+    try {
+        TDataRec* current = EntryAt(CurrentEntry());
+        if (current && WindowHooks().selectedItemRow)
+            current->SelectFileItem = std::max(0, WindowHooks().selectedItemRow());
+        QByteArray data("\xEF\xBB\xBF");
+        for (const QString& line : EntryFileLines()) {
+            data += line.toUtf8();
+            data += "\r\n";
+        }
+        if (!writeStoreGeneration(SettingsFilePath(EntryFileName), SettingsFilePath(EntryBakFileName), data))
+            MessageOK(QStringLiteral("Error:MA003"));
+    } catch (...) {
+        MessageOK(QStringLiteral("Error:MA003"));
+    }
+    SaveItemLists();
+}

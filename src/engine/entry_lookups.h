@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/data_rec.h"
+
+#include <QString>
+
+// Questions about the backup entries and the sorting of item lists. None of
+// these keeps state; they run on the window thread.
+
+// Sort key of an item list.
+enum Tsorttype2 { sizesort, namesort, foldersort, timesort, noSort };
+
+// True when some entry's target folder begins with path (letters compared
+// without ASCII case), so a folder above or equal to a target is found.
+bool IsAnyTargetUnder(const TEntryList& entries, const QString& path);
+bool IsAnyTargetUnder(const QString& path);
+
+// True when an entry other than exceptIndex carries this name (ASCII case
+// ignored).
+bool EntryNameUsed(const TEntryList& entries, int exceptIndex, const QString& name);
+bool EntryNameUsed(int exceptIndex, const QString& name);
+
+// True when both folders of synchronised copy 1 or 2 are set.
+bool HasSyncPaths(const TDataRec& entry, int copyNumber);
+
+// Where a file of a revision folder ("BackUp ..." under the entry's revision
+// path) lives in the entry's target folder; empty when the path holds no
+// revision folder or does not lie under the revision path.
+QString SnapshotSourcePath(const TDataRec& entry, const QString& path);
+// The same for the current entry.
+QString SnapshotSourcePath(const QString& path);
+
+// Sorts the list in place by the key; flipF reverses every comparison, tie
+// breaks included. Names compare without letter case in the user's locale.
+// noSort and an empty list leave the list as it is. A failure is reported
+// with MessageOK.
+void FileSort2(TItemList& list, Tsorttype2 sortType, bool flipF);
+
+// The last component of a stored item name.
+QString ItemFileName(const QString& storedName);

@@ -1,0 +1,73 @@
+#include "app/display_scale.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DisplayScale, RoundsHalvesToTheEvenNeighbour)
+{
+    EXPECT_EQ(RoundHalfEven(0.5), 0);
+    EXPECT_EQ(RoundHalfEven(1.5), 2);
+    EXPECT_EQ(RoundHalfEven(2.5), 2);
+    EXPECT_EQ(RoundHalfEven(2.5000001), 3);
+    EXPECT_EQ(RoundHalfEven(-2.5), -2);
+    EXPECT_EQ(RoundHalfEven(-3.5), -4);
+    EXPECT_EQ(RoundHalfEven(7.49), 7);
+}
+
+TEST(DisplayScale, ConvertsBothWaysAt150Percent)
+{
+    EXPECT_EQ(ScaleValue(700, 1.5, true), 1050);
+    EXPECT_EQ(ScaleValue(560, 1.5, true), 840);
+    EXPECT_EQ(ScaleValue(1050, 1.5, false), 700);
+    EXPECT_EQ(ScaleValue(300, 1.5, false), 200);
+    EXPECT_EQ(ScaleValue(200, 1.5, true), 300);
+    // 125 / 1.5 = 83.33; 1 * 1.5 = 1.5 -> 2; 3 * 1.5 = 4.5 -> 4.
+    EXPECT_EQ(ScaleValue(125, 1.5, false), 83);
+    EXPECT_EQ(ScaleValue(1, 1.5, true), 2);
+    EXPECT_EQ(ScaleValue(3, 1.5, true), 4);
+    // A scale the screen could not give counts as 1.
+    EXPECT_EQ(ScaleValue(300, 0.0, false), 300);
+}
+
+TEST(DisplayScale, HeldScaleComesFromTheProbe)
+{
+    const DisplayProbe previous = SetDisplayProbe([] { return DisplayGeometry{1.5, 1.25, QRect()}; });
+    RefreshDisplayScale();
+    EXPECT_EQ(ScaleX(700, true), 1050);
+    EXPECT_EQ(ScaleY(560, true), 700);
+    SetDisplayProbe(previous);
+    RefreshDisplayScale();
+}
+
+struct ClampCase {
+    QPoint in;
+    QRect screen;
+    QPoint out;
+};
+
+void PrintTo(const ClampCase& c, std::ostream* os)
+{
+    *os << c.in.x() << "," << c.in.y() << " on " << c.screen.width() << "x" << c.screen.height();
+}
+
+class ClampToScreen : public ::testing::TestWithParam<ClampCase> {};
+
+TEST_P(ClampToScreen, KeepsTheCornerReachable)
+{
+    const ClampCase& c = GetParam();
+    EXPECT_EQ(ClampToVirtualScreen(c.in.x(), c.in.y(), c.screen), c.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClampToScreen,
+    ::testing::Values(ClampCase{{5000, 100}, {0, 0, 3840, 1080}, {3740, 100}},
+                      ClampCase{{100, 3000}, {0, 0, 3840, 1080}, {100, 980}},
+                      ClampCase{{-500, -20}, {0, 0, 1920, 1080}, {0, 0}},
+                      // A screen left of the primary one: its negative edge is allowed.
+                      ClampCase{{-500, 10}, {-1920, 0, 3840, 1080}, {-500, 10}},
+                      ClampCase{{-3000, 10}, {-1920, 0, 3840, 1080}, {-1920, 10}},
+                      // Unknown screens leave the corner alone.
+                      ClampCase{{5000, 5000}, QRect(), {5000, 5000}}));
+
+} // namespace

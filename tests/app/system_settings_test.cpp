@@ -1,0 +1,274 @@
+#include "app/ini_file.h"
+#include "app/legacy_text.h"
+#include "app/startup.h"
+#include "store_fixture.h"
+
+#include <QDir>
+
+namespace {
+
+class SystemSettingsTest : public StoreFixture {
+protected:
+    void writeIni(const QString& body) { writeSettingsFile(QStringLiteral("Parvell.ini"), body.toUtf8()); }
+    IniFile savedIni() const { return IniFile(Process().folders.iniPath); }
+    int savedInt(const char* key) const
+    {
+        return savedIni().readInteger(SystemSection, QString::fromLatin1(key), -99999);
+    }
+};
+
+TEST_F(SystemSettingsTest, WithoutIniEverySettingHasItsDefault)
+{
+    setScale(1.5);
+    QRect placed;
+    int pane = -1;
+    bool trash = false;
+    WindowHooks().placeWindow = [&](const QRect& r) { placed = r; };
+    WindowHooks().setLogPaneHeight = [&](int h) { pane = h; };
+    WindowHooks().setDeleteImage = [&](bool recycle) { trash = recycle; };
+
+    LoadSystemSettings();
+
+    const TSystemSettings& s = SystemSettings();
+    EXPECT_EQ(placed, QRect(100, 100, 1050, 840));
+    EXPECT_EQ(pane, 125);
+    EXPECT_TRUE(trash);
+    EXPECT_EQ(s.Version, 0);
+    EXPECT_EQ(s.HotkeyC, QStringLiteral("Ctrl+Alt+A"));
+    EXPECT_EQ(CurrentEntry(), -1);
+    EXPECT_EQ(s.OpenC, 1);
+    EXPECT_EQ(EncodeConfig1(s), 20352);
+    EXPECT_TRUE(s.HelpBlockMenuF && s.RecycleDeleteF && s.PrintLev1F && s.PrintLev2F && s.PrintLev3F && s.PrintLev4F);
+    EXPECT_FALSE(s.SetupDoneF || s.AppCloseAutoExecF || s.LastErrorF || s.AllModeF || s.AppAutoSearchF);
+    EXPECT_EQ(s.GlobalFilters, TSystemSettings::DefaultGlobalFilters());
+    EXPECT_EQ(EntryCount(), 0);
+    EXPECT_TRUE(reporter->messages.isEmpty()) << qPrintable(reporter->messages.join(u'|'));
+    EXPECT_FALSE(Process().flags.loadFailedF);
+}
+
+TEST_F(SystemSettingsTest, ReadsStoredValuesAndRaisesNegativeCorners)
+{
+    writeIni(QStringLiteral("[System]\r\nVersion=1480\r\nHotkeyC=Ctrl+Shift+B\r\nSolidWorksPath=non\r\n"
+                            "top=-40\r\nleft=-7\r\nwidth=800\r\nheight=-5\r\nActiveTabIndex=2\r\n"
+                            "SplitterPos=210\r\nOpenC=41\r\nMyDocumentdir=%1\r\nConfig1=$2041\r\n"
+                            "GlFilttext4=.sldprt|.pas\r\nGlFilttext6=a||c|d\r\n")
+                 .arg(Process().folders.documents));
+    LoadSystemSettings();
+    const TSystemSettings& s = SystemSettings();
+    EXPECT_EQ(s.Version, 1480);
+    EXPECT_EQ(s.HotkeyC, QStringLiteral("Ctrl+Shift+B"));
+    EXPECT_EQ(s.SolidWorksPath, QStringLiteral("non"));
+    EXPECT_EQ(s.WindowRect, QRect(0, 0, 800, 0));
+    EXPECT_EQ(CurrentEntry(), 2);
+    EXPECT_EQ(s.SplitterPos, 210);
+    EXPECT_EQ(s.OpenC, 42);
+    // $2041: AppCloseAutoExecF, SetupDoneF, AfterWinDownF; the rest off.
+    EXPECT_TRUE(s.AppCloseAutoExecF && s.SetupDoneF && s.AfterWinDownF);
+    EXPECT_FALSE(s.HelpBlockMenuF || s.RecycleDeleteF || s.PrintLev1F);
+    EXPECT_EQ(s.GlobalFilters[9], QStringLiteral(".sldprt"));
+    EXPECT_EQ(s.GlobalFilters[10], QStringLiteral(".pas"));
+    EXPECT_EQ(s.GlobalFilters[11], QString());
+    EXPECT_EQ(s.GlobalFilters[15], QStringLiteral("a"));
+    EXPECT_EQ(s.GlobalFilters[16], QString());
+    EXPECT_EQ(s.GlobalFilters[17], QStringLiteral("c"));
+    EXPECT_EQ(s.GlobalFilters[0], QStringLiteral(".xls")); // group 1 absent: default
+}
+
+TEST_F(SystemSettingsTest, IniWrittenInTheAnsiCodePageIsRead)
+{
+    writeSettingsFile(QStringLiteral("Parvell.ini"),
+                      QByteArray("[System]\r\nSolidWorksPath=/opt/\x90\xDD\x8C\x76/\r\nGlFilttext2=\x90\x7D|.doc\r\n"));
+    LoadSystemSettings();
+    EXPECT_EQ(SystemSettings().SolidWorksPath, QStringLiteral("/opt/設計/"));
+    EXPECT_EQ(SystemSettings().GlobalFilters[3], QStringLiteral("図"));
+    SaveSystemSettings();
+    EXPECT_TRUE(readSettingsFile(QStringLiteral("Parvell.ini")).contains(QStringLiteral("/opt/設計/").toUtf8()));
+}
+
+TEST_F(SystemSettingsTest, MovedDocumentsFolderRestartsTheCounter)
+{
+    writeIni(QStringLiteral("[System]\r\nOpenC=41\r\nMyDocumentdir=/elsewhere/Documents/\r\n"));
+    LoadSystemSettings();
+    EXPECT_EQ(SystemSettings().OpenC, 1);
+}
+
+TEST_F(SystemSettingsTest, SaveWritesEveryKeyInOrderAndKeepsOtherSections)
+{
+    writeIni(QStringLiteral("[FileOpenDlg]\r\nmask=*.dwg\r\n[System]\r\nOpenC=4\r\n[Mentenance]\r\nday=3\r\n"));
+    Process().flags.trayModeF = true;
+    Process().flags.startVisible = false;
+    LoadSystemSettings();
+    SystemSettings().SetupDoneF = true;
+    ASSERT_TRUE(NewEntry(0, QStringLiteral("BackUpList")).size());
+    CurrentEntry() = 0;
+
+    SaveSystemSettings();
+
+    const IniFile ini = savedIni();
+    EXPECT_EQ(ini.readString(QStringLiteral("FileOpenDlg"), QStringLiteral("mask"), QString()), QStringLiteral("*.dwg"));
+    EXPECT_EQ(ini.readInteger(QStringLiteral("Mentenance"), QStringLiteral("day"), 0), 3);
+    EXPECT_EQ(savedInt("Version"), 1480);
+    EXPECT_EQ(savedInt("Config1"), 20416);
+    EXPECT_EQ(savedInt("OpenC"), 5);
+    EXPECT_EQ(savedInt("ActiveTabIndex"), 0);
+    EXPECT_EQ(savedInt("TrayModeF"), 1);
+    EXPECT_EQ(savedInt("StartVisible"), 0);
+    EXPECT_EQ(savedInt("AppOpenAutoExecF"), 0);
+    EXPECT_EQ(ini.readString(SystemSection, QStringLiteral("GlFilttext1"), QString()), QStringLiteral(".xls|.slddrw|"));
+    EXPECT_EQ(ini.readString(SystemSection, QStringLiteral("MyDocumentdir"), QString()), Process().folders.documents);
+
+    QStringList keys;
+    for (const QString& line : SplitTextLines(QString::fromUtf8(readSettingsFile(QStringLiteral("Parvell.ini"))))) {
+        if (line.contains(u'='))
+            keys << line.left(line.indexOf(u'='));
+    }
+    const QStringList expected{QStringLiteral("mask"), QStringLiteral("OpenC"), QStringLiteral("Version"),
+                               QStringLiteral("HotkeyC"), QStringLiteral("SolidWorksPath"), QStringLiteral("top"),
+                               QStringLiteral("left"), QStringLiteral("width"), QStringLiteral("height"),
+                               QStringLiteral("SplitterPos"), QStringLiteral("ActiveTabIndex"),
+                               QStringLiteral("MyDocumentdir"), QStringLiteral("Config1"), QStringLiteral("TrayModeF"),
+                               QStringLiteral("StartVisible"), QStringLiteral("AppOpenAutoExecF"),
+                               QStringLiteral("GlFilttext1"), QStringLiteral("GlFilttext2"), QStringLiteral("GlFilttext3"),
+                               QStringLiteral("GlFilttext4"), QStringLiteral("GlFilttext5"), QStringLiteral("GlFilttext6"),
+                               QStringLiteral("GlFilttext7"), QStringLiteral("day")};
+    EXPECT_EQ(keys, expected);
+    EXPECT_TRUE(exists(QStringLiteral("Parvell_data.ini")));
+    EXPECT_TRUE(exists(QStringLiteral("BackUpFileList.ini")));
+    EXPECT_TRUE(exists(QStringLiteral("FilterList.ini")));
+}
+
+TEST_F(SystemSettingsTest, WindowAt150PercentRoundTripsAndIsClampedToTheScreens)
+{
+    setScale(1.5, QRect(0, 0, 3840, 2160));
+    QRect restored(5000, 50, 1050, 840); // dragged off the right edge, then maximised
+    WindowHooks().normalGeometry = [&] { return restored; };
+    WindowHooks().logPaneHeight = [] { return 190; };
+    SaveSystemSettings();
+    EXPECT_EQ(savedInt("left"), 3740);
+    EXPECT_EQ(savedInt("top"), 50);
+    EXPECT_EQ(savedInt("width"), 700);
+    EXPECT_EQ(savedInt("height"), 560);
+    EXPECT_EQ(savedInt("SplitterPos"), 190);
+
+    ResetSystemSettings();
+    QRect placed;
+    WindowHooks() = StoreWindowHooks();
+    WindowHooks().placeWindow = [&](const QRect& r) { placed = r; };
+    LoadSystemSettings();
+    EXPECT_EQ(placed, QRect(3740, 50, 1050, 840));
+    EXPECT_EQ(SystemSettings().SplitterPos, 190);
+}
+
+TEST_F(SystemSettingsTest, FilterHistoryRoundTripsAndAShiftJisListIsRead)
+{
+    SystemSettings().FilterHistory = {QStringLiteral("*.dwg"), QStringLiteral("図面*.pdf"), QString()};
+    SaveSystemSettings();
+    EXPECT_TRUE(readSettingsFile(QStringLiteral("FilterList.ini")).startsWith("\xEF\xBB\xBF"));
+    ResetSystemSettings();
+    LoadSystemSettings();
+    EXPECT_EQ(SystemSettings().FilterHistory,
+              QStringList({QStringLiteral("*.dwg"), QStringLiteral("図面*.pdf"), QString()}));
+
+    writeSettingsFile(QStringLiteral("FilterList.ini"), QByteArray("\x90\xDD\x8C\x76*.dwg\r\n*.txt\r\n"));
+    LoadSystemSettings();
+    EXPECT_EQ(SystemSettings().FilterHistory, QStringList({QStringLiteral("設計*.dwg"), QStringLiteral("*.txt")}));
+}
+
+TEST_F(SystemSettingsTest, UnwritableFilesAreReportedAndTheRestIsSaved)
+{
+    QDir().mkpath(settingsPath(QStringLiteral("FilterList.ini")));
+    QDir().mkpath(settingsPath(QStringLiteral("Parvell.ini")));
+    ASSERT_FALSE(NewEntry(0, QStringLiteral("A")).isEmpty());
+    SaveSystemSettings();
+    EXPECT_EQ(reporter->messages,
+              QStringList({settingsPath(QStringLiteral("FilterList.ini")) + QStringLiteral("\rの書き込みに失敗しました。"),
+                           QStringLiteral("Error:MA006")}));
+    EXPECT_TRUE(exists(QStringLiteral("Parvell_data.ini")));
+}
+
+TEST_F(SystemSettingsTest, UnreadableIniIsReportedWithItsStage)
+{
+    QDir().mkpath(settingsPath(QStringLiteral("Parvell.ini")));
+    LoadSystemSettings();
+    EXPECT_EQ(reporter->messages, QStringList(QStringLiteral("Error:MA005_001")));
+    EXPECT_EQ(SystemSettings().HotkeyC, QStringLiteral("Ctrl+Alt+A"));
+
+    reporter->messages.clear();
+    QDir().rmdir(settingsPath(QStringLiteral("Parvell.ini")));
+    QDir().mkpath(settingsPath(QStringLiteral("FilterList.ini")));
+    writeIni(QStringLiteral("[System]\r\nConfig1=0\r\nGlFilttext1=x\r\n"));
+    LoadSystemSettings();
+    EXPECT_EQ(reporter->messages, QStringList(QStringLiteral("Error:MA005_002")));
+    EXPECT_FALSE(SystemSettings().RecycleDeleteF);                       // read before the failure
+    EXPECT_EQ(SystemSettings().GlobalFilters[0], QStringLiteral(".xls")); // after it: default
+}
+
+TEST_F(SystemSettingsTest, NothingIsWrittenAfterAFailedEntryLoad)
+{
+    writeIni(QStringLiteral("[System]\r\nConfig1=20416\r\n"));
+    LoadSystemSettings(); // set up, but no entry store: recovery
+    EXPECT_TRUE(Process().flags.loadFailedF);
+    EXPECT_FALSE(exists(QStringLiteral("Parvell.ini")));
+    SaveSystemSettings();
+    EXPECT_FALSE(exists(QStringLiteral("Parvell.ini")));
+    EXPECT_FALSE(exists(QStringLiteral("Parvell_data.ini")));
+    EXPECT_FALSE(exists(QStringLiteral("BackUpFileList.ini")));
+    EXPECT_FALSE(exists(QStringLiteral("FilterList.ini")));
+}
+
+TEST_F(SystemSettingsTest, AWholeRunAt150PercentComesBackAsItWas)
+{
+    setScale(1.5);
+    SystemSettings().SetupDoneF = true;
+    NewEntry(0, QStringLiteral("BackUpList"));
+    NewEntry(1, QStringLiteral("BackUpList"));
+    EntryAt(0)->ColumnWidth1 = 330; // shown earlier in the run
+    EntryAt(1)->FileList.push_back({QStringLiteral("a.dwg"), 7, 1'700'000'000'000'000'000LL});
+    CurrentEntry() = 1;
+    WindowHooks().itemColumnWidths = [](int& name, int& folder, int& size) {
+        name = 300;
+        folder = 150;
+        size = 90;
+        return true;
+    };
+    WindowHooks().selectedItemRow = [] { return 0; };
+    SaveSystemSettings();
+    const QStringList lines = SplitTextLines(DecodeStoredText(readSettingsFile(EntryFileName)));
+    EXPECT_EQ(lines.mid(2 + 50 + 47, 3), QStringList({"200", "100", "60"}));
+    EXPECT_EQ(lines.at(2 + 47), QStringLiteral("220"));
+
+    FreeAllEntries();
+    ResetSystemSettings();
+    CurrentEntry() = -1;
+    QStringList tabs;
+    WindowHooks() = StoreWindowHooks();
+    WindowHooks().setTabCaptions = [&](const QStringList& names) { tabs = names; };
+    LoadSystemSettings();
+    EXPECT_TRUE(reporter->messages.isEmpty()) << qPrintable(reporter->messages.join(u'|'));
+    EXPECT_EQ(SystemSettings().Version, 1480);
+    EXPECT_TRUE(SystemSettings().SetupDoneF);
+    EXPECT_EQ(CurrentEntry(), 1);
+    EXPECT_EQ(DataVersionMark(), QStringLiteral("1.48"));
+    EXPECT_EQ(tabs, QStringList({"BackUpList", "BackUpList_(2)"}));
+    ASSERT_EQ(EntryCount(), 2);
+    EXPECT_EQ(EntryAt(0)->ColumnWidth1, 330);
+    EXPECT_EQ(EntryAt(1)->ColumnWidth1, 300);
+    EXPECT_EQ(EntryAt(1)->ColumnWidth2, 150);
+    EXPECT_EQ(EntryAt(1)->ColumnWidth4, 90);
+    ASSERT_EQ(EntryItemCount(1), 1);
+    EXPECT_EQ(EntryItemList(1)->front().lastWrite, 1'700'000'000'000'000'000LL);
+}
+
+TEST_F(SystemSettingsTest, Config1BitsRoundTripOneByOne)
+{
+    for (int bit : {0, 1, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14}) {
+        TSystemSettings s;
+        DecodeConfig1(1 << bit, s);
+        EXPECT_EQ(EncodeConfig1(s), 1 << bit) << bit;
+    }
+    TSystemSettings s;
+    DecodeConfig1(0xFFFF, s);
+    EXPECT_EQ(EncodeConfig1(s), 0xFFFF & ~(1 << 2 | 1 << 3 | 1 << 12 | 1 << 15));
+}
+
+} // namespace
