@@ -5,7 +5,7 @@
 #include "engine/messages.h"
 #include "platform/single_instance.h"
 #include "ui/message_box_reporter.h"
-#include "ui/placeholder_window.h"
+#include "ui/main_window.h"
 
 #include <QApplication>
 

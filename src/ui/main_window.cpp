@@ -1,0 +1,728 @@
+#include "ui/main_window.h"
+
+#include "app/display_scale.h"
+#include "app/entry_store.h"
+#include "app/item_list_ops.h"
+#include "app/process_state.h"
+#include "app/system_settings.h"
+#include "app/window_hooks.h"
+#include "engine/file_copy.h"
+#include "engine/file_delete.h"
+#include "engine/file_time.h"
+#include "engine/folder_checks.h"
+#include "engine/messages.h"
+#include "engine/path_routines.h"
+#include "engine/shell_routines.h"
+#include "ui/image_set.h"
+#include "ui/item_list_view.h"
+#include "ui/main_commands.h"
+#include "ui/window_texts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+const QString NewEntryBaseName = QStringLiteral("BackUpList");
+
+// Qt lays windows out in device-independent pixels, which are the 96-dpi
+// units the settings store: no further scaling applies.
+DisplayGeometry windowDisplay()
+{
+    DisplayGeometry geometry;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        geometry.virtualScreen = screen->virtualGeometry();
+    return geometry;
+}
+
+} // namespace
+
+TParvellMainForm::TParvellMainForm(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("TParvellMainForm"));
+    setWindowTitle(TitleBase);
+    setMinimumSize(480, 380);
+    SetDisplayProbe(windowDisplay);
+    RefreshDisplayScale();
+
+    m_commands = new MainCommands(this);
+    buildLayout();
+    m_commands->TabStrip = m_tabs;
+    installHooks();
+    connectCommands();
+
+    for (QTimer* timer : {&m_tabTimer, &m_startCopyTimer, &m_closeWaitTimer, &m_progressResetTimer})
+        timer->setSingleShot(true);
+    m_tabTimer.setInterval(200);
+    m_startCopyTimer.setInterval(2000);
+    m_closeWaitTimer.setInterval(3000);
+    m_progressResetTimer.setInterval(2000);
+    connect(&m_tabTimer, &QTimer::timeout, this, [this] {
+        if (m_tabs->currentIndex() >= 0)
+            ShowEntry(m_tabs->currentIndex());
+    });
+    connect(&m_closeWaitTimer, &QTimer::timeout, this, &QWidget::close);
+    connect(&m_progressResetTimer, &QTimer::timeout, this, [this] { m_progress->setValue(0); });
+
+    ProcessFlags& flags = Process().flags;
+    m_sorttype = timesort;
+    m_sortFlipF = false;
+    m_addlistF = true;
+    LoadSystemSettings();
+    TSystemSettings& settings = SystemSettings();
+    m_commands->ALLBackUpAction->setChecked(settings.AllModeF);
+    m_helpFile = Process().folders.program + QStringLiteral("Parvell.chm");
+    EnableCommands(false);
+    if (DataVersionMark() != QLatin1String("1.48")) {
+        settings.OpenC = 1;
+        DataVersionMark() = QStringLiteral("1.48");
+    }
+    m_commands->HelpBlockAcAction->setVisible(settings.HelpBlockMenuF);
+    if (settings.OpenC > 100)
+        settings.HelpBlockMenuF = false;
+    m_commands->DelFileAction->setIcon(GetNamedIcon(settings.RecycleDeleteF ? QStringLiteral("trash") : QStringLiteral("delete"), CommandImages()));
+    Q_UNUSED(flags);
+}
+
+TParvellMainForm::~TParvellMainForm()
+{
+    const ProcessFlags& flags = Process().flags;
+    if (SystemSettings().SetupDoneF && !flags.loadFailedF)
+        SaveSystemSettings();
+    WindowHooks() = StoreWindowHooks{};
+    FreeAllEntries();
+}
+
+void TParvellMainForm::buildLayout()
+{
+    auto* upper = new QWidget;
+    auto* upperLayout = new QVBoxLayout(upper);
+    upperLayout->setContentsMargins(0, 0, 0, 0);
+    upperLayout->setSpacing(0);
+
+    m_tabs = new QTabBar;
+    m_tabs->setMovable(true);
+    m_tabs->setExpanding(false);
+    m_tabs->setDocumentMode(true);
+    m_tabs->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_tabs->addTab(QString());
+    upperLayout->addWidget(m_tabs);
+
+    m_list = new TItemListView;
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    upperLayout->addWidget(m_list, 1);
+
+    m_preview = new QLabel(m_list);
+    m_preview->setFixedSize(52, 52);
+    m_preview->setFrameShape(QFrame::Panel);
+    m_preview->setFrameShadow(QFrame::Sunken);
+    m_preview->setAlignment(Qt::AlignCenter);
+    m_preview->hide();
+
+    auto* bottomBar = new QWidget;
+    bottomBar->setFixedHeight(20);
+    auto* bottomLayout = new QHBoxLayout(bottomBar);
+    bottomLayout->setContentsMargins(2, 0, 10, 0);
+    m_markerIcon = new QLabel;
+    m_markerIcon->setFixedSize(16, 16);
+    m_lastBackUp = new QLabel;
+    m_addListBox = new QCheckBox(QStringLiteral("開いたｱｲﾃﾑを上位に移動(&A)"));
+    m_addListBox->setChecked(true);
+    bottomLayout->addWidget(m_markerIcon);
+    bottomLayout->addWidget(m_lastBackUp, 1);
+    bottomLayout->addWidget(m_addListBox);
+    upperLayout->addWidget(bottomBar);
+
+    auto* lower = new QWidget;
+    auto* lowerLayout = new QVBoxLayout(lower);
+    lowerLayout->setContentsMargins(0, 0, 0, 5);
+    lowerLayout->setSpacing(0);
+    m_log = new QPlainTextEdit;
+    m_log->setReadOnly(true);
+    m_log->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    lowerLayout->addWidget(m_log, 1);
+
+    auto* status = new QWidget;
+    status->setFixedHeight(26);
+    auto* statusLayout = new QHBoxLayout(status);
+    statusLayout->setContentsMargins(2, 1, 5, 1);
+    m_findErrButton = new QPushButton(QStringLiteral("Err検索(&R)"));
+    m_findErrButton->setFocusPolicy(Qt::NoFocus);
+    connect(m_findErrButton, &QPushButton::clicked, m_commands->FindErrAction, &QAction::trigger);
+    connect(m_commands->FindErrAction, &QAction::changed, m_findErrButton,
+            [this] { m_findErrButton->setEnabled(m_commands->FindErrAction->isEnabled()); });
+    m_progress = new QProgressBar;
+    m_progress->setTextVisible(false);
+    statusLayout->addWidget(m_findErrButton);
+    statusLayout->addWidget(new QLabel(QStringLiteral("進行状況")));
+    statusLayout->addWidget(m_progress, 1);
+    lowerLayout->addWidget(status);
+
+    m_splitter = new QSplitter(Qt::Vertical);
+    m_splitter->addWidget(upper);
+    m_splitter->addWidget(lower);
+    m_splitter->setHandleWidth(4);
+    m_splitter->setChildrenCollapsible(false);
+    upper->setMinimumHeight(175);
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 0);
+    setCentralWidget(m_splitter);
+    resize(737, 480);
+}
+
+void TParvellMainForm::installHooks()
+{
+    StoreWindowHooks& hooks = WindowHooks();
+    hooks.placeWindow = [this](const QRect& rect) { setGeometry(rect); };
+    hooks.normalGeometry = [this] { return normalGeometry().isValid() ? normalGeometry() : geometry(); };
+    hooks.setLogPaneHeight = [this](int height) {
+        const int total = std::max(m_splitter->height(), height + 175);
+        m_splitter->setSizes({total - height, height});
+    };
+    hooks.logPaneHeight = [this] {
+        const QList<int> sizes = m_splitter->sizes();
+        return sizes.size() == 2 ? sizes.at(1) : 125;
+    };
+    hooks.setDeleteImage = [this](bool recycleF) {
+        m_commands->DelFileAction->setIcon(GetNamedIcon(recycleF ? QStringLiteral("trash") : QStringLiteral("delete"), CommandImages()));
+    };
+    hooks.itemColumnWidths = [this](int& name, int& folder, int& size) {
+        name = m_list->columnWidth(0);
+        folder = m_list->columnWidth(1);
+        size = m_list->columnWidth(3);
+        return true;
+    };
+    hooks.selectedItemRow = [this] { return m_list->firstSelectedRow(); };
+    hooks.setTabCaptions = [this](const QStringList& names) { setTabCaptions(names); };
+    hooks.requestQuit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+}
+
+void TParvellMainForm::connectCommands()
+{
+    MainCommands* c = m_commands;
+    connect(m_tabs, &QTabBar::currentChanged, this, &TParvellMainForm::tabChanged);
+    connect(m_tabs, &QTabBar::tabMoved, this, &TParvellMainForm::tabMoved);
+    connect(m_tabs, &QTabBar::customContextMenuRequested, this,
+            [this](const QPoint& at) { m_commands->TabMenu->popup(m_tabs->mapToGlobal(at)); });
+    connect(m_list, &TItemListView::sortRequested, this, &TParvellMainForm::sortList);
+    connect(m_list, &QTreeWidget::itemSelectionChanged, this, [this] { EnableItemCommands(m_list->firstSelectedRow() >= 0); });
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { openItems(); });
+    connect(m_addListBox, &QCheckBox::toggled, this, [this](bool on) { m_addlistF = on; });
+
+    connect(c->ALLBackUpAction, &QAction::triggered, this, [this](bool on) {
+        SystemSettings().AllModeF = on;
+        UpdateTitle(CurrentEntry());
+        UpdateCopyCommands();
+    });
+    connect(c->CreateNewBackUpAction, &QAction::triggered, this, &TParvellMainForm::newEntryCommand);
+    connect(c->DeleteBackUpItemAction, &QAction::triggered, this, &TParvellMainForm::deleteEntryCommand);
+    connect(c->CopyBackUpItemAction, &QAction::triggered, this, &TParvellMainForm::duplicateEntryCommand);
+    connect(c->AppCloseAction, &QAction::triggered, this, &QWidget::close);
+    connect(c->FileOpenAction, &QAction::triggered, this, &TParvellMainForm::openItems);
+    connect(c->DellistAction, &QAction::triggered, this, &TParvellMainForm::removeFromList);
+    connect(c->DelFileAction, &QAction::triggered, this, &TParvellMainForm::deleteFiles);
+    connect(c->CopyAction, &QAction::triggered, this, &TParvellMainForm::copyItems);
+    connect(c->PasteAction, &QAction::triggered, this, &TParvellMainForm::pasteItems);
+    c->PasteAction->setEnabled(false);
+    connect(c->OpenLogAction, &QAction::triggered, this, [] {
+        const QString log = Process().folders.settings + QStringLiteral("log/ParvellLog1.txt");
+        if (QFileInfo::exists(log))
+            OpenWithApp(QString(), log);
+    });
+    connect(c->OpenLogAction2, &QAction::triggered, this,
+            [] { OpenWithApp(Process().folders.explorer, Process().folders.settings + QStringLiteral("log/")); });
+    connect(c->OpenExplolerAction2, &QAction::triggered, this, [this] {
+        if (const TDataRec* entry = currentEntry())
+            OpenWithApp(Process().folders.explorer, entry->TagetDir);
+    });
+    connect(c->EditAllCopyAction, &QAction::triggered, this, [this] {
+        m_log->setFocus();
+        m_log->selectAll();
+        CopyTextToClipboard(m_log->toPlainText());
+    });
+    connect(c->HelpBlockAcAction, &QAction::triggered, this, [this] {
+        ShowHelpFileProperties(m_helpFile);
+        SystemSettings().HelpBlockMenuF = false;
+    });
+    connect(c->OpenHelpAction, &QAction::triggered, this, [this] { showHelpTopic(37); });
+}
+
+void TParvellMainForm::showHelpTopic(int topic)
+{
+    Q_UNUSED(topic);
+    if (QFileInfo::exists(m_helpFile))
+        OpenWithApp(QString(), m_helpFile);
+}
+
+CommandState TParvellMainForm::commandState() const
+{
+    CommandState state;
+    const TSystemSettings& settings = SystemSettings();
+    state.allModeF = settings.AllModeF;
+    state.jobRunning = m_jobRunning;
+    state.lastErrorCount = m_lastErrorCount;
+    state.printLev4F = settings.PrintLev4F;
+    state.itemSelected = m_list->firstSelectedRow() >= 0;
+    state.entry = currentEntry();
+    if (state.entry) {
+        state.hasSyncPaths1 = HasSyncPaths(*state.entry, 1);
+        state.hasSyncPaths2 = HasSyncPaths(*state.entry, 2);
+    }
+    return state;
+}
+
+TDataRec* TParvellMainForm::currentEntry() const { return EntryAt(CurrentEntry()); }
+
+void TParvellMainForm::EnableCommands(bool on) { m_commands->enableCommands(on, commandState()); }
+
+void TParvellMainForm::EnableItemCommands(bool on)
+{
+    CommandState state = commandState();
+    m_commands->enableItemCommands(on && m_list->topLevelItemCount() > 0, state);
+}
+
+void TParvellMainForm::UpdateCopyCommands() { m_commands->updateCopyCommands(commandState()); }
+
+void TParvellMainForm::setTabCaptions(const QStringList& names)
+{
+    m_changingTabs = true;
+    while (m_tabs->count() > std::max<qsizetype>(1, names.size()))
+        m_tabs->removeTab(m_tabs->count() - 1);
+    while (m_tabs->count() < names.size())
+        m_tabs->addTab(QString());
+    for (int i = 0; i < names.size(); ++i)
+        m_tabs->setTabText(i, names.at(i));
+    m_changingTabs = false;
+}
+
+void TParvellMainForm::ShowEntry(int index)
+{
+    if (EntryCount() == 0)
+        return;
+    TDataRec* previous = currentEntry();
+    index = std::clamp(index, 0, EntryCount() - 1);
+    TDataRec* entry = EntryAt(index);
+    if (previous && previous != entry) {
+        previous->SelectFileItem = std::max(0, m_list->firstSelectedRow());
+        previous->ColumnWidth1 = m_list->columnWidth(0);
+        previous->ColumnWidth2 = m_list->columnWidth(1);
+        previous->ColumnWidth4 = m_list->columnWidth(3);
+    }
+    m_changingTabs = true;
+    if (index < m_tabs->count())
+        m_tabs->setCurrentIndex(index);
+    m_changingTabs = false;
+
+    m_list->clear();
+    m_list->setColumnWidth(0, std::max(20, int(entry->ColumnWidth1)));
+    m_list->setColumnWidth(1, std::max(20, int(entry->ColumnWidth2)));
+    m_list->setColumnWidth(3, std::max(20, int(entry->ColumnWidth4)));
+    if (entry->LastBackUp == QLatin1String("clear")) {
+        entry->LastBackUp.clear();
+        entry->LastBackUp2 = -1;
+        entry->FileList.clear();
+    } else {
+        m_list->fillItemView(*entry, entry->FileList, ShownItemLimit, true, true);
+    }
+    CurrentEntry() = index;
+    UpdateCopyCommands();
+    m_list->selectList(*entry, entry->SelectFileItem);
+    UpdateTitle(index);
+    if (index < m_tabs->count())
+        m_tabs->setTabText(index, entry->BackUpName);
+    EnableItemCommands(m_commands->commandsEnabledF() && m_list->firstSelectedRow() >= 0);
+}
+
+void TParvellMainForm::UpdateTitle(int index)
+{
+    const TDataRec* entry = EntryAt(index);
+    if (!entry)
+        return;
+    const bool allModeF = SystemSettings().AllModeF;
+    setWindowTitle(WindowTitle(allModeF, *entry));
+    m_jobCaption = JobEntryCaption(allModeF, *entry);
+    m_lastBackUp->setText(allModeF ? QString() : LastBackUpLine(allModeF, *entry));
+    if (!allModeF)
+        m_lastBackUp->setText(LastBackUpLine(allModeF, *entry));
+    m_markerName = LastBackUpMarker(*entry, TodayDayNumber());
+    m_markerIcon->setPixmap(GetNamedIcon(m_markerName, MarkerImages()).pixmap(16, 16));
+}
+
+void TParvellMainForm::tabChanged(int index)
+{
+    if (m_changingTabs || index < 0)
+        return;
+    m_tabTimer.start();
+}
+
+void TParvellMainForm::tabMoved(int from, int to)
+{
+    TEntryList& entries = EntryList();
+    if (from < 0 || to < 0 || size_t(from) >= entries.size() || size_t(to) >= entries.size() || from == to)
+        return;
+    auto moved = std::move(entries[size_t(from)]);
+    entries.erase(entries.begin() + from);
+    entries.insert(entries.begin() + to, std::move(moved));
+    CurrentEntry() = to;
+}
+
+bool TParvellMainForm::CreateNewTab(bool first)
+{
+    try {
+        const int index = CurrentEntry() + 1;
+        const QString name = NewEntry(index, NewEntryBaseName);
+        if (name.isEmpty())
+            return false;
+        CurrentEntry() = index;
+        if (!first) {
+            m_changingTabs = true;
+            m_tabs->insertTab(index, name);
+            m_changingTabs = false;
+        } else if (m_tabs->count() > index) {
+            m_tabs->setTabText(index, name);
+        }
+        // Until the properties dialog exists, a new entry counts as accepted.
+        const bool accepted = propertiesDialog ? propertiesDialog(index) : true;
+        if (!accepted) {
+            DeleteEntry(index);
+            if (!first) {
+                m_changingTabs = true;
+                m_tabs->removeTab(index);
+                m_changingTabs = false;
+            }
+            CurrentEntry() = index - 1;
+            return false;
+        }
+        return true;
+    } catch (const std::exception&) {
+        MessageOK(QStringLiteral("Error:MA001"));
+        return false;
+    }
+}
+
+void TParvellMainForm::newEntryCommand()
+{
+    const int remembered = CurrentEntry();
+    if (CreateNewTab(false)) {
+        m_list->clear();
+        if (TDataRec* entry = currentEntry())
+            entry->FileList.clear();
+        UpdateTitle(CurrentEntry());
+    } else {
+        CurrentEntry() = remembered;
+    }
+    ShowEntry(CurrentEntry());
+}
+
+void TParvellMainForm::deleteEntryCommand()
+{
+    const TDataRec* entry = currentEntry();
+    if (!entry)
+        return;
+    SoundBeep(3);
+    if (!ConfirmYesNo(entry->BackUpName + QStringLiteral("を削除します。よろしいですか?")))
+        return;
+    if (EntryCount() == 1) {
+        FreeAllEntries();
+        m_list->clear();
+        NewEntry(0, NewEntryBaseName);
+        CurrentEntry() = 0;
+    } else {
+        const int index = CurrentEntry();
+        m_changingTabs = true;
+        m_tabs->removeTab(index);
+        m_changingTabs = false;
+        DeleteEntry(index);
+        CurrentEntry() = std::min(index, EntryCount() - 1);
+    }
+    ShowEntry(CurrentEntry());
+}
+
+void TParvellMainForm::duplicateEntryCommand()
+{
+    EnableCommands(false);
+    const int index = DuplicateEntry();
+    if (index >= 0) {
+        m_changingTabs = true;
+        m_tabs->insertTab(index, EntryAt(index)->BackUpName);
+        m_changingTabs = false;
+        ShowEntry(index);
+    }
+    EnableCommands(true);
+}
+
+void TParvellMainForm::refillList(int selectRow)
+{
+    TDataRec* entry = currentEntry();
+    if (!entry)
+        return;
+    m_list->fillItemView(*entry, entry->FileList, ShownItemLimit, true, true);
+    m_list->selectList(*entry, selectRow);
+    EnableItemCommands(m_list->firstSelectedRow() >= 0);
+}
+
+void TParvellMainForm::sortList(Tsorttype2 key)
+{
+    TDataRec* entry = currentEntry();
+    if (m_jobRunning || !entry)
+        return;
+    const QString remembered = m_list->rowKey(m_list->firstSelectedRow());
+    if (m_sorttype == key) {
+        m_sortFlipF = !m_sortFlipF;
+    } else {
+        m_sorttype = key;
+        m_sortFlipF = false;
+    }
+    FileSort2(entry->FileList, m_sorttype, m_sortFlipF);
+    m_list->fillItemView(*entry, entry->FileList, ShownItemLimit, true, true);
+    m_list->selectList(*entry, std::max(0, m_list->rowOfKey(remembered)));
+}
+
+void TParvellMainForm::openItems()
+{
+    TDataRec* entry = currentEntry();
+    if (m_jobRunning || !entry || m_list->firstSelectedRow() < 0)
+        return;
+    const QStringList paths = m_list->selectedPaths(entry->TagetDir, false);
+    if (m_sorttype == timesort && !m_sortFlipF)
+        TrimItemList(entry->FileList, entry->maxlistc);
+    bool listed = false;
+    for (const QString& path : paths) {
+        const bool opened = OpenWithApp(QString(), path);
+        const QFileInfo info(path);
+        if (m_addlistF && opened && info.isFile()) {
+            TItemRec item{RelativePath(path, entry->TagetDir), info.size(), LocalTimeToFileTime(QDateTime::currentDateTime())};
+            listed = AddItemTo(entry->FileList, item, QString()) || listed;
+        }
+    }
+    if (m_addlistF && listed)
+        refillList(0);
+}
+
+void TParvellMainForm::removeFromList()
+{
+    TDataRec* entry = currentEntry();
+    const int row = m_list->firstSelectedRow();
+    if (!entry || row < 0)
+        return;
+    for (const QString& path : m_list->selectedPaths(entry->TagetDir, false))
+        RemoveItemByPath(*entry, path);
+    refillList(row);
+}
+
+void TParvellMainForm::deleteFiles()
+{
+    TDataRec* entry = currentEntry();
+    const int row = m_list->firstSelectedRow();
+    if (!entry || row < 0)
+        return;
+    const QStringList paths = m_list->selectedPaths(entry->TagetDir, false);
+    bool all = false;
+    for (const QString& path : paths) {
+        if (!all) {
+            SoundBeep(3);
+            QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+            if (paths.size() > 1)
+                buttons |= QMessageBox::YesToAll;
+            QString text = path + QStringLiteral("\rを削除します。よろしいですか?");
+            text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            const int answer = QMessageBox::question(this, TitleBase, text, buttons, QMessageBox::No);
+            if (answer == QMessageBox::No)
+                continue;
+            if (answer == QMessageBox::YesToAll)
+                all = true;
+            else if (answer != QMessageBox::Yes)
+                break;
+        }
+        if (QFileInfo::exists(path) && RecycleDelete(path))
+            RemoveItemByPath(*entry, path);
+    }
+    refillList(row);
+}
+
+void TParvellMainForm::copyItems()
+{
+    TDataRec* entry = currentEntry();
+    if (m_jobRunning || !entry || m_list->firstSelectedRow() < 0)
+        return;
+    m_itemClipboard = m_list->selectedPaths(entry->TagetDir, false);
+    m_commands->PasteAction->setEnabled(!m_itemClipboard.isEmpty());
+}
+
+void TParvellMainForm::pasteItems()
+{
+    TDataRec* entry = currentEntry();
+    if (m_jobRunning || !entry)
+        return;
+    const int row = m_list->firstSelectedRow();
+    QString folder = entry->TagetDir;
+    if (row >= 0) {
+        const QString sub = m_list->topLevelItem(row)->text(1);
+        folder = sub.isEmpty() ? entry->TagetDir : AbsolutePath(entry->TagetDir, AddBackslash(sub));
+    }
+    bool all = false;
+    int insertRow = row;
+    for (const QString& source : m_itemClipboard) {
+        const QString destination = folder + QFileInfo(source).fileName();
+        if (destination.compare(source, Qt::CaseInsensitive) == 0)
+            continue;
+        if (!all && QFileInfo::exists(destination)) {
+            SoundBeep(3);
+            QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+            if (m_itemClipboard.size() > 1)
+                buttons |= QMessageBox::YesToAll;
+            const int answer = QMessageBox::question(
+                this, TitleBase, QFileInfo(source).fileName() + QStringLiteral("\nと同名のﾌｧｲﾙが存在します。上書きしますか？"), buttons,
+                QMessageBox::No);
+            if (answer == QMessageBox::No)
+                continue;
+            if (answer == QMessageBox::YesToAll)
+                all = true;
+            else if (answer != QMessageBox::Yes)
+                break;
+        }
+        if (!QFileInfo::exists(source)) {
+            MessageOK(source + QStringLiteral("\rが存在しません。"));
+            break;
+        }
+        const bool existed = QFileInfo::exists(destination);
+        if (!CopyFileOver(source, destination)) {
+            MessageOK(QFileInfo(source).fileName()
+                      + QStringLiteral("\rのｺﾋﾟｰに失敗しました。ﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きが足りない可能性があります。"));
+            break;
+        }
+        if (WaitForFile(destination, true)) {
+            if (existed)
+                RemoveItemByPath(*entry, destination);
+            const QFileInfo info(destination);
+            TItemRec item{RelativePath(destination, entry->TagetDir), info.size(),
+                          LocalTimeToFileTime(info.lastModified())};
+            const size_t count = entry->FileList.size();
+            if (insertRow >= 0 && size_t(insertRow) < count - (count > 0 ? 1 : 0))
+                entry->FileList.insert(entry->FileList.begin() + insertRow + 1, item);
+            else
+                entry->FileList.push_back(item);
+        }
+    }
+    refillList(row + 1);
+}
+
+void TParvellMainForm::StatusDraw(const QString& text, bool show)
+{
+    if (show)
+        m_log->appendPlainText(text);
+}
+
+void TParvellMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    ProcessFlags& flags = Process().flags;
+    if (flags.loadFailedF || (!flags.firstShowF && flags.hiddenF))
+        return;
+    if (!flags.firstShowF)
+        return;
+    try {
+        flags.firstShowF = false;
+        TSystemSettings& settings = SystemSettings();
+        if (!settings.SetupDoneF) {
+            settings.SetupDoneF = CreateNewTab(true);
+            if (!settings.SetupDoneF) {
+                QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+                return;
+            }
+        }
+        if (settings.LastErrorF) {
+            m_log->setPlainText(QStringLiteral("前回のﾊﾞｯｸｱｯﾌﾟでｴﾗｰが発生しました。\nﾛｸﾞの記録を参照ください。\n"));
+            m_startCopyTimer.setInterval(3000);
+        } else {
+            StatusDraw(QStringLiteral("Parvell 起動"), true);
+        }
+        settings.LastErrorF = false;
+        ShowEntry(CurrentEntry());
+        if (flags.appOpenAutoExecF || flags.taskModeF) {
+            m_commands->StopAction->setEnabled(true);
+            StatusDraw(QStringLiteral("起動時のｺﾋﾟｰを準備しています..."), true);
+            m_startCopyTimer.start();
+        } else {
+            EnableCommands(true);
+            if (m_list->topLevelItemCount() > 0)
+                m_list->setFocus();
+            else
+                m_tabs->setFocus();
+        }
+    } catch (const std::exception&) {
+        MessagePlain(QStringLiteral("Parvell FormShow Error"));
+    }
+}
+
+void TParvellMainForm::closeEvent(QCloseEvent* event)
+{
+    ProcessFlags& flags = Process().flags;
+    TSystemSettings& settings = SystemSettings();
+    event->ignore();
+    if (!settings.SetupDoneF) {
+        // Nothing was set up: the window goes without saving anything.
+        event->accept();
+        return;
+    }
+    const bool canClose = !m_jobRunning && (!flags.trayModeF || flags.quitF);
+    if (m_jobRunning)
+        return;
+    hide();
+    if (!flags.hiddenF) {
+        SaveSystemSettings();
+        flags.hiddenF = true;
+    }
+    if (flags.trayModeF)
+        flags.taskModeF = false;
+    if (canClose)
+        event->accept();
+}
+
+void TParvellMainForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && m_jobRunning) {
+        m_commands->StopAction->trigger();
+        return;
+    }
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (mods != Qt::ControlModifier) {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_commands->FileOpenAction->isEnabled()) {
+            openItems();
+            return;
+        }
+        if (event->key() == Qt::Key_Down && m_tabs->hasFocus() && m_list->topLevelItemCount() > 0) {
+            m_list->setFocus();
+            return;
+        }
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void TParvellMainForm::trayOpen3(int wparam)
+{
+    const QString line = QStringLiteral("OM_TRAYOPEN3 %1").arg(wparam);
+    std::fprintf(stderr, "%s\n", qPrintable(line));
+    std::fflush(stderr);
+}
