@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "qt_print.h"
+
 #include <gtest/gtest.h>
 
 namespace {
