@@ -49,6 +49,12 @@ TBackUpJobThread::TBackUpJobThread(TbackUpState State, bool AllF, bool allmodeF,
       FEntries(std::move(entries)),
       FCurrentIndex(currentIndex)
 {
+    // Folder paths are joined to names below: make sure they end in "/".
+    for (TDataRec& e : FEntries) {
+        e.TagetDir = AddBackslash(e.TagetDir);
+        e.RevisionPath = AddBackslash(e.RevisionPath);
+        e.MirrorPath = AddBackslash(e.MirrorPath);
+    }
 }
 
 TBackUpJobThread::~TBackUpJobThread()

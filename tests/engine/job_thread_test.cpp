@@ -1,3 +1,4 @@
+#include "engine/job_host_relay.h"
 #include "engine/job_thread.h"
 
 #include "qt_print.h"
@@ -233,6 +234,49 @@ TEST_F(JobThread, StopMidWalkOnTheJobThread)
     EXPECT_TRUE(host.stamped.isEmpty());
     // The first entry's remaining progress steps were still taken.
     EXPECT_EQ(host.progressSteps, 4);
+}
+
+// The relay runs every hand-over on the window thread while the job waits;
+// the window thread keeps processing events meanwhile.
+TEST_F(JobThread, RelayedHandOversRunOnTheWindowThread)
+{
+    std::vector<TDataRec> entries{entry(QStringLiteral("r1")), entry(QStringLiteral("r2"))};
+    tree.write(QStringLiteral("r1/deep/x.txt"), "x");
+    QObject window;
+    TWindowThreadHost relay(&window, host);
+    state.BeginJob();
+    auto* job = new TBackUpJobThread(TbackUpState::stAllManualRevCopy, true, true, TSycCopyParam{}, TDeleteFolderParam{},
+                                     relay, entries, 0, settings, state);
+    bool ended = false;
+    QObject::connect(job, &QThread::finished, &window, [&] { ended = true; });
+    job->StartSelfFreeing();
+    QElapsedTimer timer;
+    timer.start();
+    while (!ended && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(ended);
+    ASSERT_FALSE(host.lineThreads.isEmpty());
+    for (QThread* t : host.lineThreads)
+        EXPECT_EQ(t, QThread::currentThread());
+    EXPECT_EQ(host.progressSteps, 8);
+    EXPECT_EQ(host.stamped, (QList<int>{0, 1}));
+    EXPECT_EQ(state.CopiedCount, 3);
+    // Paths without their final "/" are joined correctly.
+    EXPECT_TRUE(QFileInfo::exists(entries[0].RevisionPath + QStringLiteral("deep/")));
+}
+
+TEST_F(JobThread, FolderPathsWithoutFinalSeparatorAreAccepted)
+{
+    TDataRec e = entry(QStringLiteral("noslash"));
+    tree.write(QStringLiteral("noslash/sub/y.txt"), "y");
+    e.TagetDir.chop(1);
+    e.RevisionPath.chop(1);
+    state.BeginJob();
+    TestJob job(host, state, calls, TbackUpState::stBackUP, false, {e}, 0, settings);
+    job.Execute();
+    EXPECT_EQ(state.CopiedCount, 2);
+    EXPECT_TRUE(QFileInfo(e.RevisionPath + QStringLiteral("/sub")).isDir());
+    EXPECT_EQ(state.ErrorCount, 0);
 }
 
 TEST_F(JobThread, JobLinesOfTheFileRoutinesReachTheHost)

@@ -5,6 +5,7 @@ void RecordingHost::reportLine(const QString& text, bool show, bool logF)
     {
         QMutexLocker lock(&mutex);
         allLines << text;
+        lineThreads << QThread::currentThread();
         log.ReportLine(text, show, logF);
     }
     if (onLine)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMutex>
 #include <QStringList>
+#include <QThread>
 
 #include <functional>
 
@@ -57,6 +58,8 @@ public:
     QList<int> trimmed;
     QStringList questions;
     QStringList messages;
+    // The thread of every line hand-over.
+    QList<QThread*> lineThreads;
     int progressSteps = 0;
     int pathChecks = 0;
     qint16 answer = mrYes;

@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -500,6 +502,38 @@ TEST_F(RevisionJob, UnreadableFolderIsReportedAndCounted)
     EXPECT_TRUE(r.host.has(QStringLiteral("Error:") + target + QStringLiteral("locked/ にアクセスできません")));
     EXPECT_EQ(r.state.ErrorCount, 1);
     EXPECT_TRUE(QFileInfo::exists(rev + snapshotName() + QStringLiteral("/a.txt")));
+}
+
+// A revision path on a 64 KB file system: the first file that does not fit
+// fills it.
+TEST_F(RevisionJob, FullDestinationStopsSnapshotsForTheRestOfTheEntry)
+{
+    const QString small = tree.mkdir(QStringLiteral("small"));
+    if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "mounting a small file system needs the superuser";
+    struct Unmount {
+        QString path;
+        ~Unmount() { ::umount2(QFile::encodeName(path).constData(), MNT_DETACH); }
+    } unmount{small};
+
+    tree.write(QStringLiteral("target/a.txt"), "small file");
+    tree.write(QStringLiteral("target/sub/big.bin"), QByteArray(200 * 1024, 'x'));
+    TDataRec e = entry();
+    e.RevisionPath = small + QStringLiteral("rev/");
+    JobRun r;
+    run(r, {e});
+
+    const QString subFolder = target + QStringLiteral("sub/");
+    EXPECT_TRUE(r.host.has(QStringLiteral("Error:ｺﾋﾟｰ先の容量がいっぱいか、書込できません(004)")));
+    EXPECT_TRUE(r.host.log.LogLines.contains(subFolder + QStringLiteral(" のﾘﾋﾞｼﾞｮﾝｺﾋﾟｰを中止しました。")));
+    EXPECT_EQ(r.state.ErrorCount, 1);
+    // Nothing that looks complete is left behind, no later snapshot is
+    // tried, and no data file is written, so the next run tries again.
+    EXPECT_TRUE(entriesOf(e.RevisionPath + QStringLiteral("sub/") + snapshotName()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(e.RevisionPath + snapshotName()));
+    EXPECT_TRUE(r.host.matching(target + QStringLiteral(" のﾘﾋﾞｼﾞｮﾝｺﾋﾟｰ")).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(subFolder + QStringLiteral("BackUpData.dat")));
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("BackUpData.dat")));
 }
 
 } // namespace
