@@ -489,6 +489,28 @@ TEST_F(RevisionJob, UnreachableRevisionPathIsReportedAndTheWalkGoesOn)
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("BackUpData.dat")));
 }
 
+TEST_F(RevisionJob, FolderVanishingMidWalkIsReportedAndTheWalkGoesOn)
+{
+    tree.write(QStringLiteral("target/a.txt"), "1");
+    tree.write(QStringLiteral("target/gone/b.txt"), "2");
+    tree.write(QStringLiteral("target/kept/c.txt"), "3");
+    const QString gone = target + QStringLiteral("gone/");
+    JobRun r;
+    // The folder disappears after the listing of its parent saw it.
+    r.host.onLine = [&](const QString& text) {
+        if (text == QStringLiteral("   更新をﾁｪｯｸ... ") + gone)
+            QDir(gone).removeRecursively();
+    };
+    run(r);
+    const QString line = QStringLiteral("Error:") + gone + QStringLiteral(" にアクセスできません");
+    EXPECT_EQ(r.host.count(line), 1);
+    EXPECT_TRUE(r.host.log.LogLines.contains(line));
+    EXPECT_EQ(r.state.ErrorCount, 1);
+    EXPECT_TRUE(QFileInfo::exists(rev + QStringLiteral("kept/") + snapshotName() + QStringLiteral("/c.txt")));
+    EXPECT_TRUE(QFileInfo::exists(rev + snapshotName() + QStringLiteral("/a.txt")));
+    EXPECT_FALSE(QFileInfo::exists(rev + QStringLiteral("gone")));
+}
+
 TEST_F(RevisionJob, UnreadableFolderIsReportedAndCounted)
 {
     if (::geteuid() == 0)
