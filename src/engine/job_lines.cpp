@@ -32,3 +32,15 @@ void CountJobError()
     if (JobLineSink* s = g_sink.load())
         s->countError();
 }
+
+void ReportLineAs(const QString& text, LineKind kind, bool log)
+{
+    if (JobLineSink* s = g_sink.load())
+        s->reportLine(text, s->shown(kind), log);
+}
+
+void ReportLineEndAs(const QString& text, LineKind kind, bool log)
+{
+    if (JobLineSink* s = g_sink.load())
+        s->reportLineEnd(text, s->shown(kind), log);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+// The "BackUpData.dat" of one folder: for every selected file two lines, the
+// bare name and its last-write time as a local day number.
+class TBackUpDataFile final {
+public:
+    // Reads the file; the byte-order mark decides the encoding (without one,
+    // the system code page). False when it does not exist or cannot be read.
+    bool load(const QString& path);
+    // The bytes as read, for telling whether a rewrite would change them.
+    const QByteArray& raw() const { return m_raw; }
+    const QStringList& lines() const { return m_lines; }
+
+    // The line after the name's first match. Names are matched exactly first
+    // (so two names that differ only in case keep their own times), then
+    // without letter case. False when the name is not listed; hasTime is
+    // false when the match is the last line.
+    bool find(const QString& name, QString& timeLine, bool& hasTime) const;
+
+private:
+    QByteArray m_raw;
+    QStringList m_lines;
+    QHash<QString, int> m_exact;
+    QHash<QString, int> m_folded;
+};
+
+// The bytes of a data file with these lines: UTF-8 with a byte-order mark,
+// "\r\n" after every line.
+QByteArray EncodeDataFileLines(const QStringList& lines);

@@ -1,0 +1,231 @@
+#include "engine/job_thread.h"
+
+#include "engine/atomic_write.h"
+#include "engine/backup_data_file.h"
+#include "engine/dir_reader.h"
+#include "engine/file_copy.h"
+#include "engine/file_time.h"
+#include "engine/path_routines.h"
+#include "engine/selection_rules.h"
+#include "engine/system_error.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char16_t WaveDash = u'\uFF5E';
+
+bool startsWithWaveDash(const QString& text) { return !text.isEmpty() && text.at(0).unicode() == WaveDash; }
+
+// The data file is rewritten on every run; it needs no flush to disk: a data
+// file lost in a crash only makes the next run take a full snapshot.
+bool saveDataFile(const QString& path, const QByteArray& data)
+{
+    if (AtomicWriteFile(path, data, false))
+        return true;
+    CountJobError();
+    ClassifyWriteError(true);
+    return false;
+}
+
+// Whether the source of a failed copy can still be read: when it cannot, the
+// failure is the source's and says nothing about the destination.
+bool sourceReadable(const QString& source)
+{
+    const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+} // namespace
+
+void TBackUpJobThread::BackupWalk(int index, const QString& folder, bool deeperF, bool firstOnlyListedF, bool mirrorF,
+                                  bool revisionF, const QString& deeperList, const QString& firstList)
+{
+    try {
+        const TDataRec& e = Entry(index);
+        const QString relative = RelativePath(folder, e.TagetDir);
+        if (Shown(LineKind::Progress))
+            Report(QStringLiteral("   更新をﾁｪｯｸ... ") + folder, LineKind::Progress, false);
+
+        TBackUpDataFile old;
+        if (revisionF)
+            old.load(folder + BackUpDataFileName);
+        QStringList newList;
+        QStringList names;
+        bool changed = false;
+        bool complete = true;
+
+        {
+            DirReader dir(folder);
+            if (!dir.isOpen()) {
+                Report(QStringLiteral("Error:") + folder + QStringLiteral(" にアクセスできません"), LineKind::Errors, true);
+                CountError();
+            }
+            while (!StopRequested() && dir.next()) {
+                const DirReader::Kind kind = dir.kind();
+                if (kind == DirReader::Kind::Folder || kind == DirReader::Kind::LinkToFolder) {
+                    if (!e.SubFoldercopyF)
+                        continue;
+                    const QString name = dir.name();
+                    if (IsRevisionFolderName(name))
+                        continue;
+                    if (kind == DirReader::Kind::LinkToFolder) {
+                        // A link to a folder is never followed: it could lead
+                        // out of the tree or round in a circle.
+                        Report(QStringLiteral("   ** 対象から除外 ** ") + folder + name + PathDelim, LineKind::Warnings,
+                               false);
+                        continue;
+                    }
+                    if (IsCopyFolder(firstList, deeperList, folder, deeperF, firstOnlyListedF, name)
+                        && (!startsWithWaveDash(name) || mirrorF))
+                        BackupWalk(index, folder + name + PathDelim, true, firstOnlyListedF, mirrorF, revisionF,
+                                   deeperList, firstList);
+                    continue;
+                }
+                if (kind != DirReader::Kind::File || !revisionF)
+                    continue;
+                const QString name = dir.name();
+                if (!IsCopyFile(name, e.CopyExt, e.ExttaisyoF))
+                    continue;
+                struct stat st {};
+                if (!dir.status(st)) {
+                    // A file deleted since the listing is simply no longer there.
+                    if (dir.error() != ENOENT) {
+                        Report(QStringLiteral("Error:") + folder + QStringLiteral("のﾁｪｯｸ中にｴﾗｰが発生しました。"),
+                               LineKind::Errors, true);
+                        CountError();
+                    }
+                    continue;
+                }
+                const double now = FileTimeToDayNumber(StatMtimeNs(st));
+                bool fileChanged = false;
+                QString timeLine;
+                bool hasTime = false;
+                if (!old.find(name, timeLine, hasTime)) {
+                    fileChanged = true;
+                } else {
+                    double stored = 0;
+                    if (!hasTime || !ParseStoredDayNumber(timeLine, stored)) {
+                        Report(QStringLiteral("Error:") + folder + QStringLiteral("のﾁｪｯｸ中にｴﾗｰが発生しました。"),
+                               LineKind::Errors, true);
+                        CountError();
+                    } else if (DayNumberMillis(stored) < DayNumberMillis(now)) {
+                        fileChanged = true;
+                    }
+                }
+                if (fileChanged) {
+                    changed = true;
+                    if (e.UpdateListF)
+                        FHost.addItem(index, TItemRec{name, qint64(st.st_size), StatMtimeNs(st)}, relative);
+                }
+                newList.append(name);
+                newList.append(FormatDayNumber(now));
+                names.append(name);
+            }
+            if (dir.isOpen() && dir.error() != 0 && !StopRequested()) {
+                // The listing broke off: what was seen is not the whole folder.
+                complete = false;
+                Report(QStringLiteral("Error:") + folder + QStringLiteral(" にアクセスできません"), LineKind::Errors, true);
+                CountError();
+            }
+        }
+
+        if (StopRequested())
+            return;
+
+        if (revisionF && DiskErr1 < 2) {
+            if (changed && !startsWithWaveDash(relative)) {
+                Report(folder + QStringLiteral(" のﾘﾋﾞｼﾞｮﾝｺﾋﾟｰを実行しています... "), LineKind::Always, true);
+                DiskErr1 = quint8(MakeSnapshot(index, folder, names));
+                if (DiskErr1 == 2)
+                    Report(folder + QStringLiteral(" のﾘﾋﾞｼﾞｮﾝｺﾋﾟｰを中止しました。"), LineKind::Warnings, true);
+            } else if (Shown(LineKind::Progress)) {
+                Report(QStringLiteral("   ") + folder + QStringLiteral(" にﾘﾋﾞｼﾞｮﾝｺﾋﾟｰするﾌｧｲﾙはありませんでした。"),
+                       LineKind::Progress, false);
+            }
+        }
+
+        // A snapshot cut short by a stop must not be recorded as done.
+        if (!newList.isEmpty() && DiskErr1 == 0 && complete && !StopRequested()) {
+            const QByteArray data = EncodeDataFileLines(newList);
+            if (data != old.raw())
+                saveDataFile(folder + BackUpDataFileName, data);
+        }
+
+        if (mirrorF && DiskErr2 < 2)
+            IncrementalStep(index, folder);
+    } catch (...) {
+        FHost.showMessage(QStringLiteral("Error:MA013 "));
+    }
+}
+
+int TBackUpJobThread::MakeSnapshot(int index, const QString& folder, const QStringList& names)
+{
+    const TDataRec& e = Entry(index);
+    if (!EnsureFolder(e.RevisionPath))
+        return 1;
+
+    // The snapshot folder: "BackUp yyyy_mm_dd", then "_1", "_2", ... for the
+    // first name not taken. Each candidate is created on its own (no parents),
+    // so an existing snapshot is never reused or overwritten.
+    const QString parent = e.RevisionPath + RelativePath(folder, e.TagetDir);
+    const QString base = parent + QStringLiteral("BackUp ") + QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd"));
+    if (!QFileInfo(parent).isDir())
+        QDir().mkpath(parent);
+    QString snapshot;
+    for (int n = 0; n < 100000; ++n) {
+        const QString candidate = n == 0 ? base : base + QLatin1Char('_') + QString::number(n);
+        if (::mkdir(QFile::encodeName(candidate).constData(), 0777) == 0) {
+            snapshot = candidate + PathDelim;
+            break;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    if (snapshot.isEmpty()) {
+        Report(QStringLiteral("Error:") + base + PathDelim + QStringLiteral(" ﾌｫﾙﾀﾞが作成できません(006)"),
+               LineKind::Errors, true);
+        CountError();
+        return 1;
+    }
+    Report(QStringLiteral("   ") + snapshot + QStringLiteral(" ﾌｫﾙﾀﾞを作成しました。"), LineKind::ProgressOrFiles, false);
+
+    int result = 0;
+    const bool filesShown = Shown(LineKind::Files);
+    for (const QString& name : names) {
+        if (StopRequested())
+            break;
+        if (filesShown)
+            Report(QStringLiteral("   [ﾘﾋﾞｼﾞｮﾝｺﾋﾟｰ] ") + name, LineKind::Files, false);
+        const QString source = folder + name;
+        if (CopyFileOver(source, snapshot + name)) {
+            if (filesShown)
+                ReportEnd(QStringLiteral(" <OK>"), LineKind::Files, false);
+            ++FJob.CopiedCount;
+            continue;
+        }
+        const int error = LastSystemError();
+        if (filesShown)
+            ReportEnd(QStringLiteral(" <NG>"), LineKind::Files, false);
+        CountError();
+        result = sourceReadable(source) ? ClassifyWriteErrorCode(error) : 1;
+        if (result == 2) {
+            Report(QStringLiteral("Error:ｺﾋﾟｰ先の容量がいっぱいか、書込できません(004)"), LineKind::Errors, true);
+            break;
+        }
+        Report(QStringLiteral("Error:") + folder + name + QStringLiteral(" のﾘﾋﾞｼﾞｮﾝｺﾋﾟｰができません(005)"),
+               LineKind::Errors, true);
+    }
+    return result;
+}

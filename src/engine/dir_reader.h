@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+// Streams the entries of one folder as the kernel delivers them, without
+// collecting them first. "." and ".." are never delivered. The entry's kind
+// comes from the directory record where the file system provides it; the
+// status is read (relative to the open folder) only when asked for.
+class DirReader final {
+public:
+    enum class Kind {
+        File,          // a plain file, or a link to one
+        Folder,        // a real folder (links to folders are LinkToFolder)
+        LinkToFolder,  // a symbolic link that ends at a folder: never descended
+        Other,         // devices, pipes, sockets, dangling links
+        Gone,          // vanished between the listing and the look
+    };
+
+    explicit DirReader(const QString& folder);
+    ~DirReader();
+    DirReader(const DirReader&) = delete;
+    DirReader& operator=(const DirReader&) = delete;
+
+    bool isOpen() const { return m_dir != nullptr; }
+    // errno of a failed open or a failed read.
+    int error() const { return m_error; }
+
+    // Moves to the next entry; false at the end or on a read error (error()
+    // tells which).
+    bool next();
+
+    const char* rawName() const { return m_entry->d_name; }
+    QString name() const;
+    // The entry's kind; reads its status when the directory record cannot
+    // tell. A link is followed to decide between file and folder.
+    Kind kind();
+    // The status of the entry (links followed) as read by kind() or now.
+    // False with errno in error() when it cannot be read.
+    bool status(struct stat& st);
+
+private:
+    bool readStatus(bool follow);
+
+    DIR* m_dir = nullptr;
+    struct dirent* m_entry = nullptr;
+    struct stat m_stat {};
+    bool m_haveStat = false;
+    int m_error = 0;
+};
+
+// Nanoseconds since the epoch of a status' last-write time.
+inline qint64 StatMtimeNs(const struct stat& st)
+{
+    return qint64(st.st_mtim.tv_sec) * 1000000000LL + qint64(st.st_mtim.tv_nsec);
+}

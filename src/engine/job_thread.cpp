@@ -1,0 +1,276 @@
+#include "engine/job_thread.h"
+
+#include "engine/folder_checks.h"
+#include "engine/messages.h"
+#include "engine/path_routines.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+void TJobHost::showMessage(const QString& text) { MessageOK(text); }
+
+// Routes the lines of the shared file routines (write errors, job files) to
+// the host for the length of the job.
+class TBackUpJobThread::LineSink final : public JobLineSink {
+public:
+    explicit LineSink(TBackUpJobThread& job) : m_job(job) { m_previous = SetJobLineSink(this); }
+    ~LineSink() override { SetJobLineSink(m_previous); }
+
+    void reportLine(const QString& text, bool show, bool log) override
+    {
+        if (show || log)
+            m_job.FHost.reportLine(text, show, log);
+    }
+    void reportLineEnd(const QString& text, bool show, bool log) override
+    {
+        if (show || log)
+            m_job.FHost.reportLineEnd(text, show, log);
+    }
+    bool errorsShown() const override { return m_job.FSettings.PrintLev4F; }
+    bool shown(LineKind kind) const override { return m_job.Shown(kind); }
+    void countError() override { m_job.CountError(); }
+
+private:
+    TBackUpJobThread& m_job;
+    JobLineSink* m_previous = nullptr;
+};
+
+TBackUpJobThread::TBackUpJobThread(TbackUpState State, bool AllF, bool allmodeF, const TSycCopyParam& SycCopyParam,
+                                   const TDeleteFolderParam& FDParam, TJobHost& host, std::vector<TDataRec> entries,
+                                   int currentIndex, const TJobSettings& settings, TJobState& state)
+    : FHost(host),
+      FJob(state),
+      FSettings(settings),
+      FState(State),
+      FAllF(AllF),
+      FallmodeF(allmodeF),
+      FSycCopyParam(SycCopyParam),
+      FDeleteFolderParam(FDParam),
+      FEntries(std::move(entries)),
+      FCurrentIndex(currentIndex)
+{
+    // Folder paths are joined to names below: make sure they end in "/".
+    for (TDataRec& e : FEntries) {
+        e.TagetDir = AddBackslash(e.TagetDir);
+        e.RevisionPath = AddBackslash(e.RevisionPath);
+        e.MirrorPath = AddBackslash(e.MirrorPath);
+    }
+}
+
+TBackUpJobThread::~TBackUpJobThread()
+{
+    RequestStop();
+    wait();
+}
+
+void TBackUpJobThread::StartSelfFreeing()
+{
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+    start();
+}
+
+void TBackUpJobThread::run() { Execute(); }
+
+void TBackUpJobThread::RequestStop()
+{
+    FStop = true;
+    requestInterruption();
+}
+
+bool TBackUpJobThread::StopRequested() const { return FStop.load(std::memory_order_relaxed); }
+
+bool TBackUpJobThread::Shown(LineKind kind) const
+{
+    switch (kind) {
+    case LineKind::Always:
+        return true;
+    case LineKind::Progress:
+        return FSettings.PrintLev1F;
+    case LineKind::Files:
+        return FSettings.PrintLev2F;
+    case LineKind::Warnings:
+        return FSettings.PrintLev3F;
+    case LineKind::Errors:
+        return FSettings.PrintLev4F;
+    case LineKind::ProgressOrFiles:
+        return FSettings.PrintLev1F || FSettings.PrintLev2F;
+    }
+    return false;
+}
+
+void TBackUpJobThread::Report(const QString& text, LineKind kind, bool log)
+{
+    const bool show = Shown(kind);
+    if (show || log)
+        FHost.reportLine(text, show, log);
+}
+
+void TBackUpJobThread::ReportEnd(const QString& text, LineKind kind, bool log)
+{
+    const bool show = Shown(kind);
+    if (show || log)
+        FHost.reportLineEnd(text, show, log);
+}
+
+void TBackUpJobThread::CountError() { ++FJob.ErrorCount; }
+
+void TBackUpJobThread::Execute()
+{
+    LineSink sink(*this);
+    RecycleF = FSettings.RecycleDeleteF;
+    try {
+        switch (FState) {
+        case TbackUpState::stManualSycCopy:
+            SyncResult = SyncCopyJob(FSycCopyParam);
+            break;
+        case TbackUpState::stFileMante:
+            // Maintenance deletes for good.
+            RecycleF = false;
+            if (FDeleteFolderParam.dAlldelF) {
+                for (int i = 0; i < EntryCount() && !StopRequested(); ++i) {
+                    TDeleteFolderParam param = FDeleteFolderParam;
+                    param.dRecindex = i;
+                    param.dTagetDir = Entry(i).RevisionPath;
+                    param.dCurrentpath = Entry(i).RevisionPath;
+                    DeleteOldFolders(param);
+                }
+            } else {
+                DeleteOldFolders(FDeleteFolderParam);
+            }
+            break;
+        default:
+            RunEntries();
+            break;
+        }
+    } catch (...) {
+        // An unexpected failure outside the walks ends the job; it counts as
+        // an error so the summary does not read as a clean run.
+        CountError();
+    }
+}
+
+void TBackUpJobThread::RunEntries()
+{
+    auto runOne = [this](int index) {
+        const bool applied = RunEntry(index, FState);
+        // A copy that was stopped part-way is not a completed copy.
+        if (applied && !StopRequested())
+            FHost.markBackUpDone(index);
+    };
+    if (FAllF) {
+        for (int i = 0; i < EntryCount(); ++i) {
+            if (StopRequested())
+                break;
+            runOne(i);
+        }
+    } else if (FCurrentIndex >= 0 && FCurrentIndex < EntryCount() && !StopRequested()) {
+        runOne(FCurrentIndex);
+    }
+}
+
+bool TBackUpJobThread::RunEntry(int index, TbackUpState State)
+{
+    const TDataRec& e = Entry(index);
+    DiskErr1 = 0;
+    DiskErr2 = 0;
+
+    bool revisionF = false, mirrorF = false, sync1F = false, sync2F = false;
+    GetJobState(e, State, revisionF, mirrorF, sync1F, sync2F);
+
+    auto targetExists = [&] {
+        QString line;
+        const bool ok = FHost.runPathCheck([&] { return CheckTagetpath_com(e, FJob, line); });
+        if (!ok && !line.isEmpty())
+            Report(line, LineKind::Errors, false);
+        return ok;
+    };
+    revisionF = revisionF && e.RevisionCopyF && targetExists();
+    mirrorF = mirrorF && e.MirroringF && targetExists() && CheckMirrorPath(index);
+    sync1F = sync1F && e.subcopy1F;
+    sync2F = sync2F && e.subcopy2F;
+
+    Report(QStringLiteral("------------") + e.BackUpName + QStringLiteral("------------"), LineKind::Always, false);
+    const bool any = revisionF || mirrorF || sync1F || sync2F;
+
+    FHost.trimItemList(index);
+
+    if (revisionF && e.AutodelF && !StopRequested()) {
+        Report(e.RevisionPath + QStringLiteral(" の古いﾘﾋﾞｼﾞｮﾝﾌｫﾙﾀﾞを削除しています..."), LineKind::Progress, false);
+        TDeleteFolderParam param;
+        param.dRecindex = index;
+        param.dTagetDir = e.RevisionPath;
+        param.dCurrentpath = e.RevisionPath;
+        param.dDelTime = e.AutodelDay;
+        param.dRenamerejF = true;
+        param.dAlldelF = false;
+        DeleteOldFolders(param);
+    }
+    if (mirrorF && e.MirrorDelF && !StopRequested()) {
+        Report(e.MirrorPath + QStringLiteral(" のﾐﾗｰﾘﾝｸﾞ削除をしています..."), LineKind::Always, false);
+        MirrorDeleteWalk(index);
+    }
+    StepProgress();
+
+    if ((revisionF || mirrorF) && !StopRequested()) {
+        Report(e.TagetDir + QStringLiteral(" のﾊﾞｯｸｱｯﾌﾟをしています..."), LineKind::Always, true);
+        BackupWalk(index, e.TagetDir, false, e.FoldertaisyoF, mirrorF, revisionF, e.AllRejectPath, e.RejectPath);
+    }
+    StepProgress();
+
+    if (sync1F)
+        EntrySyncCopy(State, index, 1);
+    StepProgress();
+    if (sync2F)
+        EntrySyncCopy(State, index, 2);
+    StepProgress();
+    return any;
+}
+
+bool TBackUpJobThread::CheckMirrorPath(int index)
+{
+    const TDataRec& e = Entry(index);
+    bool ok = !e.MirrorPath.isEmpty();
+    if (ok && !QFileInfo(e.MirrorPath).isDir())
+        ok = QDir().mkpath(e.MirrorPath) && QFileInfo(e.MirrorPath).isDir();
+    ok = ok && IsWritableFolder(AddBackslash(e.MirrorPath), false);
+    if (ok)
+        return true;
+    Report(QStringLiteral("Error:") + e.BackUpName + QStringLiteral("\r\n")
+               + QStringLiteral("のﾐﾗｰﾊﾟｽが見つからないか、書き込みができません(009)"),
+           LineKind::Errors, true);
+    CountError();
+    return false;
+}
+
+bool TBackUpJobThread::EnsureFolder(const QString& folder)
+{
+    if (QFileInfo(folder).isDir())
+        return true;
+    if (!QDir().mkpath(folder)) {
+        Report(QStringLiteral("Error:") + folder + QStringLiteral(" ﾌｫﾙﾀﾞが作成できません(006)"), LineKind::Errors, true);
+        CountError();
+        return false;
+    }
+    QString text = QStringLiteral("   ") + folder + QStringLiteral(" ﾌｫﾙﾀﾞを作成しました。");
+    // Folders on some network mounts appear a moment after their creation.
+    while (!QFileInfo(folder).isDir() && !StopRequested()) {
+        text = QStringLiteral("   ") + folder + QStringLiteral(" ﾌｫﾙﾀﾞの生成を待っています...");
+        QThread::msleep(100);
+    }
+    Report(text, LineKind::ProgressOrFiles, false);
+    return true;
+}
+
+void TBackUpJobThread::AskConfirm(const QString& text) { DialogResult = FHost.askConfirm(text); }
+
+void TBackUpJobThread::StepProgress() { FHost.stepProgress(); }
+
+void TBackUpJobThread::IncrementalStep(int, const QString&) {}
+
+void TBackUpJobThread::MirrorDeleteWalk(int) {}
+
+void TBackUpJobThread::DeleteOldFolders(const TDeleteFolderParam&) {}
+
+void TBackUpJobThread::EntrySyncCopy(TbackUpState, int, int) {}
+
+int TBackUpJobThread::SyncCopyJob(const TSycCopyParam&) { return 0; }

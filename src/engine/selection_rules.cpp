@@ -1,0 +1,207 @@
+#include "engine/selection_rules.h"
+
+#include "engine/dir_reader.h"
+#include "engine/folder_checks.h"
+#include "engine/job_lines.h"
+#include "engine/messages.h"
+#include "engine/regex16.h"
+
+#include <QFile>
+
+#include <fnmatch.h>
+#include <new>
+#include <sys/stat.h>
+
+namespace {
+
+const QString OfficeTempPattern = QStringLiteral("tmp$|xlk$|wbk$|bak$|\\.\\$|~$");
+const QString NumberedTempPattern = QStringLiteral("~\\([0-9]+\\)");
+
+const Regex16& revisionNameRegex()
+{
+    static const Regex16 re(QStringLiteral("^BackUp [0-9_]+[0-9]$"), Regex16::Plain);
+    return re;
+}
+
+const Regex16& revisionPathRegex()
+{
+    static const Regex16 re(QStringLiteral("BackUp [0-9_]+"), Regex16::Plain);
+    return re;
+}
+
+const Regex16& tempRegex(bool officeF, bool numberedF)
+{
+    static const Regex16 both(NumberedTempPattern + QLatin1Char('|') + OfficeTempPattern, Regex16::Caseless);
+    static const Regex16 office(OfficeTempPattern, Regex16::Caseless);
+    static const Regex16 numbered(NumberedTempPattern, Regex16::Caseless);
+    if (officeF && numberedF)
+        return both;
+    return officeF ? office : numbered;
+}
+
+// The extension with its full stop, "" without one.
+QString extensionOf(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+bool isWildcard(const QString& part)
+{
+    return part.contains(QLatin1Char('*')) || part.contains(QLatin1Char('?'));
+}
+
+} // namespace
+
+QString FileNameLower(const QString& name) { return name.toLower(); }
+
+bool IsCopyFile(const QString& name, const QString& extList, bool onlyListedF)
+{
+    if (name == BackUpDataFileName || name == SynchroDataFileName)
+        return false;
+    if (extList.isEmpty())
+        return true;
+    QString key = extensionOf(FileNameLower(name));
+    if (key.isEmpty())
+        key = QStringLiteral(".");
+    key += QLatin1Char('.');
+    const bool listed = QString(extList + QLatin1Char('.')).contains(key);
+    const bool lockFile = name.startsWith(QLatin1String("~$"));
+    return onlyListedF ? (listed && !lockFile) : (!listed && !lockFile);
+}
+
+bool IsCopyFolder(const QString& firstList, const QString& deeperList, const QString& parent, bool deeperF,
+                  bool firstOnlyListedF, const QString& name)
+{
+    const QString bar = QStringLiteral("|");
+    const QString wrapped = bar + FileNameLower(name) + bar;
+
+    bool firstOk = true;
+    if (!deeperF && !firstList.isEmpty()) {
+        const bool inList = QString(bar + FileNameLower(firstList) + bar).contains(wrapped);
+        firstOk = firstOnlyListedF ? inList : !inList;
+    }
+    bool deeperOk = true;
+    if (deeperF && !deeperList.isEmpty())
+        deeperOk = !QString(bar + FileNameLower(deeperList) + bar).contains(wrapped);
+
+    bool answer;
+    if (SystemFolderNames.contains(wrapped)) {
+        answer = false;
+    } else if (name.startsWith(QLatin1Char('.'))) {
+        answer = false;
+    } else {
+        struct stat st {};
+        if (::stat(QFile::encodeName(parent + name).constData(), &st) != 0)
+            answer = false;
+        else
+            answer = firstOk && deeperOk;
+    }
+    if (!answer)
+        ReportLineAs(QStringLiteral("   ** 対象から除外 ** ") + parent + name + QLatin1Char('/'), LineKind::Warnings,
+                     false);
+    return answer;
+}
+
+bool IsRevisionFolderName(const QString& name) { return revisionNameRegex().search(name); }
+
+bool IsInRevisionFolder(const QString& path) { return revisionPathRegex().search(path); }
+
+bool IsDataFileName(const QString& name) { return name == BackUpDataFileName || name == SynchroDataFileName; }
+
+bool IsSolidWorksFile(const QString& name)
+{
+    const QString ext = extensionOf(FileNameLower(name));
+    // A bare trailing full stop is no extension.
+    if (ext.size() < 2)
+        return false;
+    return QStringLiteral(".sldprt.sldasm").contains(ext);
+}
+
+bool IsTempFileName(const QString& name, bool officeF, bool numberedF)
+{
+    if (!officeF && !numberedF)
+        return false;
+    return tempRegex(officeF, numberedF).search(name);
+}
+
+void GetFolderFiles(const QString& path, TItemList& list, bool officeF, const QString& pattern, bool numberedF)
+{
+    if (!IsDriveReady(path, false))
+        return;
+    Regex16 user;
+    if (!pattern.isEmpty() && !user.compile(pattern, Regex16::Caseless | Regex16::Unicode)) {
+        MessageOK(QStringLiteral("Error:SL008"));
+        return;
+    }
+
+    QString folder = path;
+    QByteArray wildcard;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash >= 0 && isWildcard(path.mid(slash + 1))) {
+        folder = path.left(slash + 1);
+        const QString part = path.mid(slash + 1);
+        if (part != QLatin1String("*") && part != QLatin1String("*.*"))
+            wildcard = QFile::encodeName(part);
+    }
+
+    try {
+        DirReader dir(folder);
+        if (!dir.isOpen())
+            return;
+        while (dir.next()) {
+            if (dir.rawName()[0] == '.')
+                continue;
+            if (!wildcard.isEmpty() && ::fnmatch(wildcard.constData(), dir.rawName(), 0) != 0)
+                continue;
+            if (dir.kind() != DirReader::Kind::File)
+                continue;
+            const QString name = dir.name();
+            if (IsTempFileName(name, officeF, numberedF))
+                continue;
+            if (user.isValid() && !user.search(name))
+                continue;
+            struct stat st {};
+            if (!dir.status(st))
+                continue;
+            try {
+                list.push_back(TItemRec{name, qint64(st.st_size), StatMtimeNs(st)});
+            } catch (const std::bad_alloc&) {
+                MessageOK(QStringLiteral("ﾌｧｲﾙが多すぎます。不要なﾌｧｲﾙを削除するか、別の場所に移動してください。"));
+            }
+        }
+    } catch (...) {
+        MessageOK(QStringLiteral("Error:SL008"));
+    }
+}
+
+QString EscapeRegexText(const QString& text)
+{
+    static const QString special = QStringLiteral("$()*+-.?[\\]^|");
+    QString out;
+    out.reserve(text.size() * 2);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() > 255 || !special.contains(c)) {
+            out += c;
+            continue;
+        }
+        if (c == QLatin1Char('\\') && text.mid(i, 4).toLower() == QLatin1String("\\r\\n")) {
+            out += text.mid(i, 4);
+            i += 3;
+            continue;
+        }
+        out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+bool CheckRegexPattern(const QString& pattern, QString& errorText)
+{
+    errorText.clear();
+    if (pattern.isEmpty())
+        return false;
+    Regex16 re;
+    return re.compile(pattern, Regex16::Caseless | Regex16::Unicode, &errorText);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/data_rec.h"
+
+#include <QString>
+
+// Which files and folders take part in a copy, which folders are revision
+// snapshots, and which files the folder dialogs list. Names and lists are
+// compared as the copy settings store them; folder paths end in "/".
+
+inline const QString BackUpDataFileName = QStringLiteral("BackUpData.dat");
+inline const QString SynchroDataFileName = QStringLiteral("SynchroData.dat");
+// Folder names that are never descended into, wrapped for whole-name search.
+inline const QString SystemFolderNames = QStringLiteral("|winnt|windows|program files|documents and settings|");
+
+// Whether the file (a bare name) takes part, given the extension list
+// (".txt.doc.xls") and whether only the listed extensions (true) or all but
+// them (false) are selected. An empty list selects every file except the two
+// reserved data files.
+bool IsCopyFile(const QString& name, const QString& extList, bool onlyListedF);
+
+// Whether a walk descends into parent + name. firstList applies to the walk
+// root's own subfolders (deeperF false) in the mode firstOnlyListedF,
+// deeperList to every folder further down. System folders, hidden folders
+// (names beginning with ".") and folders whose status cannot be read are
+// refused. Every refusal is reported as a warning line.
+bool IsCopyFolder(const QString& firstList, const QString& deeperList, const QString& parent, bool deeperF,
+                  bool firstOnlyListedF, const QString& name);
+
+// The whole name is a snapshot folder name: "^BackUp [0-9_]+[0-9]$".
+bool IsRevisionFolderName(const QString& name);
+// "BackUp [0-9_]+" occurs anywhere in the path.
+bool IsInRevisionFolder(const QString& path);
+// Exactly "BackUpData.dat" or "SynchroData.dat".
+bool IsDataFileName(const QString& name);
+// The lower-cased extension (with its full stop) occurs in ".sldprt.sldasm".
+bool IsSolidWorksFile(const QString& name);
+// Office and editor temporaries (officeF) and numbered copies such as
+// "name~(3).doc" (numberedF); letter case ignored.
+bool IsTempFileName(const QString& name, bool officeF, bool numberedF);
+
+// Appends the plain, non-hidden files of the folder in path (the last part of
+// path is a wildcard such as "*.*") to list, in listing order, without
+// temporaries (by the two flags) and without names in which pattern (letter
+// case ignored; empty admits all) finds no match. Item names are bare names.
+void GetFolderFiles(const QString& path, TItemList& list, bool officeF, const QString& pattern, bool numberedF);
+
+// The text with the characters $ ( ) * + - . ? [ \ ] ^ | escaped; a literal
+// "\r\n" (any letter case) is kept as it is.
+QString EscapeRegexText(const QString& text);
+// Whether the pattern compiles; on failure errorText holds the compiler's
+// message (empty for an empty pattern, which fails too).
+bool CheckRegexPattern(const QString& pattern, QString& errorText);
+
+// The locale-aware lower-casing used for file-name comparisons.
+QString FileNameLower(const QString& name);
