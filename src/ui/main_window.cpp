@@ -10,12 +10,15 @@
 #include "engine/file_delete.h"
 #include "engine/file_time.h"
 #include "engine/folder_checks.h"
+#include "engine/job_host_relay.h"
 #include "engine/messages.h"
 #include "engine/path_routines.h"
 #include "engine/shell_routines.h"
 #include "ui/image_set.h"
 #include "ui/item_list_view.h"
+#include "ui/log_pane_view.h"
 #include "ui/main_commands.h"
+#include "ui/window_job_target.h"
 #include "ui/window_texts.h"
 
 #include <QAction>
@@ -69,6 +72,7 @@ TParvellMainForm::TParvellMainForm(QWidget* parent) : QMainWindow(parent)
     m_commands = new MainCommands(this);
     buildLayout();
     m_commands->TabStrip = m_tabs;
+    setupJobs();
     installHooks();
     connectCommands();
 
@@ -82,7 +86,14 @@ TParvellMainForm::TParvellMainForm(QWidget* parent) : QMainWindow(parent)
         if (m_tabs->currentIndex() >= 0)
             ShowEntry(m_tabs->currentIndex());
     });
-    connect(&m_closeWaitTimer, &QTimer::timeout, this, &QWidget::close);
+    // A scheduled run ends the program once its job is done: while the job
+    // still runs the close would be refused, so the wait starts again.
+    connect(&m_closeWaitTimer, &QTimer::timeout, this, [this] {
+        if (m_job.JobRunningF)
+            m_closeWaitTimer.start();
+        else
+            close();
+    });
     connect(&m_progressResetTimer, &QTimer::timeout, this, [this] { m_progress->setValue(0); });
 
     ProcessFlags& flags = Process().flags;
@@ -280,8 +291,8 @@ CommandState TParvellMainForm::commandState() const
     CommandState state;
     const TSystemSettings& settings = SystemSettings();
     state.allModeF = settings.AllModeF;
-    state.jobRunning = m_jobRunning;
-    state.lastErrorCount = m_lastErrorCount;
+    state.jobRunning = m_job.JobRunningF;
+    state.lastErrorCount = m_job.ErrorCount;
     state.printLev4F = settings.PrintLev4F;
     state.itemSelected = m_list->firstSelectedRow() >= 0;
     state.entry = currentEntry();
@@ -485,7 +496,7 @@ void TParvellMainForm::refillList(int selectRow)
 void TParvellMainForm::sortList(Tsorttype2 key)
 {
     TDataRec* entry = currentEntry();
-    if (m_jobRunning || !entry)
+    if (m_job.JobRunningF || !entry)
         return;
     const QString remembered = m_list->rowKey(m_list->firstSelectedRow());
     if (m_sorttype == key) {
@@ -502,7 +513,7 @@ void TParvellMainForm::sortList(Tsorttype2 key)
 void TParvellMainForm::openItems()
 {
     TDataRec* entry = currentEntry();
-    if (m_jobRunning || !entry || m_list->firstSelectedRow() < 0)
+    if (m_job.JobRunningF || !entry || m_list->firstSelectedRow() < 0)
         return;
     const QStringList paths = m_list->selectedPaths(entry->TagetDir, false);
     if (m_sorttype == timesort && !m_sortFlipF)
@@ -564,7 +575,7 @@ void TParvellMainForm::deleteFiles()
 void TParvellMainForm::copyItems()
 {
     TDataRec* entry = currentEntry();
-    if (m_jobRunning || !entry || m_list->firstSelectedRow() < 0)
+    if (m_job.JobRunningF || !entry || m_list->firstSelectedRow() < 0)
         return;
     m_itemClipboard = m_list->selectedPaths(entry->TagetDir, false);
     m_commands->PasteAction->setEnabled(!m_itemClipboard.isEmpty());
@@ -573,7 +584,7 @@ void TParvellMainForm::copyItems()
 void TParvellMainForm::pasteItems()
 {
     TDataRec* entry = currentEntry();
-    if (m_jobRunning || !entry)
+    if (m_job.JobRunningF || !entry)
         return;
     const int row = m_list->firstSelectedRow();
     QString folder = entry->TagetDir;
@@ -630,8 +641,7 @@ void TParvellMainForm::pasteItems()
 
 void TParvellMainForm::StatusDraw(const QString& text, bool show)
 {
-    if (show)
-        m_log->appendPlainText(text);
+    m_jobLog.StatusDraw(text, show);
 }
 
 void TParvellMainForm::showEvent(QShowEvent* event)
@@ -686,8 +696,8 @@ void TParvellMainForm::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    const bool canClose = !m_jobRunning && (!flags.trayModeF || flags.quitF);
-    if (m_jobRunning)
+    const bool canClose = !m_job.JobRunningF && (!flags.trayModeF || flags.quitF);
+    if (m_job.JobRunningF)
         return;
     hide();
     if (!flags.hiddenF) {
@@ -696,13 +706,17 @@ void TParvellMainForm::closeEvent(QCloseEvent* event)
     }
     if (flags.trayModeF)
         flags.taskModeF = false;
-    if (canClose)
+    if (canClose) {
         event->accept();
+        // The window is already hidden, so its close no longer counts as the
+        // last window closing: end the program explicitly.
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
 }
 
 void TParvellMainForm::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && m_jobRunning) {
+    if (event->key() == Qt::Key_Escape && m_job.JobRunningF) {
         m_commands->StopAction->trigger();
         return;
     }

@@ -1,12 +1,17 @@
 #pragma once
 
 #include "engine/entry_lookups.h"
+#include "engine/job_log.h"
+#include "engine/job_model.h"
 
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
 
+#include <QPointer>
+
 #include <functional>
+#include <memory>
 
 class MainCommands;
 class QCheckBox;
@@ -16,6 +21,10 @@ class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QTabBar;
+class TBackUpJobThread;
+class TLogPaneView;
+class TWindowThreadHost;
+class WindowJobTarget;
 class TItemListView;
 struct CommandState;
 struct TDataRec;
@@ -54,9 +63,32 @@ public:
     QLabel* lastBackUpLabel() const { return m_lastBackUp; }
     QString lastBackUpMarker() const { return m_markerName; }
     QString jobEntryCaption() const { return m_jobCaption; }
+    // The item list shows the newest items first (time order, not reversed).
+    bool timeOrderShown() const { return m_sorttype == timesort && !m_sortFlipF; }
 
     // Writes a status line into the log pane.
     void StatusDraw(const QString& text, bool show);
+
+    // Jobs. StartJob runs the copies the trigger asks for over the current
+    // entry or all entries on the job thread; the window stays usable.
+    void StartJob(TbackUpState State, bool AllF, bool allmodeF);
+    void JobStartCom();
+    void JobEndCom(bool MessShowF, bool MentemodeF, bool enableONF);
+    // The start-time or scheduled-task copy; with AfterCloseF the window
+    // closes once the job is done.
+    void AppOpenAutoExec(bool AfterCloseF);
+    bool jobRunning() const { return m_job.JobRunningF; }
+    TJobState& jobState() { return m_job; }
+    TJobLog& jobLog() { return m_jobLog; }
+    QProgressBar* progressBar() const { return m_progress; }
+
+    // The parameters of the next synchronised copy and maintenance run.
+    TSycCopyParam SycCopyParam;
+    TDeleteFolderParam DeleteFolderParam;
+    // Dialog seams: the synchronised copy dialog (copy 1 or 2 of the current
+    // entry) and the maintenance dialog.
+    std::function<void(int copyNo)> syncCopyDialog;
+    std::function<void()> maintenanceDialog;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -83,6 +115,10 @@ private:
     void copyItems();
     void pasteItems();
     void showHelpTopic(int topic);
+    void JobEnded();
+    void setupJobs();
+    void stopCommand();
+    TJobSettings jobSettings() const;
 
     MainCommands* m_commands = nullptr;
     QTabBar* m_tabs = nullptr;
@@ -100,12 +136,18 @@ private:
     QTimer m_startCopyTimer;
     QTimer m_closeWaitTimer;
     QTimer m_progressResetTimer;
+    QTimer m_repaintTimer;
+
+    TJobState m_job;
+    TJobLog m_jobLog;
+    std::unique_ptr<TLogPaneView> m_paneView;
+    std::unique_ptr<WindowJobTarget> m_jobTarget;
+    std::unique_ptr<TWindowThreadHost> m_jobHost;
+    QPointer<TBackUpJobThread> m_currentJob;
 
     Tsorttype2 m_sorttype = timesort;
     bool m_sortFlipF = false;
     bool m_addlistF = true;
-    bool m_jobRunning = false;
-    int m_lastErrorCount = 0;
     bool m_changingTabs = false;
     QString m_markerName;
     QString m_jobCaption;

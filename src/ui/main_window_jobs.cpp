@@ -1,0 +1,240 @@
+// The window side of jobs: starting one, the procedure around it, the
+// start-time and scheduled-task runs, and the host the job thread talks to.
+
+#include "ui/main_window.h"
+
+#include "app/entry_store.h"
+#include "app/item_list_ops.h"
+#include "app/process_state.h"
+#include "app/system_settings.h"
+#include "engine/file_delete.h"
+#include "engine/job_host_relay.h"
+#include "engine/job_thread.h"
+#include "engine/messages.h"
+#include "ui/item_list_view.h"
+#include "ui/log_pane_view.h"
+#include "ui/main_commands.h"
+#include "ui/window_job_target.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+
+#include <exception>
+
+WindowJobTarget::WindowJobTarget(TParvellMainForm& window) : m_window(window) {}
+
+void WindowJobTarget::reportLine(const QString& text, bool show, bool log) { m_window.jobLog().ReportLine(text, show, log); }
+
+void WindowJobTarget::reportLineEnd(const QString& text, bool show, bool log)
+{
+    m_window.jobLog().ReportLineEnd(text, show, log);
+}
+
+qint16 WindowJobTarget::askConfirm(const QString& text)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const int answer = QMessageBox::question(&m_window, QStringLiteral("Parvell"), shown,
+                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll, QMessageBox::No);
+    if (answer == QMessageBox::Yes)
+        return mrYes;
+    if (answer == QMessageBox::YesToAll)
+        return mrYesToAll;
+    return mrNo;
+}
+
+void WindowJobTarget::stepProgress()
+{
+    QProgressBar* bar = m_window.progressBar();
+    bar->setValue(std::min(bar->maximum(), bar->value() + 1));
+}
+
+void WindowJobTarget::addItem(int index, const TItemRec& item, const QString& prefix)
+{
+    try {
+        if (TDataRec* entry = EntryAt(index))
+            AddItemTo(entry->FileList, item, prefix);
+    } catch (const std::exception&) {
+        MessageOK(QStringLiteral("Error:MA014"));
+    }
+}
+
+void WindowJobTarget::markBackUpDone(int index) { MarkBackUpDone(index); }
+
+void WindowJobTarget::trimItemList(int index)
+{
+    if (!m_window.timeOrderShown())
+        return;
+    if (TDataRec* entry = EntryAt(index))
+        TrimItemList(entry->FileList, entry->maxlistc);
+}
+
+void WindowJobTarget::showMessage(const QString& text) { MessageOK(text); }
+
+void TParvellMainForm::setupJobs()
+{
+    m_paneView = std::make_unique<TLogPaneView>(m_log);
+    m_jobLog.setPane(m_paneView.get());
+    m_jobTarget = std::make_unique<WindowJobTarget>(*this);
+    m_jobHost = std::make_unique<TWindowThreadHost>(this, *m_jobTarget);
+
+    m_repaintTimer.setInterval(1000);
+    connect(&m_repaintTimer, &QTimer::timeout, this, [this] { m_log->viewport()->update(); });
+    connect(&m_startCopyTimer, &QTimer::timeout, this, [this] {
+        m_startCopyTimer.setInterval(2000);
+        const ProcessFlags& flags = Process().flags;
+        AppOpenAutoExec(flags.taskModeF || !flags.startVisible);
+    });
+
+    const TSystemSettings& settings = SystemSettings();
+    Q_UNUSED(settings);
+    MainCommands* c = m_commands;
+    connect(c->BackUpAction, &QAction::triggered, this, [this] {
+        if (SystemSettings().AllModeF)
+            StartJob(TbackUpState::stAllBackUP, true, true);
+        else
+            StartJob(TbackUpState::stBackUP, false, false);
+    });
+    connect(c->RevisionCopyAction, &QAction::triggered, this, [this] {
+        if (SystemSettings().AllModeF)
+            StartJob(TbackUpState::stAllManualRevCopy, true, true);
+        else
+            StartJob(TbackUpState::stManualRevCopy, false, false);
+    });
+    connect(c->MirrorCopyAction, &QAction::triggered, this, [this] {
+        if (SystemSettings().AllModeF)
+            StartJob(TbackUpState::stAllManualMirrCopy, true, true);
+        else
+            StartJob(TbackUpState::stManualMirrCopy, false, false);
+    });
+    connect(c->OptionCopy1Action, &QAction::triggered, this, [this] {
+        if (SystemSettings().AllModeF)
+            StartJob(TbackUpState::stAllManualSyccopy, true, true);
+        else if (syncCopyDialog)
+            syncCopyDialog(1);
+    });
+    connect(c->OptionCopy2Action, &QAction::triggered, this, [this] {
+        if (syncCopyDialog)
+            syncCopyDialog(2);
+    });
+    connect(c->AutoCopyExecAction, &QAction::triggered, this, [this] { StartJob(TbackUpState::stOpen, true, false); });
+    connect(c->StopAction, &QAction::triggered, this, &TParvellMainForm::stopCommand);
+    connect(c->MenteAction, &QAction::triggered, this, [this] {
+        if (maintenanceDialog)
+            maintenanceDialog();
+    });
+    c->StopAction->setEnabled(false);
+}
+
+TJobSettings TParvellMainForm::jobSettings() const
+{
+    const TSystemSettings& s = SystemSettings();
+    TJobSettings settings;
+    settings.PrintLev1F = s.PrintLev1F;
+    settings.PrintLev2F = s.PrintLev2F;
+    settings.PrintLev3F = s.PrintLev3F;
+    settings.PrintLev4F = s.PrintLev4F;
+    settings.RecycleDeleteF = s.RecycleDeleteF;
+    settings.AllModeF = s.AllModeF;
+    return settings;
+}
+
+void TParvellMainForm::JobStartCom()
+{
+    EnableCommands(false);
+    m_log->setStyleSheet(QStringLiteral("QPlainTextEdit { background: silver; }"));
+    m_log->clear();
+    m_jobLog.LogLines.clear();
+    m_job.BeginJob();
+    m_progress->setValue(0);
+    m_commands->StopAction->setEnabled(true);
+    m_repaintTimer.start();
+    QApplication::processEvents();
+}
+
+void TParvellMainForm::StartJob(TbackUpState State, bool AllF, bool allmodeF)
+{
+    if (m_job.JobRunningF)
+        return;
+    JobStartCom();
+    m_jobLog.WriteJobHeader(JobKindText(State), allmodeF);
+    m_progress->setRange(0, JobProgressMaximum(AllF, EntryCount()));
+    m_progress->setValue(0);
+
+    std::vector<TDataRec> entries;
+    entries.reserve(size_t(EntryCount()));
+    for (int i = 0; i < EntryCount(); ++i)
+        entries.push_back(*EntryAt(i));
+    auto* job = new TBackUpJobThread(State, AllF, allmodeF, SycCopyParam, DeleteFolderParam, *m_jobHost,
+                                     std::move(entries), CurrentEntry(), jobSettings(), m_job);
+    m_currentJob = job;
+    connect(job, &QThread::finished, this, &TParvellMainForm::JobEnded);
+    job->StartSelfFreeing();
+}
+
+void TParvellMainForm::JobEnded()
+{
+    m_currentJob = nullptr;
+    JobEndCom(true, false, true);
+    if (m_job.ErrorCount == 0 && !m_job.AbortF)
+        UpdateTitle(CurrentEntry());
+    if (TDataRec* entry = EntryAt(CurrentEntry())) {
+        if (!entry->FileList.empty())
+            FileSort2(entry->FileList, m_sorttype, false);
+        refillList(0);
+    }
+}
+
+void TParvellMainForm::JobEndCom(bool MessShowF, bool MentemodeF, bool enableONF)
+{
+    m_repaintTimer.stop();
+    m_commands->StopAction->setEnabled(false);
+    m_job.JobRunningF = false;
+    EnableCommands(enableONF);
+    m_jobLog.WriteJobSummary(MessShowF, MentemodeF, m_job);
+    m_progressResetTimer.start();
+    if (enableONF)
+        m_list->setFocus();
+    for (const QString& path : std::as_const(m_job.UsedSynchroFiles))
+        QFile::remove(path);
+    m_job.UsedSynchroFiles.clear();
+    m_jobLog.SaveLogList(Process().folders.settings + QStringLiteral("log/"));
+    m_log->setStyleSheet(QString());
+    m_log->viewport()->update();
+}
+
+void TParvellMainForm::stopCommand()
+{
+    if (m_currentJob)
+        m_currentJob->RequestStop();
+    m_job.AbortF = true;
+    m_commands->StopAction->setEnabled(false);
+}
+
+void TParvellMainForm::AppOpenAutoExec(bool AfterCloseF)
+{
+    QApplication::processEvents();
+    ProcessFlags& flags = Process().flags;
+    if (flags.taskModeF) {
+        if (m_job.JobRunningF || !isEnabled()) {
+            m_jobLog.StatusDraw(QStringLiteral("Error:ｽｹｼﾞｭｰﾙされたﾀｽｸの実行が中止されました。"), true);
+            ++m_job.ErrorCount;
+            return;
+        }
+    } else if (m_job.AbortF) {
+        StatusDraw(QStringLiteral("起動時の自動処理は中止されました。"), true);
+        m_commands->StopAction->setEnabled(false);
+        EnableCommands(true);
+        return;
+    }
+    StartJob(flags.taskModeF ? TbackUpState::stTask : TbackUpState::stOpen, true, false);
+    QApplication::processEvents();
+    if (AfterCloseF)
+        m_closeWaitTimer.start();
+    else
+        flags.taskModeF = false;
+}
