@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr int32_t kWideConfidence = 50;
+
 struct DetectorCloser {
     void operator()(UCharsetDetector* d) const { ucsdet_close(d); }
 };
@@ -78,16 +80,30 @@ int DetectCodePage(const char* bytes, qsizetype count)
     if (U_FAILURE(error))
         return 1252;
     ucsdet_setText(detector.get(), bytes, int32_t(qMin<qsizetype>(count, 1 << 30)), &error);
-    const UCharsetMatch* match = ucsdet_detect(detector.get(), &error);
-    if (U_FAILURE(error) || !match)
+    int32_t found = 0;
+    const UCharsetMatch** matches = ucsdet_detectAll(detector.get(), &found, &error);
+    if (U_FAILURE(error) || !matches)
         return 1252;
-    const char* name = ucsdet_getName(match, &error);
-    if (U_FAILURE(error) || !name)
-        return 1252;
-    const int page = CodePageOfName(name);
-    if (page == 65001 && SevenBit(bytes, count))
-        return 20127;
-    return page;
+    for (int32_t i = 0; i < found; ++i) {
+        const char* name = ucsdet_getName(matches[i], &error);
+        const int32_t confidence = ucsdet_getConfidence(matches[i], &error);
+        if (U_FAILURE(error) || !name)
+            return 1252;
+        const int page = CodePageOfName(name);
+        // ICU's UTF-16 and UTF-32 recognisers give a small confidence to
+        // almost any bytes, binary data included. Only a confident answer is
+        // taken; a weak one is left to the Shift-JIS scan and the kana test.
+        const bool wide = page == 1200 || page == 1201 || page == 12000 || page == 12001;
+        if (wide && confidence < kWideConfidence)
+            continue;
+        // ICU calls plain 7-bit text UTF-8 or a Latin code page; it is
+        // US-ASCII unless the detector found escape sequences or wide units.
+        const bool escaped = page >= 50220 && page <= 50227;
+        if (!wide && !escaped && SevenBit(bytes, count))
+            return 20127;
+        return page;
+    }
+    return 1252;
 }
 
 TCharCode CodePageToCharCode(int codePage)

@@ -12,7 +12,9 @@ TCharCode DetectCharCode(const char* bytes, qsizetype count);
 
 // The single most likely Windows code page of the bytes, from ICU's charset
 // detection; 1252 when the detector cannot be made or names nothing. A
-// 7-bit sample that ICU calls UTF-8 is reported as US-ASCII (20127).
+// 7-bit sample is US-ASCII (20127) unless ICU finds ISO-2022 escapes or
+// UTF-16/32 units in it. A UTF-16 or UTF-32 guess of low confidence is
+// passed over for the next answer.
 int DetectCodePage(const char* bytes, qsizetype count);
 
 // cdUTF_16LE, cdUTF_16BE, cdEUC, cdJIS, cdUTF_7, cdUTF_8 for the code pages

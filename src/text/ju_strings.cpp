@@ -550,8 +550,9 @@ QString TJUStrings::Values(const QString& name) const
 
 void TJUStrings::SetValue(const QString& name, const QString& value)
 {
-    const QString row = TrimControls(name) + u'=' + value;
-    const int i = IndexOfName(name);
+    const QString trimmed = TrimControls(name);
+    const QString row = trimmed + u'=' + value;
+    const int i = IndexOfName(trimmed);
     if (i >= 0)
         Put(i, row);
     else
