@@ -10,12 +10,12 @@ bool IsAsciiDigit(QChar c)
 }
 
 struct NaturalParts {
-    QString prefix;
-    QString number;
-    QString rest;
+    QStringView prefix;
+    QStringView number;
+    QStringView rest;
 };
 
-NaturalParts SplitNatural(const QString& s)
+NaturalParts SplitNatural(QStringView s)
 {
     qsizetype first = 0;
     while (first < s.size() && !IsAsciiDigit(s[first]))
@@ -23,26 +23,29 @@ NaturalParts SplitNatural(const QString& s)
     qsizetype run = first;
     while (run < s.size() && IsAsciiDigit(s[run]))
         ++run;
-    return {s.left(first), s.mid(first, run - first), s.mid(run)};
+    return {s.first(first), s.sliced(first, run - first), s.sliced(run)};
 }
 
 // Texts equal to the collation but with different upper-case forms: the
 // longer one first.
-int LongerFirst(const QString& a, const QString& b)
+int LongerFirst(QStringView a, QStringView b)
 {
     return a.size() > b.size() ? -1 : 1;
 }
 
-bool ReadNumber(const QString& digits, qint64& value)
+bool SameUpperCase(QStringView a, QStringView b)
+{
+    return a.toString().toUpper() == b.toString().toUpper();
+}
+
+bool ReadNumber(QStringView digits, qint64& value)
 {
     bool ok = false;
     value = digits.toLongLong(&ok, 10);
     return ok;
 }
 
-} // namespace
-
-int CompareNatural(const QString& a, const QString& b)
+int Natural(QStringView a, QStringView b)
 {
     if (a.isEmpty() && b.isEmpty())
         return 0;
@@ -53,7 +56,7 @@ int CompareNatural(const QString& a, const QString& b)
 
     const int r = LocaleCompareText(a, b);
     if (r == 0)
-        return a.toUpper() == b.toUpper() ? 0 : LongerFirst(a, b);
+        return SameUpperCase(a, b) ? 0 : LongerFirst(a, b);
 
     const NaturalParts pa = SplitNatural(a);
     const NaturalParts pb = SplitNatural(b);
@@ -63,7 +66,7 @@ int CompareNatural(const QString& a, const QString& b)
     const int p = LocaleCompareLoose(pa.prefix, pb.prefix);
     if (p != 0)
         return p;
-    if (pa.prefix.toUpper() != pb.prefix.toUpper())
+    if (!SameUpperCase(pa.prefix, pb.prefix))
         return LongerFirst(pa.prefix, pb.prefix);
 
     if (pa.number.isEmpty() && pb.number.isEmpty())
@@ -78,30 +81,41 @@ int CompareNatural(const QString& a, const QString& b)
         return r;
     if (na != nb)
         return na < nb ? -1 : 1;
-    return CompareNatural(pa.rest, pb.rest);
+    return Natural(pa.rest, pb.rest);
+}
+
+// Folder and name of a path: split at the last "\", "/" or ":"; a colon
+// stays with the folder, a slash or backslash belongs to neither.
+void SplitPath(QStringView s, QStringView& folder, QStringView& name)
+{
+    qsizetype i = s.size() - 1;
+    while (i >= 0 && s[i] != u'\\' && s[i] != u'/' && s[i] != u':')
+        --i;
+    if (i < 0) {
+        folder = QStringView();
+        name = s;
+        return;
+    }
+    folder = s.first(s[i] == u':' ? i + 1 : i);
+    name = s.sliced(i + 1);
+}
+
+} // namespace
+
+int CompareNatural(const QString& a, const QString& b)
+{
+    return Natural(a, b);
 }
 
 int CompareFileNames(const QString& a, const QString& b)
 {
     if (a == b)
         return 0;
-    auto split = [](const QString& s, QString& folder, QString& name) {
-        qsizetype i = s.size() - 1;
-        while (i >= 0 && s[i] != u'\\' && s[i] != u'/' && s[i] != u':')
-            --i;
-        if (i < 0) {
-            folder.clear();
-            name = s;
-            return;
-        }
-        folder = s.left(s[i] == u':' ? i + 1 : i);
-        name = s.mid(i + 1);
-    };
-    QString folderA, nameA, folderB, nameB;
-    split(a, folderA, nameA);
-    split(b, folderB, nameB);
-    const int r = CompareNatural(folderA, folderB);
+    QStringView folderA, nameA, folderB, nameB;
+    SplitPath(a, folderA, nameA);
+    SplitPath(b, folderB, nameB);
+    const int r = Natural(folderA, folderB);
     if (r != 0)
         return r;
-    return CompareNatural(nameA, nameB);
+    return Natural(nameA, nameB);
 }

@@ -4,7 +4,9 @@
 #include "text/ju_strings.h"
 
 #include "text/compare_names.h"
+#include "text/locale_compare.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -109,7 +111,28 @@ void TJUStrings::MergeSort(const TMyWStringsSortCompare& compare)
 
 void TJUStrings::MergeSort(int start, int end)
 {
-    MergeSortRange(start, end, [](TJUStrings& list, int i1, int i2) { return list.DefaultCompare(i1, i2); });
+    // The default order compares collation keys made once per row instead of
+    // collating both rows at every step; the order is the same.
+    const int first = qMax(0, start);
+    const int last = qMin(end, Count() - 1);
+    std::vector<QByteArray> keys;
+    if (last > first) {
+        keys.reserve(size_t(last - first + 1));
+        for (int i = first; i <= last; ++i) {
+            keys.push_back(LocaleSortKey(FList->Get(i), F_bCaseSensitive));
+            if (keys.back().isEmpty()) {
+                keys.clear();
+                break;
+            }
+        }
+    }
+    if (keys.empty()) {
+        MergeSortRange(start, end, [](TJUStrings& list, int i1, int i2) { return list.DefaultCompare(i1, i2); });
+        return;
+    }
+    MergeSortRange(start, end, [&keys, first](TJUStrings&, int i1, int i2) {
+        return std::strcmp(keys[size_t(i1 - first)].constData(), keys[size_t(i2 - first)].constData());
+    });
 }
 
 void TJUStrings::MergeSort(int start, int end, const TMyWStringsSortCompare& compare)

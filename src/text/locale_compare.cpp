@@ -39,16 +39,19 @@ CollatorPtr MakeCollator(UColAttributeValue strength)
     return collator;
 }
 
-int Collate(UColAttributeValue strength, QStringView a, QStringView b)
+UCollator* ThreadCollator(UColAttributeValue strength)
 {
     // A collator is not shared between threads: the job thread sorts lists
     // while the window thread may compare its own.
     thread_local CollatorPtr tertiary = MakeCollator(UCOL_TERTIARY);
     thread_local CollatorPtr secondary = MakeCollator(UCOL_SECONDARY);
     thread_local CollatorPtr primary = MakeCollator(UCOL_PRIMARY);
-    UCollator* collator = strength == UCOL_TERTIARY ? tertiary.get()
-                        : strength == UCOL_SECONDARY ? secondary.get()
-                                                     : primary.get();
+    return strength == UCOL_TERTIARY ? tertiary.get() : strength == UCOL_SECONDARY ? secondary.get() : primary.get();
+}
+
+int Collate(UColAttributeValue strength, QStringView a, QStringView b)
+{
+    UCollator* collator = ThreadCollator(strength);
     if (!collator) {
         const int r = a.compare(b, strength == UCOL_TERTIARY ? Qt::CaseSensitive : Qt::CaseInsensitive);
         return r < 0 ? -1 : r > 0 ? 1 : 0;
@@ -74,4 +77,21 @@ int LocaleCompareText(QStringView a, QStringView b)
 int LocaleCompareLoose(QStringView a, QStringView b)
 {
     return Collate(UCOL_PRIMARY, a, b);
+}
+
+QByteArray LocaleSortKey(QStringView text, bool caseSensitive)
+{
+    UCollator* collator = ThreadCollator(caseSensitive ? UCOL_TERTIARY : UCOL_SECONDARY);
+    if (!collator)
+        return QByteArray();
+    const auto* units = reinterpret_cast<const UChar*>(text.utf16());
+    const auto length = int32_t(text.size());
+    QByteArray key(64, Qt::Uninitialized);
+    int32_t needed = ucol_getSortKey(collator, units, length, reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));
+    if (needed > key.size()) {
+        key.resize(needed);
+        needed = ucol_getSortKey(collator, units, length, reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));
+    }
+    key.resize(qMax(0, needed));
+    return key;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // User-locale string comparisons through ICU collation. The locale is the
@@ -14,3 +15,9 @@ int LocaleCompareText(QStringView a, QStringView b);
 // Comparison ignoring case and non-spacing marks; hyphen and apostrophe
 // count as ordinary characters.
 int LocaleCompareLoose(QStringView a, QStringView b);
+
+// The collation key of a text for LocaleCompare (case-sensitive) or
+// LocaleCompareText: comparing two keys byte by byte (up to and including
+// their terminating zero) orders them as the comparison itself does. Empty
+// when no collator is available.
+QByteArray LocaleSortKey(QStringView text, bool caseSensitive);

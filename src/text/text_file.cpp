@@ -235,5 +235,8 @@ bool SaveTextFile(const QString& fileName, QStringView text, TCharCode code)
     QByteArray bytes;
     if (!EncodeTextFile(text, code, bytes))
         return false;
-    return AtomicWriteFile(fileName, bytes);
+    // A link to a text file stays a link: the file it points at is replaced.
+    const QFileInfo info(fileName);
+    const QString target = info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : fileName;
+    return AtomicWriteFile(target, bytes);
 }
