@@ -33,8 +33,23 @@ int LongerFirst(QStringView a, QStringView b)
     return a.size() > b.size() ? -1 : 1;
 }
 
+bool Ascii(QStringView s)
+{
+    for (QChar c : s) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 bool SameUpperCase(QStringView a, QStringView b)
 {
+    if (a == b)
+        return true;
+    // ASCII letters have one-to-one upper cases; other texts need the full
+    // mapping, where one letter may become two ("ß" gives "SS").
+    if (Ascii(a) && Ascii(b))
+        return a.compare(b, Qt::CaseInsensitive) == 0;
     return a.toString().toUpper() == b.toString().toUpper();
 }
 
@@ -47,7 +62,7 @@ bool ReadNumber(QStringView digits, qint64& value)
 
 int Natural(QStringView a, QStringView b)
 {
-    if (a.isEmpty() && b.isEmpty())
+    if (a == b)
         return 0;
     if (b.isEmpty())
         return 1;
