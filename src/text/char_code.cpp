@@ -1,6 +1,7 @@
 #include "text/char_code.h"
 
 #include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
 
 #include <array>
@@ -35,6 +36,62 @@ ConverterPtr OpenConverter(const char* name)
     return converter;
 }
 
+// Code page 932 gives the single bytes that ICU's table leaves undefined a
+// character of their own, and shows an undefined double-byte code as the
+// katakana middle dot; both directions follow it here.
+char16_t Cp932SingleByte(unsigned char b)
+{
+    switch (b) {
+    case 0x80: return 0x0080;
+    case 0xA0: return 0xF8F0;
+    case 0xFD: return 0xF8F1;
+    case 0xFE: return 0xF8F2;
+    case 0xFF: return 0xF8F3;
+    default: return 0;
+    }
+}
+
+int Cp932ByteOf(UChar32 c)
+{
+    switch (c) {
+    case 0x0080: return 0x80;
+    case 0xF8F0: return 0xA0;
+    case 0xF8F1: return 0xFD;
+    case 0xF8F2: return 0xFE;
+    case 0xF8F3: return 0xFF;
+    default: return -1;
+    }
+}
+
+void Cp932ToUnicode(const void*, UConverterToUnicodeArgs* args, const char* codeUnits, int32_t length,
+                    UConverterCallbackReason reason, UErrorCode* error)
+{
+    if (reason > UCNV_IRREGULAR)
+        return;
+    UChar unit = 0x30FB;
+    if (length == 1) {
+        if (const char16_t single = Cp932SingleByte(static_cast<unsigned char>(codeUnits[0])))
+            unit = single;
+    }
+    *error = U_ZERO_ERROR;
+    ucnv_cbToUWriteUChars(args, &unit, 1, 0, error);
+}
+
+void Cp932FromUnicode(const void* context, UConverterFromUnicodeArgs* args, const UChar* codeUnits, int32_t length,
+                      UChar32 codePoint, UConverterCallbackReason reason, UErrorCode* error)
+{
+    if (reason == UCNV_UNASSIGNED) {
+        const int byte = Cp932ByteOf(codePoint);
+        if (byte >= 0) {
+            const char out = char(byte);
+            *error = U_ZERO_ERROR;
+            ucnv_cbFromUWriteBytes(args, &out, 1, 0, error);
+            return;
+        }
+    }
+    UCNV_FROM_U_CALLBACK_SUBSTITUTE(context, args, codeUnits, length, codePoint, reason, error);
+}
+
 // One converter per thread and code: opening is cheap but not free, and a
 // converter must not be shared between threads.
 UConverter* ThreadConverter(TCharCode code)
@@ -56,6 +113,14 @@ UConverter* ThreadConverter(TCharCode code)
         // ISO-2022-JP has no half-width katakana set; ICU's fallback writes
         // them as their full-width forms instead of "?".
         ucnv_setFallback(cache[slot].get(), code == cdJIS);
+        if (slot == 0) {
+            ucnv_setToUCallBack(cache[slot].get(), Cp932ToUnicode, nullptr, nullptr, nullptr, &error);
+            ucnv_setFromUCallBack(cache[slot].get(), Cp932FromUnicode, nullptr, nullptr, nullptr, &error);
+        }
+        if (U_FAILURE(error)) {
+            cache[slot].reset();
+            return nullptr;
+        }
     }
     UConverter* converter = cache[slot].get();
     ucnv_reset(converter);
@@ -126,6 +191,12 @@ const SjisTable& Sjis()
                 continue;
             t->length[u] = std::uint8_t(n);
             t->bytes[u] = {out[0], n > 1 ? out[1] : '\0'};
+        }
+        for (unsigned b = 0x80; b <= 0xFF; ++b) {
+            if (const char16_t unit = Cp932SingleByte(static_cast<unsigned char>(b))) {
+                t->length[unit] = 1;
+                t->bytes[unit] = {char(b), '\0'};
+            }
         }
         return t;
     }();

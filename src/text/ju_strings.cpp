@@ -600,9 +600,11 @@ void TJUStrings::AddFile(const QString& fileName)
 
 void TJUStrings::AddFile(const TJUStrings& fileNames)
 {
+    // A list read from text keeps its line ends in the rows; they are no
+    // part of the names.
     const QStringList names = fileNames.FList->Rows();
     for (const QString& name : names)
-        AddFile(name);
+        AddFile(StripRowEnd(name));
 }
 
 bool TJUStrings::SaveToFile(const QString& fileName)

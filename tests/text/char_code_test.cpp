@@ -70,6 +70,16 @@ TEST(ShiftJis, UsesWindowsCodePage932Mappings)
     EXPECT_EQ(Encoded(cdSJis, QString::fromUtf16(u"\u304B\u3099")), QByteArray("\x82\xAA"));
 }
 
+TEST(ShiftJis, SingleBytesOutsideTheTableRoundTripAsInCodePage932)
+{
+    const QString text = Decoded(cdSJis, QByteArray("\x80\xA0\xFD\xFE\xFF"));
+    EXPECT_EQ(text, QString::fromUtf16(u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3"));
+    EXPECT_EQ(Encoded(cdSJis, text), QByteArray("\x80\xA0\xFD\xFE\xFF"));
+    EXPECT_FALSE(NeedsUnicode(text));
+    // An undefined double-byte code reads as the katakana middle dot.
+    EXPECT_EQ(Decoded(cdSJis, QByteArray("a\x85\x40z")), QString::fromUtf16(u"a\u30FBz"));
+}
+
 TEST(EucJp, EncodesAndDecodes)
 {
     EXPECT_EQ(Encoded(cdEUC, QStringLiteral("あア亜ｱ")), QByteArray("\xA4\xA2\xA5\xA2\xB0\xA1\x8E\xB1"));

@@ -140,6 +140,13 @@ TEST(TJUStrings, LoadFromFileAndAddFile)
     EXPECT_EQ(list.CharCode(), cdUTF_8_BOM);
     EXPECT_EQ(Rows(list), (QStringList{QStringLiteral("c\r\n"), kMark}));
 
+    TJUStrings names;
+    names.SetText(sjis + QStringLiteral("\n") + utf8);
+    TJUStrings both;
+    both.AddFile(names);
+    EXPECT_EQ(both.Count(), 5);
+    EXPECT_EQ(both.Get(4), kMark);
+
     list.LoadFromFile(tree.path("missing.txt"));
     EXPECT_EQ(list.CharCode(), cdNull);
     EXPECT_EQ(Rows(list), QStringList{kMark});
