@@ -18,27 +18,40 @@ constexpr int kRetryWaitMs = 200;
 const QString kUnreadable = QStringLiteral("（判読できません）");
 
 // Reads up to wanted bytes into a buffer followed by two zero bytes, so that
-// every decoder below finds its terminating zero.
+// every decoder below finds its terminating zero. The buffer starts at the
+// file's size when that is smaller, so a byte count far beyond the end costs
+// no memory; it grows should the file turn out longer.
 bool ReadOnce(const QString& fileName, quint32 wanted, QByteArray& buffer)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
+    const qsizetype limit = qsizetype(wanted);
+    const qint64 size = file.size();
+    qsizetype room = limit;
+    if (size > 0 && size < room)
+        room = qsizetype(size);
+    else if (size <= 0)
+        room = qMin<qsizetype>(room, 64 * 1024);
+    qsizetype done = 0;
     try {
-        buffer.resize(qsizetype(wanted) + 2);
+        buffer.resize(room + 2);
+        while (done < limit) {
+            if (done == room) {
+                room = qMin<qsizetype>(limit, room * 2);
+                buffer.resize(room + 2);
+            }
+            const qint64 got = file.read(buffer.data() + done, room - done);
+            if (got < 0)
+                return false;
+            if (got == 0)
+                break;
+            done += got;
+        }
+        buffer.resize(done + 2);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    qsizetype done = 0;
-    while (done < qsizetype(wanted)) {
-        const qint64 got = file.read(buffer.data() + done, qsizetype(wanted) - done);
-        if (got < 0)
-            return false;
-        if (got == 0)
-            break;
-        done += got;
-    }
-    buffer.resize(done + 2);
     buffer[done] = '\0';
     buffer[done + 1] = '\0';
     return true;
@@ -235,8 +248,12 @@ bool SaveTextFile(const QString& fileName, QStringView text, TCharCode code)
     QByteArray bytes;
     if (!EncodeTextFile(text, code, bytes))
         return false;
-    // A link to a text file stays a link: the file it points at is replaced.
+    // A file the user may not write stays as it is, although its folder
+    // would let a new file take its place.
     const QFileInfo info(fileName);
+    if (info.exists() && !info.isWritable())
+        return false;
+    // A link to a text file stays a link: the file it points at is replaced.
     const QString target = info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : fileName;
     return AtomicWriteFile(target, bytes);
 }

@@ -172,6 +172,21 @@ TEST(LoadTextFile, ReadsOnlyTheBytesAskedFor)
     EXPECT_EQ(count, 10);
 }
 
+TEST(LoadTextFile, ByteCountUsesItsLow32BitsOnly)
+{
+    TempTree tree;
+    const QString path = tree.write("low.txt", QByteArray("0123456789"));
+    TCharCode code = cdAuto;
+    qint64 count = (qint64(1) << 32) + 3;
+    EXPECT_EQ(LoadTextFile(path, code, count), QStringLiteral("012"));
+    EXPECT_EQ(count, 3);
+    // A count far past the end reads the whole file.
+    code = cdAuto;
+    count = 0xFFFFFFF0;
+    EXPECT_EQ(LoadTextFile(path, code, count), QStringLiteral("0123456789"));
+    EXPECT_EQ(count, 10);
+}
+
 TEST(LoadTextFile, UnreadableFileGivesNullCodeAfterRetries)
 {
     TempTree tree;
@@ -218,6 +233,24 @@ TEST(SaveTextFile, OtherCodesWriteShiftJis)
         ASSERT_TRUE(SaveTextFile(tree.path("x.txt"), QStringLiteral("ア\u00E9"), code));
         EXPECT_EQ(TempTree::read(tree.path("x.txt")), QByteArray("\x83\x41?")) << int(code);
     }
+}
+
+TEST(SaveTextFile, KeepsLinksAndRefusesReadOnlyFiles)
+{
+    TempTree tree;
+    const QString target = tree.write("target.txt", QByteArray("old"));
+    const QString link = tree.path("link.txt");
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_TRUE(SaveTextFile(link, QStringLiteral("new"), cdUTF_8));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(TempTree::read(target), QByteArray("new"));
+
+    const QString locked = tree.write("locked.txt", QByteArray("keep"));
+    QFile::setPermissions(locked, QFile::ReadOwner);
+    if (QFileInfo(locked).isWritable())
+        GTEST_SKIP() << "running with rights that ignore file permissions";
+    EXPECT_FALSE(SaveTextFile(locked, QStringLiteral("lost"), cdUTF_8));
+    EXPECT_EQ(TempTree::read(locked), QByteArray("keep"));
 }
 
 TEST(SaveTextFile, ReplacesTheFileAndFailsWithoutFolder)
