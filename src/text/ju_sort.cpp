@@ -157,9 +157,12 @@ void TJUStrings::QuickSortRange(int left, int right, const TMyWStringsSortCompar
         int j = right;
         int pivot = (left + right) / 2;
         do {
-            while (compare(*this, i, pivot) < 0)
+            // The bounds only matter for a compare function that does not
+            // find the pivot row equal to itself; the pivot stops the scans
+            // otherwise.
+            while (i < right && compare(*this, i, pivot) < 0)
                 ++i;
-            while (compare(*this, j, pivot) > 0)
+            while (j > left && compare(*this, j, pivot) > 0)
                 --j;
             if (i <= j) {
                 if (i != j)

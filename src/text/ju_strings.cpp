@@ -298,9 +298,7 @@ void TJUStrings::Assign(const TStringRows& list)
     if (FList->Count() > 0)
         Clear();
     try {
-        const bool caseSensitive = FList->CaseSensitive();
-        *FList = list;
-        FList->SetCaseSensitive(caseSensitive);
+        FList->AssignRows(list);
     } catch (const std::bad_alloc&) {
         ShowProductMessage(kTooLargeMessage);
     }

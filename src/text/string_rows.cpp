@@ -17,6 +17,14 @@ void RoomForOne(A& rows, B& objects)
 
 } // namespace
 
+void TStringRows::AssignRows(const TStringRows& other)
+{
+    QStringList rows = other.m_rows;
+    QList<TRowObject*> objects = other.m_objects;
+    m_rows.swap(rows);
+    m_objects.swap(objects);
+}
+
 void TStringRows::Append(const QString& s, TRowObject* object)
 {
     RoomForOne(m_rows, m_objects);

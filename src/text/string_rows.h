@@ -25,6 +25,8 @@ public:
     TRowObject* GetObject(int index) const { return m_objects[index]; }
     void PutObject(int index, TRowObject* object) { m_objects[index] = object; }
 
+    // Takes over the other list's rows and objects; settings stay.
+    void AssignRows(const TStringRows& other);
     void Append(const QString& s, TRowObject* object = nullptr);
     void Insert(int index, const QString& s, TRowObject* object = nullptr);
     void Delete(int index);

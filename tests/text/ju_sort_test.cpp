@@ -182,6 +182,22 @@ TEST(MergeSort, CustomCompareAndRangeKeepOtherRows)
     EXPECT_EQ(range.RawStrings().Rows(), (QStringList{"a", "b", "c", "d", "y", "z"}));
 }
 
+TEST(QuickSort, StaysInsideTheRowsWithAnInconsistentCompare)
+{
+    TJUStrings list;
+    for (int i = 0; i < 200; ++i)
+        list.Add(QString::number(i % 7));
+    int outside = 0;
+    // Claims every row is less than every other, itself included.
+    list.QuickSort([&](TJUStrings& l, int i1, int i2) {
+        if (i1 < 0 || i2 < 0 || i1 >= l.Count() || i2 >= l.Count())
+            ++outside;
+        return -1;
+    });
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(list.Count(), 200);
+}
+
 TEST(FileSort, NaturalOrderWithEmptyRowFirst)
 {
     TJUStrings list;
