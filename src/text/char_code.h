@@ -57,7 +57,9 @@ QString FromAnsiEx(const QByteArray& bytes);
 bool DecodeBytes(TCharCode code, const char* data, qsizetype size, QString& text);
 // Encodes text in a byte code (cdSJis, cdEUC, cdJIS, cdUTF_7). Characters the
 // code cannot hold are written as "?". Shift-JIS and EUC-JP compose
-// decomposed sequences first where a precomposed form exists.
+// decomposed sequences first where a precomposed form exists. ISO-2022-JP
+// has no half-width katakana: they, and the few other characters ICU knows
+// a near form for (the wave dash U+301C), are written in that form.
 bool EncodeText(TCharCode code, QStringView text, QByteArray& bytes);
 
 // The ICU converter name used for a code (empty for the Unicode codes that Qt
