@@ -1,6 +1,9 @@
 #include "app/item_list_ops.h"
 
+#include "engine/messages.h"
 #include "engine/path_routines.h"
+
+#include <QFile>
 
 #include <algorithm>
 
@@ -72,4 +75,27 @@ bool RenameItemPath(TDataRec& entry, const QString& oldPath, const QString& newP
         return false;
     it->name = RelativePath(newPath, entry.TagetDir);
     return true;
+}
+
+QString RenameItem(TDataRec* entry, const QString& newName, const QString& folder, const QString& oldName)
+{
+    const QString base = AddBackslash(folder);
+    QString result = newName;
+    const qsizetype dot = newName.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0 && newName.mid(dot).toLower().contains(QStringLiteral(".exe"))) {
+        SoundBeep(3);
+        if (!ConfirmYesNo(QStringLiteral("このﾌｧｲﾙをﾘﾈｰﾑすると動作に支障をきたす恐れがあります。\r本当にﾘﾈｰﾑしますか？")))
+            return oldName;
+    }
+    if (AsciiLower(newName) != AsciiLower(oldName))
+        result = UniqueFileName(base, newName);
+    if (result == oldName)
+        return oldName;
+    if (!QFile::rename(base + oldName, base + result)) {
+        MessageOK(QStringLiteral("ﾘﾈｰﾑに失敗しました。"));
+        return oldName;
+    }
+    if (entry)
+        RenameItemPath(*entry, base + oldName, base + result);
+    return result;
 }

@@ -29,3 +29,10 @@ QString ItemFullPath(const TDataRec& entry, const TItemRec& item);
 bool RemoveItemByPath(TDataRec& entry, const QString& path);
 // Gives the item at oldPath the name of newPath, relative to the target folder.
 bool RenameItemPath(TDataRec& entry, const QString& oldPath, const QString& newPath);
+
+// Renames folder/oldName to newName and returns the name the file has
+// afterwards. A new ".exe" extension is asked about first; a name that
+// differs in more than letter case is numbered when taken; on success the
+// entry's item is renamed too. On failure "ﾘﾈｰﾑに失敗しました。" is shown and
+// the old name returned.
+QString RenameItem(TDataRec* entry, const QString& newName, const QString& folder, const QString& oldName);

@@ -67,17 +67,17 @@ MainCommands::MainCommands(QMainWindow* window) : QObject(window), m_window(wind
     FileOpenAction = make(s("アイテムを開く(&N)"), s("openfile"));
     FileOpenAction->setShortcut(QKeySequence(Qt::Key_Return));
     FileOpenAction->setShortcutContext(Qt::WidgetShortcut); // the window routes Enter itself
-    CopyAction = make(s("コピー(&C)"), s("copy"));
-    CopyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    PasteAction = make(s("貼り付け(&V)"), s("paste"));
+    FileCopyAction = make(s("コピー(&C)"), s("copy"));
+    FileCopyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    PasteAction = make(s("貼り付け(&P)"), s("paste"));
     PasteAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-    FileCopyAction = make(s("名前を付けてコピー(&F)..."), QString());
-    FileCopyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    CopyAction = make(s("名前を付けてコピー(&F)..."), QString());
+    CopyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     RenameAction = make(s("リネーム(&R)"), s("rename"));
     RenameAction->setShortcut(QKeySequence(Qt::Key_F2));
     DellistAction = make(s("リストから削除(&D)"), s("cut"));
     DellistAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-    DelFileAction = make(s("削除(&D)"), s("trash"));
+    DelFileAction = make(s("削除(&X)"), s("trash"));
     DelFileAction->setShortcut(QKeySequence(Qt::Key_Delete));
 
     buildMenus(window->menuBar());
@@ -153,10 +153,10 @@ void MainCommands::buildMenus(QMenuBar* bar)
     backup->addAction(StopAction);
 
     QMenu* edit = bar->addMenu(s("編集(&E)"));
-    edit->addAction(CopyAction);
+    edit->addAction(FileCopyAction);
     edit->addAction(PasteAction);
     edit->addSeparator();
-    edit->addAction(FileCopyAction);
+    edit->addAction(CopyAction);
     edit->addAction(RenameAction);
     edit->addSeparator();
     edit->addAction(DellistAction);

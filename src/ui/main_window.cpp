@@ -18,6 +18,7 @@
 #include "ui/item_list_view.h"
 #include "ui/log_pane_view.h"
 #include "ui/main_commands.h"
+#include "ui/named_copy_form.h"
 #include "ui/window_job_target.h"
 #include "ui/window_texts.h"
 
@@ -25,8 +26,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QSignalBlocker>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -239,6 +244,35 @@ void TParvellMainForm::connectCommands()
     connect(m_list, &TItemListView::sortRequested, this, &TParvellMainForm::sortList);
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, [this] { EnableItemCommands(m_list->firstSelectedRow() >= 0); });
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { openItems(); });
+    connect(m_list, &QTreeWidget::itemChanged, this, &TParvellMainForm::itemEdited);
+    connect(m_list, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (!m_job.JobRunningF)
+            previewIcon();
+    });
+    m_itemMenu = new QMenu(this);
+    m_itemMenu->addAction(c->FileOpenAction);
+    m_itemMenu->addAction(c->FolderOpenAction);
+    m_itemMenu->addAction(c->OpenExplolerAction);
+    m_itemMenu->addSeparator();
+    m_itemMenu->addAction(c->FileCopyAction);
+    m_itemMenu->addAction(c->PasteAction);
+    m_itemMenu->addAction(c->CopyAction);
+    m_itemMenu->addAction(c->RenameAction);
+    m_itemMenu->addSeparator();
+    m_itemMenu->addAction(c->DellistAction);
+    m_itemMenu->addAction(c->DelFileAction);
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        EnableItemCommands(m_list->firstSelectedRow() >= 0);
+        m_itemMenu->popup(m_list->viewport()->mapToGlobal(at));
+    });
+    m_previewTimer.setSingleShot(true);
+    m_previewTimer.setInterval(600);
+    connect(&m_previewTimer, &QTimer::timeout, this, &TParvellMainForm::previewIcon);
+    m_list->installEventFilter(this);
+    m_list->viewport()->installEventFilter(this);
+    m_list->viewport()->setAcceptDrops(true);
+    connect(c->CopyAction, &QAction::triggered, this, &TParvellMainForm::copyItemAs);
+    connect(c->RenameAction, &QAction::triggered, this, &TParvellMainForm::startRename);
     connect(m_addListBox, &QCheckBox::toggled, this, [this](bool on) { m_addlistF = on; });
 
     connect(c->ALLBackUpAction, &QAction::triggered, this, [this](bool on) {
@@ -253,7 +287,7 @@ void TParvellMainForm::connectCommands()
     connect(c->FileOpenAction, &QAction::triggered, this, &TParvellMainForm::openItems);
     connect(c->DellistAction, &QAction::triggered, this, &TParvellMainForm::removeFromList);
     connect(c->DelFileAction, &QAction::triggered, this, &TParvellMainForm::deleteFiles);
-    connect(c->CopyAction, &QAction::triggered, this, &TParvellMainForm::copyItems);
+    connect(c->FileCopyAction, &QAction::triggered, this, &TParvellMainForm::copyItems);
     connect(c->PasteAction, &QAction::triggered, this, &TParvellMainForm::pasteItems);
     c->PasteAction->setEnabled(false);
     connect(c->OpenLogAction, &QAction::triggered, this, [] {
@@ -739,4 +773,198 @@ void TParvellMainForm::trayOpen3(int wparam)
     const QString line = QStringLiteral("OM_TRAYOPEN3 %1").arg(wparam);
     std::fprintf(stderr, "%s\n", qPrintable(line));
     std::fflush(stderr);
+}
+
+void TParvellMainForm::copyItemAs()
+{
+    TDataRec* entry = currentEntry();
+    const QList<int> rows = m_list->selectedRows();
+    if (m_job.JobRunningF || !entry || rows.size() != 1)
+        return;
+    const int row = rows.first();
+    const QString sub = m_list->topLevelItem(row)->text(1);
+    const QString folder = sub.isEmpty() ? entry->TagetDir : AbsolutePath(entry->TagetDir, AddBackslash(sub));
+    const QString caption = m_list->topLevelItem(row)->text(0);
+    QString newName;
+    try {
+        TNamedCopyForm form(folder + caption, this);
+        if (form.exec() != QDialog::Accepted)
+            return;
+        newName = form.newName();
+    } catch (const std::exception&) {
+        MessageOK(QStringLiteral("Error:MA018"));
+        return;
+    }
+    // The chosen name may be another file of the folder: never replace it
+    // without asking.
+    if (QFileInfo::exists(folder + newName)) {
+        SoundBeep(3);
+        if (!ConfirmYesNo(newName + QStringLiteral("\rと同名のﾌｧｲﾙが存在します。上書きしますか？")))
+            return;
+    }
+    if (!CopyFileOver(folder + caption, folder + newName)) {
+        MessageOK(QStringLiteral("ｺﾋﾟｰに失敗しました。ﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きが足りない可能性があります。"));
+        return;
+    }
+    if (WaitForFile(folder + newName, true)) {
+        try {
+            const QFileInfo info(folder + newName);
+            TItemRec item{RelativePath(folder + newName, entry->TagetDir), info.size(), LocalTimeToFileTime(info.lastModified())};
+            RemoveItemByPath(*entry, folder + newName);
+            if (size_t(row) + 1 >= entry->FileList.size())
+                entry->FileList.push_back(item);
+            else
+                entry->FileList.insert(entry->FileList.begin() + row + 1, item);
+        } catch (const std::exception&) {
+            MessageOK(QStringLiteral("Error:MA019"));
+        }
+    }
+    refillList(row + 1);
+}
+
+void TParvellMainForm::startRename()
+{
+    TDataRec* entry = currentEntry();
+    const QList<int> rows = m_list->selectedRows();
+    m_list->setFocus();
+    if (m_editf || m_job.JobRunningF || !entry || rows.size() != 1)
+        return;
+    QTreeWidgetItem* item = m_list->topLevelItem(rows.first());
+    const QString sub = item->text(1);
+    m_editFolder = sub.isEmpty() ? entry->TagetDir : AbsolutePath(entry->TagetDir, AddBackslash(sub));
+    m_editOldName = item->text(0);
+    if (!QFileInfo::exists(m_editFolder + m_editOldName)) {
+        MessageOK(QStringLiteral("対象ﾌｧｲﾙが存在しません。"));
+        return;
+    }
+    EditShortcutsOff(true);
+    m_list->editItem(item, 0);
+}
+
+void TParvellMainForm::itemEdited(QTreeWidgetItem* item, int column)
+{
+    if (!m_editf || column != 0)
+        return;
+    EditShortcutsOff(false);
+    const QString typed = item->text(0);
+    if (typed == m_editOldName)
+        return;
+    const QString result = RenameItem(currentEntry(), typed, m_editFolder, m_editOldName);
+    const QSignalBlocker block(m_list);
+    item->setText(0, result);
+}
+
+void TParvellMainForm::EditShortcutsOff(bool on)
+{
+    m_editf = on;
+    MainCommands* c = m_commands;
+    if (on) {
+        if (!m_suspendedShortcuts.isEmpty())
+            return;
+        for (QAction* action : {c->FileCopyAction, c->PasteAction, c->DellistAction, c->DelFileAction}) {
+            m_suspendedShortcuts.append({action, action->shortcut()});
+            action->setShortcut(QKeySequence());
+        }
+    } else {
+        for (const auto& [action, key] : std::as_const(m_suspendedShortcuts))
+            action->setShortcut(key);
+        m_suspendedShortcuts.clear();
+    }
+}
+
+void TParvellMainForm::previewIcon()
+{
+    TDataRec* entry = currentEntry();
+    const int row = m_list->firstSelectedRow();
+    if (m_job.JobRunningF || !entry || row < 0) {
+        m_preview->hide();
+        return;
+    }
+    m_previewTimer.stop();
+    const QString path = m_list->selectedPaths(entry->TagetDir, false).value(0);
+    const QIcon icon = GetShellIcon(path);
+    m_preview->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(48, 48));
+    m_preview->move(m_list->viewport()->width() - m_preview->width(), m_list->header()->height() + 28);
+    m_preview->show();
+    m_preview->raise();
+}
+
+void TParvellMainForm::dropFiles(const QString& folder, const QStringList& paths)
+{
+    TDataRec* entry = currentEntry();
+    if (!entry)
+        return;
+    if (timeOrderShown())
+        TrimItemList(entry->FileList, entry->maxlistc);
+    bool copied = false;
+    for (const QString& source : paths) {
+        const QString destination = folder + QFileInfo(source).fileName();
+        if (destination.compare(source, Qt::CaseInsensitive) == 0)
+            continue;
+        if (CopyFileOver(source, destination) && QFileInfo::exists(destination)) {
+            const QFileInfo info(destination);
+            TItemRec item{RelativePath(destination, entry->TagetDir), info.size(), LocalTimeToFileTime(info.lastModified())};
+            AddItemTo(entry->FileList, item, QString());
+            copied = true;
+        }
+        if (copied)
+            refillList(0);
+    }
+    if (!copied)
+        MessageOK(QStringLiteral("1つ以上のｺﾋﾟｰに失敗しました。ﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きがありません。"));
+}
+
+bool TParvellMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list->viewport()) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDropEvent*>(event);
+            const bool accepted = drag->mimeData()->hasUrls() && isEnabled() && !m_job.JobRunningF
+                && m_commands->commandsEnabledF();
+            if (accepted) {
+                drag->setDropAction(Qt::CopyAction);
+                drag->accept();
+            } else {
+                drag->ignore();
+            }
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            QStringList paths;
+            for (const QUrl& url : drop->mimeData()->urls()) {
+                if (url.isLocalFile())
+                    paths.append(url.toLocalFile());
+            }
+            drop->acceptProposedAction();
+            activateWindow();
+            raise();
+            if (const TDataRec* entry = currentEntry())
+                dropFiles(entry->TagetDir, paths);
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+            if (m_editf)
+                EditShortcutsOff(false);
+            break;
+        default:
+            break;
+        }
+    } else if (watched == m_list) {
+        if (event->type() == QEvent::FocusOut && m_editf)
+            EditShortcutsOff(false);
+        if (event->type() == QEvent::KeyPress && !m_job.JobRunningF) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Up && m_list->firstSelectedRow() <= 0) {
+                m_tabs->setFocus();
+                return true;
+            }
+            m_previewTimer.start();
+        }
+        if (event->type() == QEvent::KeyRelease && m_editf && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            EditShortcutsOff(false);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }

@@ -114,6 +114,13 @@ private:
     void deleteFiles();
     void copyItems();
     void pasteItems();
+    void copyItemAs();
+    void startRename();
+    void itemEdited(class QTreeWidgetItem* item, int column);
+    void previewIcon();
+    void dropFiles(const QString& folder, const QStringList& paths);
+    void EditShortcutsOff(bool on);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showHelpTopic(int topic);
     void JobEnded();
     void setupJobs();
@@ -137,6 +144,12 @@ private:
     QTimer m_closeWaitTimer;
     QTimer m_progressResetTimer;
     QTimer m_repaintTimer;
+    QTimer m_previewTimer;
+    class QMenu* m_itemMenu = nullptr;
+    bool m_editf = false;
+    QString m_editOldName;
+    QString m_editFolder;
+    QList<QPair<QAction*, QKeySequence>> m_suspendedShortcuts;
 
     TJobState m_job;
     TJobLog m_jobLog;

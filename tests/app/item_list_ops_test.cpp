@@ -1,5 +1,10 @@
 #include "app/item_list_ops.h"
 
+#include "support/recording_reporter.h"
+#include "support/temp_tree.h"
+
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -67,4 +72,34 @@ TEST(ItemPaths, RemoveAndRenameByFullPath)
     EXPECT_EQ(names(entry.FileList), QStringList{QStringLiteral("sub/c.dwg")});
     TrimItemList(entry.FileList, 0);
     EXPECT_TRUE(entry.FileList.empty());
+}
+
+TEST(RenameItem, RenamesNumbersAndAsksForExe)
+{
+    TempTree tree;
+    RecordingReporter reporter;
+    TDataRec entry;
+    entry.TagetDir = tree.root();
+    tree.write(QStringLiteral("a.txt"), "a");
+    tree.write(QStringLiteral("b.txt"), "b");
+    entry.FileList = {item("a.txt")};
+
+    // A change of letter case alone is applied as typed, without numbering.
+    EXPECT_EQ(RenameItem(&entry, QStringLiteral("A.TXT"), tree.root(), QStringLiteral("a.txt")), QStringLiteral("A.TXT"));
+    EXPECT_TRUE(QFileInfo::exists(tree.path(QStringLiteral("A.TXT"))));
+    EXPECT_EQ(entry.FileList[0].name, QStringLiteral("A.TXT"));
+
+    // A taken name is numbered.
+    EXPECT_EQ(RenameItem(&entry, QStringLiteral("b.txt"), tree.root(), QStringLiteral("A.TXT")), QStringLiteral("b_(001).txt"));
+    EXPECT_EQ(TempTree::read(tree.path(QStringLiteral("b.txt"))), QByteArray("b"));
+
+    // A new ".exe" extension is asked about; No keeps the name.
+    reporter.answer = false;
+    EXPECT_EQ(RenameItem(&entry, QStringLiteral("c.exe"), tree.root(), QStringLiteral("b_(001).txt")), QStringLiteral("b_(001).txt"));
+    EXPECT_EQ(reporter.questions.size(), 1);
+    EXPECT_EQ(reporter.beeps, QList<int>{3});
+
+    // A missing file cannot be renamed.
+    EXPECT_EQ(RenameItem(&entry, QStringLiteral("x.txt"), tree.root(), QStringLiteral("gone.txt")), QStringLiteral("gone.txt"));
+    EXPECT_EQ(reporter.messages, QStringList{QStringLiteral("ﾘﾈｰﾑに失敗しました。")});
 }

@@ -1,0 +1,146 @@
+#include "ui/main_window.h"
+
+#include "app/entry_store.h"
+#include "app/process_state.h"
+#include "app/system_settings.h"
+#include "support/recording_reporter.h"
+#include "support/temp_tree.h"
+#include "ui/item_list_view.h"
+#include "ui/main_commands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QTabBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A settings folder holding three set-up entries, and a window over it.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_settings = m_home.mkdir(QStringLiteral("settings"));
+        Process().folders.settings = m_settings;
+        Process().folders.iniPath = m_settings + QStringLiteral("Parvell.ini");
+        Process().flags = ProcessFlags{};
+        Process().flags.startVisible = true;
+        ResetSystemSettings();
+        SystemSettings().SetupDoneF = true;
+        FreeAllEntries();
+        for (const char* name : {"one", "two", "three"}) {
+            NewEntry(EntryCount(), QString::fromUtf8(name));
+            EntryAt(EntryCount() - 1)->TagetDir = m_home.mkdir(QString::fromUtf8(name));
+        }
+        EntryAt(0)->FileList = {TItemRec{QStringLiteral("sub/a.dwg"), 1234567, 0}, TItemRec{QStringLiteral("b.txt"), 5, 0}};
+        CurrentEntry() = 0;
+        SaveSystemSettings();
+        FreeAllEntries();
+        ResetSystemSettings();
+    }
+
+    void TearDown() override { FreeAllEntries(); }
+
+    QStringList tabNames(const TParvellMainForm& window) const
+    {
+        QStringList names;
+        for (int i = 0; i < window.tabStrip()->count(); ++i)
+            names << window.tabStrip()->tabText(i);
+        return names;
+    }
+
+    QStringList entryNames() const
+    {
+        QStringList names;
+        for (int i = 0; i < EntryCount(); ++i)
+            names << EntryAt(i)->BackUpName;
+        return names;
+    }
+
+    TempTree m_home;
+    QString m_settings;
+    RecordingReporter m_reporter;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, ShowsOneTabPerEntryAndTheCurrentItems)
+{
+    TParvellMainForm window;
+    window.show();
+    EXPECT_EQ(tabNames(window), (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}));
+    ASSERT_EQ(window.itemList()->topLevelItemCount(), 2);
+    EXPECT_EQ(window.itemList()->topLevelItem(0)->text(0), QStringLiteral("a.dwg"));
+    EXPECT_EQ(window.itemList()->topLevelItem(0)->text(1), QStringLiteral("sub"));
+    EXPECT_EQ(window.itemList()->topLevelItem(0)->text(3).trimmed(), QStringLiteral("1,234,567"));
+    EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("Parvell ＞ BackUP:[ ")));
+    EXPECT_EQ(window.lastBackUpLabel()->text(), QStringLiteral("＜BackUp 未実施＞"));
+    EXPECT_EQ(window.lastBackUpMarker(), QStringLiteral("bit3"));
+    EXPECT_TRUE(window.commands()->BackUpAction->isEnabled());
+}
+
+TEST_F(MainWindowTest, DraggingATabMovesItsEntry)
+{
+    TParvellMainForm window;
+    window.show();
+    window.tabStrip()->moveTab(2, 0);
+    EXPECT_EQ(entryNames(), (QStringList{QStringLiteral("three"), QStringLiteral("one"), QStringLiteral("two")}));
+    EXPECT_EQ(CurrentEntry(), 0);
+    EXPECT_EQ(tabNames(window), entryNames());
+}
+
+TEST_F(MainWindowTest, DeletingTheOnlyEntryLeavesAFreshOne)
+{
+    TParvellMainForm window;
+    window.show();
+    m_reporter.answer = true;
+    window.commands()->DeleteBackUpItemAction->trigger();
+    window.commands()->DeleteBackUpItemAction->trigger();
+    EXPECT_EQ(EntryCount(), 1);
+    window.commands()->DeleteBackUpItemAction->trigger();
+    ASSERT_EQ(EntryCount(), 1);
+    EXPECT_EQ(EntryAt(0)->BackUpName, QStringLiteral("BackUpList"));
+    EXPECT_TRUE(EntryAt(0)->FileList.empty());
+    EXPECT_EQ(tabNames(window), QStringList{QStringLiteral("BackUpList")});
+    EXPECT_EQ(window.itemList()->topLevelItemCount(), 0);
+}
+
+TEST_F(MainWindowTest, NewAndDuplicatedEntriesGetTabsAfterTheCurrentOne)
+{
+    TParvellMainForm window;
+    window.show();
+    window.commands()->CreateNewBackUpAction->trigger();
+    EXPECT_EQ(entryNames(), (QStringList{QStringLiteral("one"), QStringLiteral("BackUpList"), QStringLiteral("two"),
+                                         QStringLiteral("three")}));
+    EXPECT_EQ(CurrentEntry(), 1);
+    window.commands()->CopyBackUpItemAction->trigger();
+    EXPECT_EQ(EntryCount(), 5);
+    EXPECT_EQ(CurrentEntry(), 2);
+    EXPECT_EQ(tabNames(window), entryNames());
+}
+
+TEST_F(MainWindowTest, ClickingAHeaderTwiceReversesTheOrder)
+{
+    TParvellMainForm window;
+    window.show();
+    Q_EMIT window.itemList()->sortRequested(namesort);
+    EXPECT_EQ(window.itemList()->topLevelItem(0)->text(0), QStringLiteral("a.dwg"));
+    Q_EMIT window.itemList()->sortRequested(namesort);
+    EXPECT_EQ(window.itemList()->topLevelItem(0)->text(0), QStringLiteral("b.txt"));
+    Q_EMIT window.itemList()->sortRequested(namesort);
+    EXPECT_EQ(window.itemList()->topLevelItem(0)->text(0), QStringLiteral("a.dwg"));
+}
+
+TEST_F(MainWindowTest, ClosingInTrayModeHidesAndSavesOnce)
+{
+    auto window = std::make_unique<TParvellMainForm>();
+    window->show();
+    Process().flags.trayModeF = true;
+    QFile::remove(m_settings + QStringLiteral("Parvell.ini"));
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(Process().flags.hiddenF);
+    EXPECT_TRUE(QFileInfo::exists(m_settings + QStringLiteral("Parvell.ini")));
+}
