@@ -16,6 +16,7 @@
 #include "engine/shell_routines.h"
 #include "ui/image_set.h"
 #include "ui/item_list_view.h"
+#include "ui/log_highlighter.h"
 #include "ui/log_pane_view.h"
 #include "ui/main_commands.h"
 #include "ui/named_copy_form.h"
@@ -44,6 +45,9 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -177,6 +181,8 @@ void TParvellMainForm::buildLayout()
     m_log = new QPlainTextEdit;
     m_log->setReadOnly(true);
     m_log->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    new TLogHighlighter(m_log->document());
+    m_log->viewport()->installEventFilter(this);
     lowerLayout->addWidget(m_log, 1);
 
     auto* status = new QWidget;
@@ -311,6 +317,22 @@ void TParvellMainForm::connectCommands()
         SystemSettings().HelpBlockMenuF = false;
     });
     connect(c->OpenHelpAction, &QAction::triggered, this, [this] { showHelpTopic(37); });
+    connect(c->FindErrAction, &QAction::triggered, this, &TParvellMainForm::findError);
+    connect(c->OpenExplolerAction, &QAction::triggered, this, [this] {
+        if (m_log->hasFocus()) {
+            openLogPath();
+        } else if (const TDataRec* entry = currentEntry()) {
+            OpenWithApp(Process().folders.explorer, EntryOpenFolder(false));
+        }
+    });
+    connect(c->FolderOpenAction2, &QAction::triggered, this, [this] {
+        if (browseDialog)
+            browseDialog(EntryOpenFolder(true));
+    });
+    connect(c->FolderOpenAction, &QAction::triggered, this, [this] {
+        if (browseDialog)
+            browseDialog(EntryOpenFolder(false));
+    });
 }
 
 void TParvellMainForm::showHelpTopic(int topic)
@@ -916,6 +938,11 @@ void TParvellMainForm::dropFiles(const QString& folder, const QStringList& paths
 
 bool TParvellMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_log->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        QMainWindow::eventFilter(watched, event);
+        openLogPath();
+        return true;
+    }
     if (watched == m_list->viewport()) {
         switch (event->type()) {
         case QEvent::DragEnter:
@@ -946,6 +973,7 @@ bool TParvellMainForm::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         case QEvent::MouseButtonPress:
+            m_previewTimer.stop();
             if (m_editf)
                 EditShortcutsOff(false);
             break;
@@ -967,4 +995,46 @@ bool TParvellMainForm::eventFilter(QObject* watched, QEvent* event)
             EditShortcutsOff(false);
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TParvellMainForm::findError()
+{
+    QTextCursor found = m_log->document()->find(QStringLiteral("Error:"), m_log->textCursor(), QTextDocument::FindBackward);
+    if (found.isNull()) {
+        MessageOK(QStringLiteral("見つかりませんでした。"));
+        return;
+    }
+    m_log->setTextCursor(found);
+    m_log->setFocus();
+}
+
+QString TParvellMainForm::logPathAtCaret() const
+{
+    return PathInLogText(m_log->textCursor().block().text()).path;
+}
+
+void TParvellMainForm::openLogPath()
+{
+    const QString path = logPathAtCaret();
+    if (!path.isEmpty())
+        OpenWithApp(Process().folders.explorer, path);
+}
+
+QString TParvellMainForm::EntryOpenFolder(bool targetF) const
+{
+    const TDataRec* entry = currentEntry();
+    if (!entry)
+        return QString();
+    if (targetF)
+        return entry->TagetDir;
+    const int row = m_list->firstSelectedRow();
+    if (row >= 0) {
+        const QString path = m_list->selectedPaths(entry->TagetDir, false).value(0);
+        const QString folder = path.left(path.lastIndexOf(PathDelim) + 1);
+        return QFileInfo(folder).isDir() ? folder : entry->TagetDir;
+    }
+    if (entry->FileList.empty())
+        return entry->TagetDir;
+    const QString first = ItemFullPath(*entry, entry->FileList.front());
+    return first.left(first.lastIndexOf(PathDelim) + 1);
 }

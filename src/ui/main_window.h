@@ -55,6 +55,16 @@ public:
     // Seams for the dialogs that later parts of the program bring. Each
     // returns false when the user cancelled.
     std::function<bool(int entryIndex)> propertiesDialog;
+    std::function<void(const QString& folder)> browseDialog;
+
+    // The folder the open-folder commands show: the target folder (targetF),
+    // else the folder of the first selected item, of the first item, or the
+    // target folder.
+    QString EntryOpenFolder(bool targetF) const;
+    // Searches the log pane upwards from the caret for "Error:".
+    void findError();
+    // The folder path named in the log row at the caret.
+    QString logPathAtCaret() const;
 
     MainCommands* commands() const { return m_commands; }
     TItemListView* itemList() const { return m_list; }
@@ -123,6 +133,7 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showHelpTopic(int topic);
     void JobEnded();
+    void openLogPath();
     void setupJobs();
     void stopCommand();
     TJobSettings jobSettings() const;
