@@ -1,6 +1,7 @@
 #include "text/editor/editor_font.h"
 
 #include <QFontDatabase>
+#include <QStringList>
 
 QFont DefaultEditorFont(int pointSize)
 {
