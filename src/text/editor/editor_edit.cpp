@@ -396,6 +396,39 @@ bool TEditorModel::IsSelected(int x, int row) const
     return !PosLess(x, row, x1, y1) && PosLess(x, row, x2, y2);
 }
 
+bool TEditorModel::SelectionColumns(int row, int& c1, int& c2) const
+{
+    if (row < 0 || row > LastRow())
+        return false;
+    if (FSelAll) {
+        c1 = 0;
+        c2 = row == LastRow() ? RowTextLen(row) : RowLen(row);
+        return c2 > c1;
+    }
+    if (!FSelStream)
+        return false;
+    if (FBoxSelMode) {
+        const int top = std::min(FGCurposY, FECurposY), bottom = std::max(FGCurposY, FECurposY);
+        if (row < top || row > bottom)
+            return false;
+        const int px1 = ColumnToPixel(FGCurposY, FGCurposX);
+        const int px2 = ColumnToPixel(FECurposY, FECurposX);
+        c1 = PixelToColumn(row, std::min(px1, px2));
+        c2 = PixelToColumn(row, std::max(px1, px2));
+        return c2 > c1;
+    }
+    int x1 = FGCurposX, y1 = FGCurposY, x2 = FECurposX, y2 = FECurposY;
+    if (PosLess(x2, y2, x1, y1)) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    if (row < y1 || row > y2)
+        return false;
+    c1 = row == y1 ? x1 : 0;
+    c2 = row == y2 ? x2 : RowLen(row);
+    return c2 > c1;
+}
+
 bool TEditorModel::IsInnerSelect(int px, int py) const
 {
     if (!Selmode())

@@ -181,6 +181,9 @@ public:
     void SetSelLength(int n);
     // Whether display position (x, row) lies inside the selection.
     bool IsSelected(int x, int row) const;
+    // The selected columns [c1, c2) of a row; c2 beyond the row's text means
+    // its line end is selected too. False when nothing of the row is.
+    bool SelectionColumns(int row, int& c1, int& c2) const;
     bool IsInnerSelect(int px, int py) const;
     QString GetLimWord(int& posx, int& posy, const QString& limStr) const;
     static QString JUSplit(QString& str, const QString& delimiter);

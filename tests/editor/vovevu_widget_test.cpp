@@ -1,0 +1,217 @@
+#include "text/editor/vovevu.h"
+
+#include "support/recording_reporter.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool IsRed(QRgb c) { return qRed(c) > 200 && qGreen(c) < 90 && qBlue(c) < 90; }
+bool IsBlue(QRgb c) { return qBlue(c) > 200 && qRed(c) < 90 && qGreen(c) < 90; }
+bool IsTeal(QRgb c) { return qRed(c) < 60 && qGreen(c) > 90 && qGreen(c) < 170 && qBlue(c) > 90 && qBlue(c) < 170; }
+bool IsGray(QRgb c) { return qRed(c) > 90 && qRed(c) < 170 && qAbs(qRed(c) - qGreen(c)) < 12 && qAbs(qRed(c) - qBlue(c)) < 12; }
+bool IsBlack(QRgb c) { return qRed(c) < 40 && qGreen(c) < 40 && qBlue(c) < 40; }
+
+int Count(const QImage& img, const QRect& area, bool (*test)(QRgb))
+{
+    int n = 0;
+    const QRect r = area.intersected(img.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (test(img.pixel(x, y)))
+                ++n;
+    return n;
+}
+
+class VovevuTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        v.resize(700, 300);
+        v.ShowEOF = false;
+        v.SetColumn(72);
+    }
+    QImage Paint()
+    {
+        QImage img(v.viewport()->size(), QImage::Format_RGB32);
+        img.fill(Qt::magenta);
+        v.viewport()->render(&img);
+        return img;
+    }
+    // Pixel rectangle of columns [c1, c2) of a row.
+    QRect Cells(int row, int c1, int c2) const
+    {
+        const TEditorPainter& p = v.Painter();
+        const int left = p.TextLeft();
+        const int top = p.RowTop(row);
+        return QRect(left + v.ColumnToPixel(row, c1), top, v.ColumnToPixel(row, c2) - v.ColumnToPixel(row, c1),
+                     v.FontHeight());
+    }
+    void Append(const QString& line)
+    {
+        v.SetEnd();
+        v.TextPaste(line + "\r\n");
+    }
+
+    RecordingReporter reporter;
+    TVOVevu v;
+};
+
+TEST_F(VovevuTest, LogPaneWithErrorOverlayAndLink)
+{
+    v.OnUserClientTextDraw = [](TVOVevu* sender, int l1, int, int dx1, int dy1, int dx2, int dy2) {
+        if (sender->Row(l1).startsWith(QStringLiteral("Error:")))
+            sender->SetTxtColor2(0, l1, sender->RowTextLen(l1), QColor(255, 0, 0), sender->Color, false, dx1, dy1,
+                                 dx2, dy2);
+    };
+    Append(QStringLiteral("copied plain.txt"));
+    Append(QStringLiteral("Error:could not copy (003)"));
+    Append(QStringLiteral("see HTTP://example.com/page for help"));
+    Append(QStringLiteral("> quoted line"));
+    const QImage img = Paint();
+
+    EXPECT_GT(Count(img, Cells(1, 0, 26), IsRed), 20);
+    EXPECT_EQ(Count(img, Cells(0, 0, 16), IsRed), 0);
+    EXPECT_EQ(Count(img, Cells(0, 0, 16), IsBlue), 0);
+    EXPECT_GT(Count(img, Cells(2, 4, 27), IsBlue), 20);
+    EXPECT_EQ(Count(img, Cells(2, 0, 3), IsBlue), 0);
+    EXPECT_EQ(Count(img, Cells(2, 28, 36), IsBlue), 0);
+    EXPECT_GT(Count(img, Cells(3, 0, 13), IsGray), 10);
+    // The return mark after the first row's text, in the mark colour.
+    const QRect mark = Cells(0, 16, 16).adjusted(0, 0, 10, 0);
+    EXPECT_GT(Count(img, mark, IsTeal), 3);
+}
+
+TEST_F(VovevuTest, LinkWrappedOverTwoRowsIsColouredOnBoth)
+{
+    Append(QString(66, u'.') + QStringLiteral("mailto:someone@example.com"));
+    ASSERT_GE(v.axLinesCount(), 3);
+    const QImage img = Paint();
+    EXPECT_GT(Count(img, Cells(0, 66, 72), IsBlue), 5);
+    EXPECT_GT(Count(img, Cells(1, 0, 10), IsBlue), 5);
+}
+
+TEST_F(VovevuTest, EndMarkIsShownWhenAsked)
+{
+    v.ShowEOF = true;
+    v.SetText(QStringLiteral("abc"));
+    const QImage img = Paint();
+    EXPECT_GT(Count(img, Cells(0, 3, 8), IsTeal), 10);
+}
+
+TEST_F(VovevuTest, SelectionIsPaintedInverse)
+{
+    v.SetText(QStringLiteral("select me please"));
+    v.SetSelLine(0, 0, 6, 0);
+    const QImage img = Paint();
+    const QRect sel = Cells(0, 0, 6);
+    EXPECT_GT(Count(img, sel, IsBlack), sel.width() * sel.height() / 2);
+    const QRect rest = Cells(0, 10, 16);
+    EXPECT_LT(Count(img, rest, IsBlack), rest.width() * rest.height() / 3);
+}
+
+TEST_F(VovevuTest, OverlayOfARowOutOfViewDrawsNothing)
+{
+    for (int i = 0; i < 200; ++i)
+        Append(QStringLiteral("line %1").arg(i));
+    v.OnUserClientTextDraw = [](TVOVevu* sender, int l1, int, int dx1, int dy1, int dx2, int dy2) {
+        sender->SetTxtColor2(0, 0, 5, QColor(255, 0, 0), QColor(255, 0, 0), false, dx1, dy1, dx2, dy2);
+    };
+    ASSERT_GT(v.ClOffsetY(), 0);
+    const QImage img = Paint();
+    EXPECT_EQ(Count(img, img.rect(), IsRed), 0);
+    v.SelectAll();
+    v.SetHome();
+    v.SelectAll();
+    const QImage all = Paint();
+    EXPECT_EQ(Count(all, all.rect(), IsRed), 0);
+}
+
+TEST_F(VovevuTest, RepaintTouchesOnlyTheShownRows)
+{
+    for (int i = 0; i < 3000; ++i)
+        Append(QStringLiteral("row %1 ").arg(i) + QString(100, u'x'));
+    v.Painter().rowsPainted = 0;
+    Paint();
+    EXPECT_LE(v.Painter().rowsPainted, v.ClLineCount() + 1);
+    EXPECT_GT(v.Painter().rowsPainted, 0);
+}
+
+TEST_F(VovevuTest, TemporaryHighlightStaysUntilRepaintedNormally)
+{
+    v.SetText(QStringLiteral("find the needle here"));
+    v.SetTxtColor(9, 0, 6, QColor(255, 255, 255), QColor(0, 0, 255), false);
+    QImage img = Paint();
+    EXPECT_GT(Count(img, Cells(0, 9, 15), IsBlue), 20);
+    v.SetTxtColor(9, 0, 6, QColor(), QColor(), true);
+    img = Paint();
+    EXPECT_EQ(Count(img, Cells(0, 9, 15), IsBlue), 0);
+}
+
+TEST_F(VovevuTest, ScrollBarFollowsAppendsAndWheelScrolls)
+{
+    for (int i = 0; i < 100; ++i)
+        Append(QStringLiteral("entry %1").arg(i));
+    EXPECT_EQ(v.verticalScrollBar()->value(), v.ClOffsetY());
+    EXPECT_GT(v.ClOffsetY(), 50);
+    const int before = v.ClOffsetY();
+    QWheelEvent wheel(QPointF(50, 50), v.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(v.viewport(), &wheel);
+    EXPECT_EQ(v.ClOffsetY(), before - v.WheelStep);
+    v.verticalScrollBar()->setValue(3);
+    EXPECT_EQ(v.ClOffsetY(), 3);
+}
+
+TEST_F(VovevuTest, ClickPlacesTheCaretAndDragSelects)
+{
+    v.SetText(QStringLiteral("alpha\r\nbravo charlie\r\ndelta"));
+    const QRect start = Cells(1, 2, 3);
+    const QPointF at(start.left() + 1, start.center().y());
+    QMouseEvent press(QEvent::MouseButtonPress, at, v.viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(v.viewport(), &press);
+    EXPECT_EQ(v.CurposY(), 1);
+    EXPECT_EQ(v.CurposX(), 2);
+    const QRect end = Cells(1, 7, 8);
+    const QPointF to(end.left() + 1, end.center().y());
+    QMouseEvent move(QEvent::MouseMove, to, v.viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(v.viewport(), &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, v.viewport()->mapToGlobal(to), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(v.viewport(), &release);
+    EXPECT_EQ(v.SelText(), QStringLiteral("avo c"));
+}
+
+TEST_F(VovevuTest, LineNumbersWidenWithTheRowCountWithinTheCap)
+{
+    v.SetShowLineNumber(true);
+    v.SetLineNoColumn(5);
+    const int digit = v.TextWidth(u"0");
+    EXPECT_LE(v.LineNoWidth(), 100 + 7 + 10);
+    EXPECT_GE(v.LineNoWidth(), std::min(5 * digit, 100) + 7);
+    const QImage img = Paint();
+    EXPECT_GT(Count(img, QRect(v.LeftOffset() - 4, 10, 1, 50), IsTeal), 20);
+}
+
+TEST_F(VovevuTest, TagSearchReturnsTheLinkAndMovesOn)
+{
+    v.SetText(QStringLiteral("go to https://example.org/a now\r\nplain text\r\nend"));
+    int x = 0, y = 0;
+    EXPECT_EQ(v.TagSearch(x, y, false), QStringLiteral("https://example.org/a"));
+    EXPECT_EQ(y, 1);
+    EXPECT_EQ(v.TagSearch(x, y, true), QStringLiteral("plain text"));
+    EXPECT_EQ(y, 2);
+    EXPECT_EQ(v.TagSearch(x, y, false), QString());
+    EXPECT_EQ(y, -1);
+}
+
+}  // namespace
