@@ -9,6 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toHtmlEscaped().replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n")).replace(u'\t', QStringLiteral("\\t")).toStdString() << '"';
+}
+
 namespace {
 
 const QChar kMark(u'\0');
@@ -289,7 +296,82 @@ TEST_F(EditorModelTest, LoadFromFile2WrapsAndResets)
     EXPECT_EQ(m.CurposY(), 0);
 }
 
+TEST_F(EditorModelTest, FileFailuresAreReportedAsFalse)
+{
+    QTemporaryDir dir;
+    TCharCode code = cdAuto;
+    EXPECT_FALSE(m.LoadFromFile2(dir.filePath("missing.txt"), code));
+    m.SetText(QStringLiteral("keep"));
+    EXPECT_FALSE(m.SaveToFile(dir.filePath("no/such/folder/out.txt")));
+    EXPECT_FALSE(m.SaveToFile2(dir.filePath("no/such/folder/out.txt"), cdNull, nlCRLF));
+    EXPECT_EQ(m.Text(), QStringLiteral("keep"));
+}
+
 // ---- editing and undo ------------------------------------------------------
+
+// Random insertions and deletions over wrapped text: after every step the
+// rows are exactly what wrapping the whole text gives, and undoing every
+// step, then redoing every step, restores each text exactly.
+class RandomEditTest : public EditorModelTest, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(RandomEditTest, RowsStayWrappedAndHistoryRestoresText)
+{
+    std::srand(GetParam());
+    const auto rnd = [](int n) { return n <= 0 ? 0 : std::rand() % n; };
+    const QStringList pieces = {QStringLiteral("word "), QStringLiteral("\r\n"), QStringLiteral("長い行の文字"),
+                                QString(50, u'w'), QStringLiteral("\t"), QStringLiteral("x")};
+    QString seed;
+    for (int i = 0; i < 12; ++i)
+        seed += pieces[rnd(pieces.size())].repeated(1 + rnd(4));
+    m.SetText(seed);
+    QStringList texts{m.Text()};
+    TEditorModel fresh;
+    fresh.SetClientSize(2000, 400);
+    for (int step = 0; step < 40; ++step) {
+        const int y = rnd(m.axLinesCount());
+        const int x = rnd(m.RowTextLen(y) + 1);
+        if (rnd(3) == 0 && m.axLinesCount() > 1) {
+            const int y2 = std::min(m.LastRow(), y + rnd(3));
+            const int x2 = rnd(m.RowTextLen(y2) + 1);
+            if (y2 == y && x2 <= x)
+                continue;
+            m.SetSelLine(x, y, x2, y2);
+            m.ClearSelection();
+        } else {
+            m.CurSet(x, y);
+            QString text;
+            for (int k = 0, n = 1 + rnd(3); k < n; ++k)
+                text += pieces[rnd(pieces.size())];
+            m.TextPaste(text);
+        }
+        fresh.SetText(m.Text());
+        ASSERT_EQ(Rows(), fresh.Lines().RawStrings().Rows()) << "step " << step;
+        if (texts.back() != m.Text())
+            texts << m.Text();
+
+    }
+    // An insertion recorded at the place of the deletion before it undoes
+    // together with it (a replacement), so a step may go back two texts.
+    qsizetype at = texts.size() - 1;
+    while (m.CanUndo()) {
+        m.Undo();
+        const qsizetype found = texts.lastIndexOf(m.Text(), at - 1);
+        ASSERT_GE(found, at - 2) << "undo from " << at;
+        at = found;
+    }
+    EXPECT_EQ(at, 0);
+    EXPECT_FALSE(m.modified());
+    while (m.CanRedo()) {
+        m.Redo();
+        const qsizetype found = texts.indexOf(m.Text(), at + 1);
+        ASSERT_GE(found, 0) << "redo from " << at;
+        ASSERT_LE(found, at + 2) << "redo from " << at;
+        at = found;
+    }
+    EXPECT_EQ(at, texts.size() - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomEditTest, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u));
 
 TEST_F(EditorModelTest, TextPasteWithLineEndAtTheEndLeavesTheCaretOnTheMarkRow)
 {

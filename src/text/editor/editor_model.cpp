@@ -213,20 +213,15 @@ QString TEditorModel::LoadFromFile3(const QString& fileName, TCharCode& code, qi
 
 bool TEditorModel::SaveToFile(const QString& fileName)
 {
-    try {
-        const TCharCode code = FLines.CharCode() == cdNull ? FDefCharCode : FLines.CharCode();
-        FLines.SaveToFile(fileName, code, FLines.EOLCode());
-        return true;
-    } catch (...) {
-        return false;
-    }
+    const TCharCode code = FLines.CharCode() == cdNull ? FDefCharCode : FLines.CharCode();
+    return SaveToFile2(fileName, code, FLines.EOLCode());
 }
 
 bool TEditorModel::SaveToFile2(const QString& fileName, TCharCode code, TEOLCode eol)
 {
     try {
-        // Unlike SaveToFile, a refused write is reported: a caller that
-        // believes a file was saved when it was not loses the user's text.
+        // A refused write is reported as false: a caller told that the file
+        // was saved when it was not would lose the user's text.
         return FLines.SaveToFile(fileName, code == cdNull ? FDefCharCode : code, eol);
     } catch (...) {
         return false;
