@@ -18,6 +18,7 @@ bool IsBlue(QRgb c) { return qBlue(c) > 200 && qRed(c) < 90 && qGreen(c) < 90; }
 bool IsTeal(QRgb c) { return qRed(c) < 60 && qGreen(c) > 90 && qGreen(c) < 170 && qBlue(c) > 90 && qBlue(c) < 170; }
 bool IsGray(QRgb c) { return qRed(c) > 90 && qRed(c) < 170 && qAbs(qRed(c) - qGreen(c)) < 12 && qAbs(qRed(c) - qBlue(c)) < 12; }
 bool IsBlack(QRgb c) { return qRed(c) < 40 && qGreen(c) < 40 && qBlue(c) < 40; }
+bool IsDark(QRgb c) { return qGray(c) < 160; }
 
 int Count(const QImage& img, const QRect& area, bool (*test)(QRgb))
 {
@@ -200,6 +201,34 @@ TEST_F(VovevuTest, LineNumbersWidenWithTheRowCountWithinTheCap)
     EXPECT_GE(v.LineNoWidth(), std::min(5 * digit, 100) + 7);
     const QImage img = Paint();
     EXPECT_GT(Count(img, QRect(v.LeftOffset() - 4, 10, 1, 50), IsTeal), 20);
+}
+
+TEST_F(VovevuTest, GlyphsAreDrawnWhereTheyAreMeasured)
+{
+    v.SetText(QStringLiteral("あいう\tえお|"));
+    const QImage img = Paint();
+    const QRect row = Cells(0, 0, 7);
+    int rightmost = -1;
+    for (int x = row.left(); x < img.width(); ++x)
+        if (Count(img, QRect(x, row.top(), 1, v.FontHeight()), IsDark) > 0)
+            rightmost = x;
+    const QRect bar = Cells(0, 6, 7);
+    EXPECT_GE(rightmost, bar.left());
+    EXPECT_LE(rightmost, bar.right());
+}
+
+TEST_F(VovevuTest, RulerShowsTicksUpToTheWrapColumn)
+{
+    v.SetTopMargin(20);
+    v.ShowRuler = true;
+    v.SetText(QStringLiteral("text"));
+    const QImage img = Paint();
+    const int tenth = v.Painter().TextLeft() + 10 * v.FontWidth();
+    EXPECT_GT(Count(img, QRect(tenth, 0, 1, v.RulerHeight), IsBlack), v.RulerHeight / 2);
+    const int beyond = v.Painter().TextLeft() + 75 * v.FontWidth();
+    if (beyond < img.width()) {
+        EXPECT_EQ(Count(img, QRect(beyond, 5, 1, 3), IsBlack), 0);
+    }
 }
 
 TEST_F(VovevuTest, TagSearchReturnsTheLinkAndMovesOn)

@@ -381,6 +381,12 @@ void TEditorPainter::PaintTopBand(QPainter& p) const
 {
     const TEditorModel& m = m_model;
     p.fillRect(QRect(0, 0, m.ClientWidth(), m.TopMargin()), m.Color);
+    if (m.ShowRulerCur) {
+        // The band is repainted whole, so the cursor needs no erasing by XOR.
+        const int x = TextLeft() + m.ColumnToPixel(m.CurposY(), m.CurposX());
+        const int w = std::max(1, m.RulerCurWidth);
+        p.fillRect(QRect(x - w / 2, 0, w, std::max(1, m.RulerHeight - w / 2)), m.RulerCurColor);
+    }
     if (!m.ShowRuler)
         return;
     p.setPen(m.RulerColor);

@@ -77,6 +77,8 @@ void TVOVevu::ViewCaretMoved()
     viewport()->update(FOldCaretRect);
     viewport()->update(caret);
     FOldCaretRect = caret;
+    if (ShowRuler || ShowRulerCur)
+        viewport()->update(QRect(0, 0, viewport()->width(), TopMargin()));
     if (hasFocus())
         updateMicroFocus();
     if (OnUserCaretDraw)
