@@ -231,6 +231,41 @@ TEST_F(VovevuTest, RulerShowsTicksUpToTheWrapColumn)
     }
 }
 
+TEST_F(VovevuTest, FoundHitIsHighlightedUntilTheCaretMoves)
+{
+    for (int i = 0; i < 30; ++i)
+        Append(i == 12 ? QStringLiteral("copy Error:denied (004)") : QStringLiteral("copied file %1").arg(i));
+    v.OnFind = [](TEditorModel*, const QString& str, const QString& findchr, int, int& x, int&) {
+        x = int(str.indexOf(findchr)) + 1;
+    };
+    v.FindInit(QStringLiteral("Error:"));
+    v.FindUP();
+    ASSERT_EQ(v.CurposY(), 12);
+    v.SetFindHitFocus(QColor(0, 0, 255));
+    QImage img = Paint();
+    EXPECT_GT(Count(img, Cells(12, 5, 11), IsBlue), 30);
+    EXPECT_EQ(Count(img, Cells(12, 0, 4), IsBlue), 0);
+    v.CurSet(0, 3);
+    img = Paint();
+    EXPECT_EQ(Count(img, img.rect(), IsBlue), 0);
+}
+
+TEST_F(VovevuTest, EditableEditorRepaintsEditsAndUndo)
+{
+    std::vector<bool> modified;
+    v.OnChangeModify = [&](TEditorModel*, bool value) { modified.push_back(value); };
+    v.SetText(QStringLiteral("plain text"));
+    v.SetSelLine(0, 0, 5, 0);
+    v.TextPaste(QStringLiteral("http://x.example "));
+    QImage img = Paint();
+    EXPECT_GT(Count(img, Cells(0, 0, 16), IsBlue), 20);
+    v.Undo();
+    EXPECT_EQ(v.Text(), QStringLiteral("plain text"));
+    img = Paint();
+    EXPECT_EQ(Count(img, img.rect(), IsBlue), 0);
+    EXPECT_EQ(modified, (std::vector<bool>{false, true, false}));
+}
+
 TEST_F(VovevuTest, TagSearchReturnsTheLinkAndMovesOn)
 {
     v.SetText(QStringLiteral("go to https://example.org/a now\r\nplain text\r\nend"));

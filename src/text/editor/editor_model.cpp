@@ -933,12 +933,30 @@ bool TEditorModel::MoveCaretTo(int x, int row, TMoveMode mode, bool setAnchor)
     }
 }
 
+void TEditorModel::MoveCaretExtending(int x, int y, bool extend, int oldX, int oldY)
+{
+    MoveCaretTo(x, y, crNormal, !extend);
+    if (extend) {
+        if (!FSelStream) {
+            FGCurposX = oldX;
+            FGCurposY = oldY;
+        }
+        FECurposX = FCurposX;
+        FECurposY = FCurposY;
+        FSelStream = !(FGCurposX == FECurposX && FGCurposY == FECurposY);
+        FireSelectionChange();
+    }
+}
+
 void TEditorModel::SetHome()
 {
-    if (Selmode())
+    const bool extend = ViewExtendHeld();
+    const int oldX = FCurposX, oldY = FCurposY;
+    if (Selmode() && !extend)
         ResetSel();
+    FSelAll = false;
     FClOffsetX = FClOffsetY = 0;
-    MoveCaretTo(0, 0, crNormal, true);
+    MoveCaretExtending(0, 0, extend, oldX, oldY);
     ViewScrollBars();
     ViewUpdateAll();
 }
@@ -949,10 +967,13 @@ void TEditorModel::SetEnd()
     const int x = RowTextLen(row);
     if (FCurposX == x && FCurposY == row && !Selmode())
         return;
-    if (Selmode())
+    const bool extend = ViewExtendHeld();
+    const int oldX = FCurposX, oldY = FCurposY;
+    if (Selmode() && !extend)
         ResetSel();
+    FSelAll = false;
     FClOffsetY = MaxClOffsetY();
-    MoveCaretTo(x, row, crNormal, true);
+    MoveCaretExtending(x, row, extend, oldX, oldY);
     ViewScrollBars();
     ViewUpdateAll();
 }

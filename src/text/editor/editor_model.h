@@ -325,6 +325,10 @@ protected:
     virtual void ViewUpdateAll() {}
     virtual void ViewScrollBars() {}
     virtual void ViewCaretMoved() {}
+    // Whether Shift or the mouse button is held, so SetHome and SetEnd
+    // extend the selection instead of cancelling it.
+    virtual bool ViewExtendHeld() const { return false; }
+    void MoveCaretExtending(int x, int y, bool extend, int oldX, int oldY);
     // Overlay a temporary colour on characters (SetTxtColor); no-op here.
     virtual void ViewSetTxtColor(int x, int y, int len, const QColor& font, const QColor& back, bool normal) {}
 

@@ -3,6 +3,7 @@
 #include "engine/messages.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -106,7 +107,11 @@ void TVOVevu::paintEvent(QPaintEvent* event)
         step = 2;
         FPainter.PaintRows(p, first, last, [this](int row, const QRect& r) {
             if (OnUserClientTextDraw) {
-                OnUserClientTextDraw(this, row, row, r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+                // The row's rectangle from its text start, as the handler's
+                // overlays measure from there; painting stays clipped to the
+                // text area.
+                OnUserClientTextDraw(this, row, row, std::min(r.left(), FPainter.TextLeft()), r.top(),
+                                     r.right() + 1, r.bottom() + 1);
                 SetDefCanvasSt();
             }
         });
@@ -187,6 +192,22 @@ void TVOVevu::DrawLine(int y1, int y2)
 void TVOVevu::ColorPrintText(int index1, int index2)
 {
     ViewUpdateRows(index1, index2);
+}
+
+void TVOVevu::ColorPrintTextRC(int index1, int index2, const QRect& rc)
+{
+    index1 = std::max(index1, ClOffsetY());
+    index2 = std::min(index2, ClOffsetY() + ClLineCount());
+    if (index1 > index2)
+        return;
+    const QRect rows(0, Painter().RowTop(index1), viewport()->width(),
+                     Painter().RowTop(index2 + 1) - Painter().RowTop(index1));
+    viewport()->update(rows.intersected(rc));
+}
+
+bool TVOVevu::ViewExtendHeld() const
+{
+    return FMouseDown || (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
 }
 
 void TVOVevu::ReDesign()

@@ -33,6 +33,7 @@ public:
     // view further) and the area below the text.
     void DrawLine(int y1, int y2);
     void ColorPrintText(int index1, int index2);
+    void ColorPrintTextRC(int index1, int index2, const QRect& rc);
     void ReDesign();
     void SetEditorFont(const QFont& font);
     void SetColor(const QColor& color);
@@ -78,6 +79,7 @@ protected:
     void ViewScrollBars() override;
     void ViewCaretMoved() override;
     void ViewSetTxtColor(int x, int y, int len, const QColor& font, const QColor& back, bool normal) override;
+    bool ViewExtendHeld() const override;
 
 private:
     struct Highlight {
