@@ -254,6 +254,21 @@ TEST_F(EditorModelTest, MoveCaretScrollsWithTheKeepAwayMargin)
     EXPECT_EQ(m.ClOffsetY(), 0);
 }
 
+TEST_F(EditorModelTest, CaretMovesAreReportedOnce)
+{
+    int moves = 0;
+    m.OnMoveCaret = [&](TEditorModel*) { ++moves; };
+    m.SetText(QStringLiteral("abc\r\ndef"));
+    moves = 0;
+    m.CurSet(2, 1);
+    EXPECT_EQ(moves, 1);
+    m.CurSet(2, 1);
+    EXPECT_EQ(moves, 2);
+    m.SetEnd();
+    m.TextPaste(QStringLiteral("!"));
+    EXPECT_EQ(moves, 4);
+}
+
 TEST_F(EditorModelTest, SetEndAtTheEndDoesNothing)
 {
     m.SetText(QStringLiteral("one\r\ntwo"));
@@ -536,6 +551,13 @@ TEST_F(EditorModelTest, TrimAndAlignRows)
     i2 = 1;
     m.MoveStr(i1, i2, msCenter, 10);
     EXPECT_EQ(m.Text(), QStringLiteral("    ab\r\n    cd"));
+    m.SetText(QStringLiteral("a\tb\r\n\tc"));
+    i1 = 0;
+    i2 = 1;
+    m.LineTabtoSpc(i1, i2);
+    EXPECT_EQ(m.Text(), QStringLiteral("a     b\r\n      c"));
+    m.Undo();
+    EXPECT_EQ(m.Text(), QStringLiteral("a\tb\r\n\tc"));
 }
 
 // ---- selection and clipboard --------------------------------------------------

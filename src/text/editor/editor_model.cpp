@@ -851,10 +851,14 @@ bool TEditorModel::CurSet(int x, int y, TMoveMode mode)
     RemoveHitHighlight();
     if (Selmode())
         ResetSel();
+    const bool moves = x != FCurposX || y != FCurposY;
     const bool scrolled = MoveCaretTo(x, y, mode, true);
-    FireSelectionChange();
-    if (OnMoveCaret)
-        OnMoveCaret(this);
+    if (!moves) {
+        // MoveCaretTo reports only real moves; CurSet always reports once.
+        FireSelectionChange();
+        if (OnMoveCaret)
+            OnMoveCaret(this);
+    }
     return scrolled;
 }
 
@@ -926,6 +930,12 @@ bool TEditorModel::MoveCaretTo(int x, int row, TMoveMode mode, bool setAnchor)
         }
         SearchParam.ChangeFindSt = true;
         ViewCaretMoved();
+        if (FCaretX != FOldCaretX || FCaretY != FOldCaretY || oldRow != FCurposY) {
+            if (OnSelectionChange)
+                OnSelectionChange(this);
+            if (OnMoveCaret)
+                OnMoveCaret(this);
+        }
         return scrolled;
     } catch (...) {
         MessageOK(QStringLiteral("Error:OC006\r") + QString::fromLatin1(step));
