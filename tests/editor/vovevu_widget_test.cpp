@@ -192,6 +192,23 @@ TEST_F(VovevuTest, ClickPlacesTheCaretAndDragSelects)
     EXPECT_EQ(v.SelText(), QStringLiteral("avo c"));
 }
 
+TEST_F(VovevuTest, LineAppendedDuringADragKeepsThePaneText)
+{
+    for (int i = 0; i < 5; ++i)
+        Append(QStringLiteral("line %1").arg(i));
+    const QRect cell = Cells(1, 2, 3);
+    const QPointF at(cell.left() + 1, cell.center().y());
+    QMouseEvent press(QEvent::MouseButtonPress, at, v.viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(v.viewport(), &press);
+    Append(QStringLiteral("arrived while the button is held"));
+    EXPECT_EQ(v.Text(), QStringLiteral("line 0\r\nline 1\r\nline 2\r\nline 3\r\nline 4\r\n"
+                                       "arrived while the button is held\r\n"));
+    QMouseEvent release(QEvent::MouseButtonRelease, at, v.viewport()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(v.viewport(), &release);
+}
+
 TEST_F(VovevuTest, LineNumbersWidenWithTheRowCountWithinTheCap)
 {
     v.SetShowLineNumber(true);

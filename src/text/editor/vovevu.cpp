@@ -13,6 +13,22 @@
 
 #include <algorithm>
 
+namespace {
+
+// Marks the time the control handles the user's own input.
+class TUserInputScope {
+public:
+    explicit TUserInputScope(int& depth) : m_depth(depth) { ++m_depth; }
+    ~TUserInputScope() { --m_depth; }
+    TUserInputScope(const TUserInputScope&) = delete;
+    TUserInputScope& operator=(const TUserInputScope&) = delete;
+
+private:
+    int& m_depth;
+};
+
+}  // namespace
+
 TVOVevu::TVOVevu(QWidget* parent)
     : QAbstractScrollArea(parent)
     , FPainter(*this)
@@ -207,6 +223,11 @@ void TVOVevu::ColorPrintTextRC(int index1, int index2, const QRect& rc)
 
 bool TVOVevu::ViewExtendHeld() const
 {
+    // Only the user's own keys and mouse extend a selection: a log line
+    // appended (SetEnd, then TextPaste) while the user drags or holds Shift
+    // must not select the pane's text and then replace it.
+    if (FUserInput == 0)
+        return false;
     return FMouseDown || (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
 }
 
@@ -339,6 +360,7 @@ void TVOVevu::wheelEvent(QWheelEvent* event)
 
 void TVOVevu::mousePressEvent(QMouseEvent* event)
 {
+    const TUserInputScope input(FUserInput);
     if (event->button() != Qt::LeftButton) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
@@ -356,6 +378,7 @@ void TVOVevu::mousePressEvent(QMouseEvent* event)
 
 void TVOVevu::mouseMoveEvent(QMouseEvent* event)
 {
+    const TUserInputScope input(FUserInput);
     if (!FMouseDown || !(event->buttons() & Qt::LeftButton))
         return;
     int column = 0, row = 0;
@@ -377,12 +400,14 @@ void TVOVevu::mouseReleaseEvent(QMouseEvent* event)
 
 void TVOVevu::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    const TUserInputScope input(FUserInput);
     if (event->button() == Qt::LeftButton)
         WordSel();
 }
 
 void TVOVevu::keyPressEvent(QKeyEvent* event)
 {
+    const TUserInputScope input(FUserInput);
     // Only what a read-only pane needs; editing keys belong to the input layer.
     if (event->matches(QKeySequence::Copy)) {
         TxtCopy();

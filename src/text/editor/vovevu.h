@@ -92,5 +92,6 @@ private:
     QList<Highlight> FHighlights;
     bool FUpdatingBars = false;
     bool FMouseDown = false;
+    int FUserInput = 0;
     QRect FOldCaretRect;
 };
