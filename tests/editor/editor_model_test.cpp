@@ -224,6 +224,23 @@ TEST_F(EditorModelTest, ParagraphQueries)
     EXPECT_EQ(i2, 5);
 }
 
+TEST_F(EditorModelTest, RowsInsertedFromOutsideRenumberParagraphs)
+{
+    m.SetText(QStringLiteral("a\r\nb\r\nc"));
+    int x = 0, y = 2;
+    m.WtoNcurpos(x, y);
+    EXPECT_EQ(y, 2);
+    m.MutableLines().Insert(0, QStringLiteral("new\r\n"));
+    x = 0;
+    y = 3;
+    m.WtoNcurpos(x, y);
+    EXPECT_EQ(y, 3);
+    x = 0;
+    y = 3;
+    m.NtoWcurpos(x, y);
+    EXPECT_EQ(y, 3);
+}
+
 TEST_F(EditorModelTest, PixelToColumnFindsTheNearestBoundary)
 {
     m.SetText(QStringLiteral("ab\tc") + QChar(0x3042) + "d");

@@ -138,10 +138,10 @@ void TEditorModel::ReplaceRange(int x1, int y1, int& x2, int& y2, const QString&
         if (i < oldCount)
             FLines.Put(y1 + i, pieces[i]);
         else
-            FLines.Insert(y1 + i, pieces[i]);
+            RowInsert(y1 + i, pieces[i]);
     }
     for (int i = oldCount - 1; i >= newCount; --i)
-        FLines.Delete(y1 + i);
+        RowDelete(y1 + i);
     if (FLines.Count() == 0)
         FLines.Add(QString(QChar(kEditorEndMark)));
     FLines.EndUpdate();
@@ -735,7 +735,7 @@ void TEditorModel::InsertBox(const QString& text)
                 QString row = Row(r);
                 row.insert(entryX, kCrLf);
                 FLines.Put(r, row.left(entryX + 2));
-                FLines.Insert(r + 1, row.mid(entryX + 2));
+                RowInsert(r + 1, row.mid(entryX + 2));
                 r += 1;
                 startRow = r - i;
             }

@@ -23,6 +23,12 @@ TEditorModel::TEditorModel()
     : FMetrics(DefaultEditorFont(12))
 {
     FLines.Add(kMarkRow);
+    // Rows changed from outside (through MutableLines) drop the whole
+    // paragraph index; the model's own edits keep what is still valid.
+    FLines.SetOnChange([this](TJUStrings*) {
+        if (FOwnEdit == 0)
+            InvalidateParagraphs(0);
+    });
     FitLineNoWidth();
 }
 
@@ -59,13 +65,17 @@ void TEditorModel::RowPut(int index, const QString& s)
 
 void TEditorModel::RowInsert(int index, const QString& s)
 {
+    ++FOwnEdit;
     FLines.Insert(index, s);
+    --FOwnEdit;
     InvalidateParagraphs(index);
 }
 
 void TEditorModel::RowDelete(int index)
 {
+    ++FOwnEdit;
     FLines.Delete(index);
+    --FOwnEdit;
     InvalidateParagraphs(index);
 }
 
@@ -560,11 +570,11 @@ int TEditorModel::RewrapRange(int first, int last, int* trackX, int* trackY)
         if (i < oldCount)
             FLines.Put(start + i, rows[i]);
         else
-            FLines.Insert(start + i, rows[i]);
+            RowInsert(start + i, rows[i]);
     }
     try {
         for (int i = oldCount - 1; i >= newCount; --i)
-            FLines.Delete(start + i);
+            RowDelete(start + i);
     } catch (...) {
         MessageOK(QStringLiteral("WrapLineError2"));
     }

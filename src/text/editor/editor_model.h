@@ -47,7 +47,8 @@ public:
 
     // ---- rows -----------------------------------------------------------
     const TJUStrings& Lines() const { return FLines; }
-    // Direct access to the rows; the paragraph index is rebuilt afterwards.
+    // Direct access to the rows. Insertions and deletions made through it
+    // are noticed; after Put, call RefreshLine.
     TJUStrings& MutableLines();
     int axLinesCount() const { return FLines.Count(); }
     int LastRow() const { return FLines.Count() - 1; }
@@ -367,6 +368,7 @@ protected:
     TUndoHistory FUndo;
     mutable std::vector<int> FParaOfRow;
     mutable int FParaValid = 0;
+    int FOwnEdit = 0;
 
     bool FWordWrap = true;
     bool FAutoWrap = false;
