@@ -296,3 +296,40 @@ TEST_F(VovevuTest, TagSearchReturnsTheLinkAndMovesOn)
 }
 
 }  // namespace
+
+namespace {
+
+struct LinkCase {
+    const char* text;
+    bool html;
+    std::vector<QString> runs;
+};
+
+class LinkSpanTest : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(LinkSpanTest, RunsFollowTheColouringRules)
+{
+    TEditorModel model;
+    model.SetClientSize(2000, 400);
+    model.ShowHTMLTagColor = GetParam().html;
+    model.SetText(QString::fromUtf8(GetParam().text));
+    TEditorPainter painter(model);
+    std::vector<QString> runs;
+    for (int r = 0; r <= model.LastRow(); ++r)
+        for (const TLinkSpan& s : painter.LinkSpans(r))
+            runs.push_back(model.Row(r).mid(s.start, s.length));
+    EXPECT_EQ(runs, GetParam().runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, LinkSpanTest,
+    ::testing::Values(
+        LinkCase{"open https://host/a?b=1 now", false, {QStringLiteral("https://host/a?b=1")}},
+        LinkCase{"Mail:user@example.com>more", false, {QStringLiteral("Mail:user@example.com")}},
+        LinkCase{"see tag:drawing.sldprt/rev here", false, {QStringLiteral("tag:drawing.sldprt")}},
+        LinkCase{"tag:no dot here\r\nnext", false, {QStringLiteral("tag:no dot here")}},
+        LinkCase{"<b>bold</b> text", true, {QStringLiteral("<b>"), QStringLiteral("</b>")}},
+        LinkCase{"<b>bold</b> text", false, {}},
+        LinkCase{"<a\r\nhref=x> after", true, {QStringLiteral("<a"), QStringLiteral("href=x>")}}));
+
+}  // namespace
