@@ -209,6 +209,16 @@ TEST_F(VovevuTest, LineAppendedDuringADragKeepsThePaneText)
     QApplication::sendEvent(v.viewport(), &release);
 }
 
+TEST_F(VovevuTest, InputMethodIsToldTheCaretPlace)
+{
+    v.SetText(QStringLiteral("abc\r\ndef"));
+    v.CurSet(2, 1);
+    const QRect caret = v.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const QRect cell = Cells(1, 2, 3).translated(v.viewport()->geometry().topLeft());
+    EXPECT_EQ(caret.left(), cell.left());
+    EXPECT_EQ(caret.top(), cell.top());
+}
+
 TEST_F(VovevuTest, LineNumbersWidenWithTheRowCountWithinTheCap)
 {
     v.SetShowLineNumber(true);

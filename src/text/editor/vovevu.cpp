@@ -333,6 +333,13 @@ QString TVOVevu::TagSearch(int& posx, int& posy, bool topOnlyF)
     return found;
 }
 
+QVariant TVOVevu::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query == Qt::ImCursorRectangle)
+        return QRect(viewport()->geometry().topLeft() + QPoint(CaretX(), CaretY()), QSize(2, FontHeight()));
+    return QAbstractScrollArea::inputMethodQuery(query);
+}
+
 // ---- scrolling and input --------------------------------------------------------
 
 void TVOVevu::resizeEvent(QResizeEvent* event)

@@ -61,6 +61,9 @@ public:
     TUserCaretDrawEvent OnUserCaretDraw;
     TVOVevuNotify OnPaint;
 
+    // The caret's rectangle for the input method's composition window.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
