@@ -104,6 +104,28 @@ void BM_VovevuRepaintFullPane(benchmark::State& state)
 }
 BENCHMARK(BM_VovevuRepaintFullPane)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
+// The cost of one more line in a pane that already holds N lines: the same
+// for 1,000 and 100,000 when appending is amortised constant.
+void BM_VovevuAppendAtSize(benchmark::State& state)
+{
+    const QStringList& lines = Lines(int(state.range(0)));
+    TVOVevu pane;
+    SetUpPane(pane);
+    for (const QString& line : lines) {
+        pane.SetEnd();
+        pane.TextPaste(line + QStringLiteral("\r\n"));
+    }
+    const QStringList& more = Lines(1000);
+    qsizetype i = 0;
+    for (auto _ : state) {
+        pane.SetEnd();
+        pane.TextPaste(more[i % more.size()] + QStringLiteral("\r\n"));
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_VovevuAppendAtSize)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
 void BM_QPlainTextEditAppendThenRepaint(benchmark::State& state)
 {
     const QStringList& lines = Lines(int(state.range(0)));

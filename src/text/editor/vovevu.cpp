@@ -78,8 +78,13 @@ void TVOVevu::ViewScrollBars()
     v->setPageStep(std::max(1, ClLineCount()));
     v->setSingleStep(1);
     v->setValue(ClOffsetY());
-    setVerticalScrollBarPolicy(VertScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(HorzScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    // Setting a policy lays the scroll area out again: only on a change.
+    const Qt::ScrollBarPolicy vertical = VertScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (verticalScrollBarPolicy() != vertical)
+        setVerticalScrollBarPolicy(vertical);
+    const Qt::ScrollBarPolicy horizontal = HorzScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (horizontalScrollBarPolicy() != horizontal)
+        setHorizontalScrollBarPolicy(horizontal);
     QScrollBar* h = horizontalScrollBar();
     h->setRange(0, std::max(MaxClOffsetX(), ClOffsetX()));
     h->setPageStep(std::max(1, DwclientX()));
