@@ -1,0 +1,451 @@
+#include "text/editor/vovevu.h"
+
+#include "engine/messages.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+
+// Marks the time the control handles the user's own input.
+class TUserInputScope {
+public:
+    explicit TUserInputScope(int& depth) : m_depth(depth) { ++m_depth; }
+    ~TUserInputScope() { --m_depth; }
+    TUserInputScope(const TUserInputScope&) = delete;
+    TUserInputScope& operator=(const TUserInputScope&) = delete;
+
+private:
+    int& m_depth;
+};
+
+}  // namespace
+
+TVOVevu::TVOVevu(QWidget* parent)
+    : QAbstractScrollArea(parent)
+    , FPainter(*this)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAutoFillBackground(false);
+    setFont(Font());
+    resize(185, 89);
+    SetDpiFactors(logicalDpiX() / 96.0, logicalDpiY() / 96.0);
+    SetClientSize(viewport()->width(), viewport()->height());
+}
+
+TVOVevu::~TVOVevu() = default;
+
+// ---- hooks from the model ------------------------------------------------------
+
+void TVOVevu::ViewUpdateRows(int first, int last)
+{
+    const int shownFirst = ClOffsetY();
+    const int shownLast = ClOffsetY() + ClLineCount();
+    first = std::max(first, shownFirst);
+    last = std::min(last, shownLast);
+    if (first > last)
+        return;
+    const int top = FPainter.RowTop(first);
+    const int bottom = FPainter.RowTop(last + 1);
+    viewport()->update(QRect(0, top, viewport()->width(), bottom - top));
+}
+
+void TVOVevu::ViewUpdateAll()
+{
+    viewport()->update();
+}
+
+void TVOVevu::ViewScrollBars()
+{
+    if (FUpdatingBars)
+        return;
+    FUpdatingBars = true;
+    QScrollBar* v = verticalScrollBar();
+    const int maxTop = std::max(MaxClOffsetY(), ClOffsetY());
+    v->setRange(0, maxTop);
+    v->setPageStep(std::max(1, ClLineCount()));
+    v->setSingleStep(1);
+    v->setValue(ClOffsetY());
+    // Setting a policy lays the scroll area out again: only on a change.
+    const Qt::ScrollBarPolicy vertical = VertScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (verticalScrollBarPolicy() != vertical)
+        setVerticalScrollBarPolicy(vertical);
+    const Qt::ScrollBarPolicy horizontal = HorzScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (horizontalScrollBarPolicy() != horizontal)
+        setHorizontalScrollBarPolicy(horizontal);
+    QScrollBar* h = horizontalScrollBar();
+    h->setRange(0, std::max(MaxClOffsetX(), ClOffsetX()));
+    h->setPageStep(std::max(1, DwclientX()));
+    h->setSingleStep(std::max(1, HorzStep()));
+    h->setValue(ClOffsetX());
+    FUpdatingBars = false;
+}
+
+void TVOVevu::ViewCaretMoved()
+{
+    const QRect caret(CaretX() - 1, CaretY(), 4, FontHeight());
+    viewport()->update(FOldCaretRect);
+    viewport()->update(caret);
+    FOldCaretRect = caret;
+    if (ShowRuler || ShowRulerCur)
+        viewport()->update(QRect(0, 0, viewport()->width(), TopMargin()));
+    if (hasFocus())
+        updateMicroFocus();
+    if (OnUserCaretDraw)
+        OnUserCaretDraw(this, false);
+}
+
+void TVOVevu::ViewSetTxtColor(int x, int y, int len, const QColor& font, const QColor& back, bool normal)
+{
+    SetTxtColor(x, y, len, font, back, normal);
+}
+
+// ---- painting ---------------------------------------------------------------------
+
+void TVOVevu::paintEvent(QPaintEvent* event)
+{
+    QPainter p(viewport());
+    FCanvas = &p;
+    const QRect rect = event->rect();
+    int step = 1;
+    try {
+        p.setFont(Font());
+        const int lh = std::max(1, LineHeight());
+        const int first = ClOffsetY() + std::max(0, (rect.top() - TopMargin()) / lh);
+        const int last = ClOffsetY() + std::max(0, (rect.bottom() - TopMargin()) / lh);
+        step = 2;
+        FPainter.PaintRows(p, first, last, [this](int row, const QRect& r) {
+            if (OnUserClientTextDraw) {
+                // The row's rectangle from its text start, as the handler's
+                // overlays measure from there; painting stays clipped to the
+                // text area.
+                OnUserClientTextDraw(this, row, row, std::min(r.left(), FPainter.TextLeft()), r.top(),
+                                     r.right() + 1, r.bottom() + 1);
+                SetDefCanvasSt();
+            }
+        });
+        step = 3;
+        FPainter.PaintBelowText(p);
+        FPainter.PaintLineNumbers(p);
+        for (const Highlight& h : FHighlights)
+            FPainter.PaintOverlay(p, h.x, h.y, h.len, h.font, h.back, false, false, false, viewport()->rect());
+        step = 4;
+        if (rect.top() < TopMargin()) {
+            FPainter.PaintTopBand(p);
+            if (OnUserAroundDraw) {
+                OnUserAroundDraw(this, ClOffsetX() / FontWidth(), (ClOffsetX() + ClientWidth()) / FontWidth(),
+                                 LeftOffset(), ClientWidth());
+                SetDefCanvasSt();
+            }
+            if (OnUserCaretDraw) {
+                OnUserCaretDraw(this, true);
+                SetDefCanvasSt();
+            }
+        }
+        step = 5;
+        FPainter.PaintUnderline(p);
+        if (OnUserClientDraw) {
+            OnUserClientDraw(this, LeftOffset(), TopMargin(), ClientWidth(), TopMargin() + DwclientY());
+            SetDefCanvasSt();
+        }
+        if (hasFocus() && !Selmode())
+            FPainter.PaintCaret(p);
+    } catch (...) {
+        MessageOK(QStringLiteral("Error:OC_ClearText (%1)%2,%3,%4,%5")
+                      .arg(step, 3, 10, QLatin1Char('0'))
+                      .arg(ClOffsetY())
+                      .arg(ClOffsetY() + ClLineCount())
+                      .arg(CurposX())
+                      .arg(CurposY()));
+    }
+    FCanvas = nullptr;
+    if (rect == viewport()->rect() && OnPaint)
+        OnPaint(this);
+}
+
+void TVOVevu::SetDefCanvasSt()
+{
+    if (!FCanvas)
+        return;
+    FCanvas->setBrush(Qt::NoBrush);
+    FCanvas->setBackground(Color);
+    FCanvas->setBackgroundMode(Qt::TransparentMode);
+    FCanvas->setPen(QPen(CREOFcolor, 1, Qt::SolidLine));
+    FCanvas->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    FCanvas->setFont(Font());
+}
+
+void TVOVevu::ClearTextRC(int x1, int y1, int x2, int y2)
+{
+    if (FCanvas)
+        FCanvas->fillRect(QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)), Color);
+    else
+        viewport()->update(QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)));
+}
+
+void TVOVevu::DrawLine(int y1, int y2)
+{
+    if (y1 == -1)
+        y1 = ClOffsetY();
+    if (y2 == -1)
+        y2 = y1 + ClLineCount() - 1;
+    y2 = std::min(y2, LastRow());
+    ViewUpdateRows(y1, y2);
+    const int below = FPainter.RowTop(std::min(LastRow(), ClOffsetY() + ClLineCount()) + 1);
+    if (below < viewport()->height())
+        viewport()->update(QRect(0, below, viewport()->width(), viewport()->height() - below));
+    if (ShowLineNumber())
+        viewport()->update(QRect(0, 0, LeftOffset(), viewport()->height()));
+}
+
+void TVOVevu::ColorPrintText(int index1, int index2)
+{
+    ViewUpdateRows(index1, index2);
+}
+
+void TVOVevu::ColorPrintTextRC(int index1, int index2, const QRect& rc)
+{
+    index1 = std::max(index1, ClOffsetY());
+    index2 = std::min(index2, ClOffsetY() + ClLineCount());
+    if (index1 > index2)
+        return;
+    const QRect rows(0, Painter().RowTop(index1), viewport()->width(),
+                     Painter().RowTop(index2 + 1) - Painter().RowTop(index1));
+    viewport()->update(rows.intersected(rc));
+}
+
+bool TVOVevu::ViewExtendHeld() const
+{
+    // Only the user's own keys and mouse extend a selection: a log line
+    // appended (SetEnd, then TextPaste) while the user drags or holds Shift
+    // must not select the pane's text and then replace it.
+    if (FUserInput == 0)
+        return false;
+    return FMouseDown || (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
+}
+
+void TVOVevu::ReDesign()
+{
+    TEditorModel::SetFont(Font());
+    ViewScrollBars();
+    viewport()->update();
+}
+
+void TVOVevu::SetEditorFont(const QFont& font)
+{
+    QFont f = font;
+    f.setFixedPitch(true);
+    setFont(f);
+    TEditorModel::SetFont(f);
+    ViewScrollBars();
+    viewport()->update();
+}
+
+void TVOVevu::SetColor(const QColor& color)
+{
+    Color = color;
+    viewport()->update();
+}
+
+void TVOVevu::SetFontColor(const QColor& color)
+{
+    FontColor = color;
+    viewport()->update();
+}
+
+void TVOVevu::SetTxtColor(int x, int y, int len, const QColor& fontColor, const QColor& backColor, bool crNormalF)
+{
+    if (y < 0 || y > LastRow() || len <= 0)
+        return;
+    int ex = x, ey = y;
+    AdvancePos(ex, ey, len);
+    if (crNormalF) {
+        FHighlights.erase(std::remove_if(FHighlights.begin(), FHighlights.end(),
+                                         [&](const Highlight& h) { return h.y >= y && h.y <= ey; }),
+                          FHighlights.end());
+    } else {
+        FHighlights.append({x, y, len, fontColor, backColor});
+    }
+    ViewUpdateRows(y, ey);
+}
+
+void TVOVevu::SetTxtColor2(int x, int y, int len, const QColor& fontColor, const QColor& backColor, bool ulineF,
+                           int dx1, int dy1, int dx2, int dy2)
+{
+    SetTxtColor3(x, y, len, fontColor, backColor, ulineF, false, false, dx1, dy1, dx2, dy2);
+}
+
+void TVOVevu::SetTxtColor3(int x, int y, int len, const QColor& fontColor, const QColor& backColor, bool ulineF,
+                           bool boldF, bool italicF, int dx1, int dy1, int dx2, int dy2)
+{
+    if (!FCanvas || SelectAllMode() || len <= 0)
+        return;
+    if (y < ClOffsetY() || y > ClOffsetY() + ClLineCount() || y > LastRow())
+        return;
+    FPainter.PaintOverlay(*FCanvas, x, y, len, fontColor, backColor, ulineF, boldF, italicF,
+                          QRect(QPoint(dx1, dy1), QPoint(dx2 - 1, dy2 - 1)));
+}
+
+QString TVOVevu::TagSearch(int& posx, int& posy, bool topOnlyF)
+{
+    if (posy < 0 || posy > LastRow()) {
+        posx = 0;
+        posy = -1;
+        return QString();
+    }
+    const int top = WordWrap() ? GetWrapTopIndex(posy) : posy;
+    const int end = WordWrap() ? GetWrapendIndex(posy) : posy;
+    QString found;
+    bool open = false;
+    for (int r = posy; r <= end; ++r) {
+        const QList<TLinkSpan> spans = FPainter.LinkSpans(r);
+        for (const TLinkSpan& s : spans) {
+            if (open) {
+                if (s.start == 0) {
+                    found += Row(r).mid(s.start, s.length);
+                    open = s.start + s.length >= RowTextLen(r);
+                    continue;
+                }
+                open = false;
+                break;
+            }
+            if (!found.isEmpty())
+                break;
+            if (r == posy && s.start + s.length <= posx)
+                continue;
+            found = Row(r).mid(s.start, s.length);
+            open = s.start + s.length >= RowTextLen(r) && r < end;
+        }
+        if (!found.isEmpty() && !open)
+            break;
+    }
+    if (found.isEmpty() && topOnlyF)
+        found = GetNonWrapStr(top);
+    posx = 0;
+    posy = end + 1 > LastRow() ? -1 : end + 1;
+    return found;
+}
+
+QVariant TVOVevu::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query == Qt::ImCursorRectangle)
+        return QRect(viewport()->geometry().topLeft() + QPoint(CaretX(), CaretY()), QSize(2, FontHeight()));
+    return QAbstractScrollArea::inputMethodQuery(query);
+}
+
+// ---- scrolling and input --------------------------------------------------------
+
+void TVOVevu::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    SetClientSize(viewport()->width(), viewport()->height());
+    ViewScrollBars();
+}
+
+void TVOVevu::scrollContentsBy(int, int)
+{
+    if (FUpdatingBars)
+        return;
+    SetClOffsetY(verticalScrollBar()->value());
+    SetClOffsetX(horizontalScrollBar()->value());
+}
+
+void TVOVevu::wheelEvent(QWheelEvent* event)
+{
+    const int notches = event->angleDelta().y() / 120;
+    if (notches != 0)
+        SetClOffsetY(std::clamp(ClOffsetY() - notches * WheelStep, 0, std::max(MaxClOffsetY(), 0)));
+    event->accept();
+}
+
+void TVOVevu::mousePressEvent(QMouseEvent* event)
+{
+    const TUserInputScope input(FUserInput);
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    int column = 0, row = 0;
+    const QPoint pos = event->position().toPoint();
+    GetPixtoCurpos(pos.x(), pos.y(), false, column, row);
+    if (event->modifiers() & Qt::ShiftModifier)
+        ExtendSelection(column, row);
+    else
+        CurSet(column, row, crNormal);
+    FMouseDown = true;
+}
+
+void TVOVevu::mouseMoveEvent(QMouseEvent* event)
+{
+    const TUserInputScope input(FUserInput);
+    if (!FMouseDown || !(event->buttons() & Qt::LeftButton))
+        return;
+    int column = 0, row = 0;
+    const QPoint pos = event->position().toPoint();
+    GetPixtoCurpos(pos.x(), pos.y(), false, column, row);
+    if (pos.y() < TopMargin() && row > 0)
+        --row;
+    else if (pos.y() > viewport()->height() && row < LastRow())
+        ++row;
+    if (column != ECurposX() || row != ECurposY() || !Selmode())
+        ExtendSelection(column, row);
+}
+
+void TVOVevu::mouseReleaseEvent(QMouseEvent* event)
+{
+    FMouseDown = false;
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void TVOVevu::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const TUserInputScope input(FUserInput);
+    if (event->button() == Qt::LeftButton)
+        WordSel();
+}
+
+void TVOVevu::keyPressEvent(QKeyEvent* event)
+{
+    const TUserInputScope input(FUserInput);
+    // Only what a read-only pane needs; editing keys belong to the input layer.
+    if (event->matches(QKeySequence::Copy)) {
+        TxtCopy();
+    } else if (event->matches(QKeySequence::SelectAll)) {
+        SelectAll();
+    } else if (event->key() == Qt::Key_PageDown) {
+        SetClOffsetY(std::min(ClOffsetY() + ClLineCount(), MaxClOffsetY()));
+    } else if (event->key() == Qt::Key_PageUp) {
+        SetClOffsetY(std::max(0, ClOffsetY() - ClLineCount()));
+    } else if (event->matches(QKeySequence::MoveToStartOfDocument)) {
+        SetHome();
+    } else if (event->matches(QKeySequence::MoveToEndOfDocument)) {
+        SetEnd();
+    } else {
+        QAbstractScrollArea::keyPressEvent(event);
+    }
+}
+
+void TVOVevu::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    ViewCaretMoved();
+}
+
+void TVOVevu::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update(FOldCaretRect);
+}
