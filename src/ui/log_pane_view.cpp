@@ -1,15 +1,16 @@
 #include "ui/log_pane_view.h"
 
-#include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextCursor>
+#include "text/editor/vovevu.h"
+#include "ui/window_texts.h"
 
 namespace {
 
+// The pane keeps its own line ends; only "\r\n" separates rows.
 QString paneText(const QString& text)
 {
     QString out = text;
-    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    out.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return out;
 }
 
@@ -26,23 +27,90 @@ bool TLogPaneView::IsOverwritable(const QString& lastLine)
     return false;
 }
 
+int TLogPaneView::lastLineFirstRow() const
+{
+    const int markRow = m_pane->LastRow();
+    int first = markRow - 1;
+    if (first < 0)
+        return -1;
+    while (first > 0 && !m_pane->RowIsParagraphEnd(first - 1))
+        --first;
+    return first;
+}
+
+QString TLogPaneView::takeLastLine()
+{
+    const int first = lastLineFirstRow();
+    if (first < 0)
+        return QString();
+    QString line;
+    const int markRow = m_pane->LastRow();
+    for (int row = first; row < markRow; ++row)
+        line += m_pane->Row(row);
+    for (int row = markRow - 1; row >= first; --row)
+        m_pane->axLinesDelete(row);
+    return line;
+}
+
 void TLogPaneView::beginDraw(const QString& text)
 {
-    QTextDocument* document = m_pane->document();
-    if (document->blockCount() > OverwriteAbove) {
-        QTextBlock last = document->lastBlock();
-        if (IsOverwritable(last.text())) {
-            QTextCursor cursor(last);
-            cursor.select(QTextCursor::BlockUnderCursor);
-            cursor.removeSelectedText();
-        }
+    if (m_pane->axLinesCount() > OverwriteAbove) {
+        const int first = lastLineFirstRow();
+        QString lastLine;
+        for (int row = std::max(first, 0); first >= 0 && row < m_pane->LastRow(); ++row)
+            lastLine += m_pane->Row(row);
+        if (first >= 0 && IsOverwritable(lastLine))
+            takeLastLine();
     }
-    m_pane->appendPlainText(paneText(text));
+    m_pane->SetEnd();
+    m_pane->TextPaste(paneText(text) + QStringLiteral("\r\n"));
 }
 
 void TLogPaneView::endDraw(const QString& text)
 {
-    QTextCursor cursor(m_pane->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(paneText(text));
+    QString line = takeLastLine();
+    if (line.endsWith(QStringLiteral("\r\n")))
+        line.chop(2);
+    m_pane->SetEnd();
+    m_pane->TextPaste(line + paneText(text) + QStringLiteral("\r\n"));
+}
+
+void SetUpLogPane(TVOVevu* pane)
+{
+    pane->SetReadOnly(true);
+    pane->SetUndoRec(false);
+    pane->SetWordWrap(true);
+    pane->SetLeftMargin(10);
+    pane->SetTopMargin(4);
+    pane->SetLineSpace(10);
+    pane->ShowCR = true;
+    pane->ShowDblSpace = true;
+    pane->Color = QColor(192, 192, 192);
+    pane->SetColumn(pane->MaxCurposX());
+    pane->FindInit(QStringLiteral("Error:"));
+    pane->OnFind = [](TEditorModel*, const QString& str, const QString& findchr, int, int& x, int&) {
+        x = int(str.indexOf(findchr)) + 1;
+    };
+}
+
+LogRowPath PathInLogLine(const TVOVevu& pane, int row)
+{
+    LogRowPath result;
+    if (row < 0 || row > pane.LastRow())
+        return result;
+    QString text = pane.Row(row);
+    int offset = 0;
+    if (!pane.RowIsParagraphEnd(row) && row < pane.LastRow()) {
+        text += pane.Row(row + 1);
+    } else if (row > 0 && !pane.RowIsParagraphEnd(row - 1)) {
+        offset = int(pane.Row(row - 1).size());
+        text = pane.Row(row - 1) + text;
+    }
+    const LogPath found = PathInLogText(text);
+    if (found.start < 0)
+        return result;
+    result.path = found.path;
+    result.start = found.start - offset;
+    result.found = true;
+    return result;
 }

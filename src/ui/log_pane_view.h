@@ -2,16 +2,18 @@
 
 #include "engine/job_log.h"
 
-class QPlainTextEdit;
+#include <QString>
 
-// The job log's drawing rules on a text pane. Up to 1001 rows every line is
-// appended; beyond that a progress or success line at the end is overwritten
-// by the next line, so long runs of copy lines take one row while error lines
-// stay. Text added to the last line (" <OK>", " <NG>") lands behind the line
-// of the file it belongs to.
+class TVOVevu;
+
+// The job log's drawing rules on the editor control. Up to 1001 rows every
+// line is appended; beyond that a progress or success line at the end is
+// overwritten by the next line, so long runs of copy lines take one row while
+// error lines stay. Text added to the last line (" <OK>", " <NG>") lands
+// behind the line of the file it belongs to.
 class TLogPaneView final : public TLogPane {
 public:
-    explicit TLogPaneView(QPlainTextEdit* pane) : m_pane(pane) {}
+    explicit TLogPaneView(TVOVevu* pane) : m_pane(pane) {}
 
     void beginDraw(const QString& text) override;
     void endDraw(const QString& text) override;
@@ -21,5 +23,24 @@ public:
     static bool IsOverwritable(const QString& lastLine);
 
 private:
-    QPlainTextEdit* m_pane;
+    // First row of the last line (the paragraph before the final empty
+    // row), -1 when the pane holds no line.
+    int lastLineFirstRow() const;
+    QString takeLastLine();
+
+    TVOVevu* m_pane;
 };
+
+// Sets up an editor control as a read-only log pane: word wrap at the pane's
+// width, margins, line-end marks, no undo history, "Error:" as search text.
+void SetUpLogPane(TVOVevu* pane);
+
+// The folder path named in a row of the pane, the row joined with its
+// neighbour as the log line continues. start is the path's position in the
+// row itself (may be negative when the path began on the row before).
+struct LogRowPath {
+    QString path;
+    int start = -1;
+    bool found = false;
+};
+LogRowPath PathInLogLine(const TVOVevu& pane, int row);

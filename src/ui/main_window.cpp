@@ -15,8 +15,8 @@
 #include "engine/path_routines.h"
 #include "engine/shell_routines.h"
 #include "ui/image_set.h"
+#include "text/editor/vovevu.h"
 #include "ui/item_list_view.h"
-#include "ui/log_highlighter.h"
 #include "ui/log_pane_view.h"
 #include "ui/main_commands.h"
 #include "ui/named_copy_form.h"
@@ -39,15 +39,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -178,10 +174,20 @@ void TParvellMainForm::buildLayout()
     auto* lowerLayout = new QVBoxLayout(lower);
     lowerLayout->setContentsMargins(0, 0, 0, 5);
     lowerLayout->setSpacing(0);
-    m_log = new QPlainTextEdit;
-    m_log->setReadOnly(true);
-    m_log->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    new TLogHighlighter(m_log->document());
+    m_log = new TVOVevu;
+    SetUpLogPane(m_log);
+    m_log->OnUserClientTextDraw = [](TVOVevu* pane, int row, int, int dx1, int dy1, int dx2, int dy2) {
+        const LogRowPath path = PathInLogLine(*pane, row);
+        if (path.found) {
+            const int start = std::max(path.start, 0);
+            const int length = std::min(pane->RowTextLen(row), path.start + int(path.path.size())) - start;
+            if (length > 0)
+                pane->SetTxtColor2(start, row, length, Qt::blue, pane->Color, true, dx1, dy1, dx2, dy2);
+        }
+        if (pane->Row(row).contains(QStringLiteral("Error:")))
+            pane->SetTxtColor2(0, row, std::min(5, pane->RowTextLen(row)), Qt::black, Qt::red, false, dx1, dy1, dx2, dy2);
+    };
+    m_log->OnFindNoHit = [](TEditorModel*, const QString&) { MessageOK(QStringLiteral("見つかりませんでした。")); };
     m_log->viewport()->installEventFilter(this);
     lowerLayout->addWidget(m_log, 1);
 
@@ -309,8 +315,8 @@ void TParvellMainForm::connectCommands()
     });
     connect(c->EditAllCopyAction, &QAction::triggered, this, [this] {
         m_log->setFocus();
-        m_log->selectAll();
-        CopyTextToClipboard(m_log->toPlainText());
+        m_log->SelectAll();
+        CopyTextToClipboard(m_log->Text());
     });
     connect(c->HelpBlockAcAction, &QAction::triggered, this, [this] {
         ShowHelpFileProperties(m_helpFile);
@@ -719,7 +725,7 @@ void TParvellMainForm::showEvent(QShowEvent* event)
             }
         }
         if (settings.LastErrorF) {
-            m_log->setPlainText(QStringLiteral("前回のﾊﾞｯｸｱｯﾌﾟでｴﾗｰが発生しました。\nﾛｸﾞの記録を参照ください。\n"));
+            m_log->SetText(QStringLiteral("前回のﾊﾞｯｸｱｯﾌﾟでｴﾗｰが発生しました。\r\nﾛｸﾞの記録を参照ください。\r\n"));
             m_startCopyTimer.setInterval(3000);
         } else {
             StatusDraw(QStringLiteral("Parvell 起動"), true);
@@ -999,18 +1005,13 @@ bool TParvellMainForm::eventFilter(QObject* watched, QEvent* event)
 
 void TParvellMainForm::findError()
 {
-    QTextCursor found = m_log->document()->find(QStringLiteral("Error:"), m_log->textCursor(), QTextDocument::FindBackward);
-    if (found.isNull()) {
-        MessageOK(QStringLiteral("見つかりませんでした。"));
-        return;
-    }
-    m_log->setTextCursor(found);
+    m_log->FindUP();
     m_log->setFocus();
 }
 
 QString TParvellMainForm::logPathAtCaret() const
 {
-    return PathInLogText(m_log->textCursor().block().text()).path;
+    return PathInLogLine(*m_log, m_log->CurposY()).path;
 }
 
 void TParvellMainForm::openLogPath()

@@ -16,12 +16,12 @@
 class MainCommands;
 class QCheckBox;
 class QLabel;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QTabBar;
 class TBackUpJobThread;
+class TVOVevu;
 class TLogPaneView;
 class TWindowThreadHost;
 class WindowJobTarget;
@@ -69,7 +69,7 @@ public:
     MainCommands* commands() const { return m_commands; }
     TItemListView* itemList() const { return m_list; }
     QTabBar* tabStrip() const { return m_tabs; }
-    QPlainTextEdit* logPane() const { return m_log; }
+    TVOVevu* logPane() const { return m_log; }
     QLabel* lastBackUpLabel() const { return m_lastBackUp; }
     QString lastBackUpMarker() const { return m_markerName; }
     QString jobEntryCaption() const { return m_jobCaption; }
@@ -146,7 +146,7 @@ private:
     QLabel* m_lastBackUp = nullptr;
     QCheckBox* m_addListBox = nullptr;
     QSplitter* m_splitter = nullptr;
-    QPlainTextEdit* m_log = nullptr;
+    TVOVevu* m_log = nullptr;
     QPushButton* m_findErrButton = nullptr;
     QProgressBar* m_progress = nullptr;
 

@@ -11,6 +11,7 @@
 #include "engine/job_host_relay.h"
 #include "engine/job_thread.h"
 #include "engine/messages.h"
+#include "text/editor/vovevu.h"
 #include "ui/item_list_view.h"
 #include "ui/log_pane_view.h"
 #include "ui/main_commands.h"
@@ -20,7 +21,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 
 #include <exception>
@@ -83,7 +83,10 @@ void TParvellMainForm::setupJobs()
     m_jobHost = std::make_unique<TWindowThreadHost>(this, *m_jobTarget);
 
     m_repaintTimer.setInterval(1000);
-    connect(&m_repaintTimer, &QTimer::timeout, this, [this] { m_log->viewport()->update(); });
+    connect(&m_repaintTimer, &QTimer::timeout, this, [this] {
+        m_log->viewport()->update();
+        QApplication::processEvents();
+    });
     connect(&m_startCopyTimer, &QTimer::timeout, this, [this] {
         m_startCopyTimer.setInterval(2000);
         const ProcessFlags& flags = Process().flags;
@@ -146,8 +149,8 @@ TJobSettings TParvellMainForm::jobSettings() const
 void TParvellMainForm::JobStartCom()
 {
     EnableCommands(false);
-    m_log->setStyleSheet(QStringLiteral("QPlainTextEdit { background: silver; }"));
-    m_log->clear();
+    m_log->Color = QColor(192, 192, 192);
+    m_log->Clear();
     m_jobLog.LogLines.clear();
     m_job.BeginJob();
     m_progress->setValue(0);
@@ -203,7 +206,6 @@ void TParvellMainForm::JobEndCom(bool MessShowF, bool MentemodeF, bool enableONF
         QFile::remove(path);
     m_job.UsedSynchroFiles.clear();
     m_jobLog.SaveLogList(Process().folders.settings + QStringLiteral("log/"));
-    m_log->setStyleSheet(QString());
     m_log->viewport()->update();
 }
 

@@ -14,11 +14,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 }  // namespace
 
-int RoundHalfEven(double value)
-{
-    return int(std::nearbyint(value));
-}
-
 TEditorModel::TEditorModel()
     : FMetrics(DefaultEditorFont(12))
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/display_scale.h"
 #include "text/editor/editor_metrics.h"
 #include "text/editor/editor_types.h"
 #include "text/editor/editor_undo.h"
@@ -415,6 +416,3 @@ protected:
     bool FSelAll = false;
     bool FBoxSelMode = false;
 };
-
-// Rounds to the nearest integer, halves to even.
-int RoundHalfEven(double value);
