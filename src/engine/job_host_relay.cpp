@@ -3,24 +3,71 @@
 #include <QMetaObject>
 #include <QThread>
 
+TWindowThreadHost::TWindowThreadHost(QObject* context, TJobHost& target) : m_context(context), m_target(target)
+{
+    m_drainTimer.setInterval(DrainIntervalMs);
+    QObject::connect(&m_drainTimer, &QTimer::timeout, [this] { drain(); });
+    m_drainTimer.start();
+}
+
+bool TWindowThreadHost::onContextThread() const
+{
+    const QObject* context = m_context.data();
+    return !context || QThread::currentThread() == context->thread();
+}
+
+void TWindowThreadHost::drain()
+{
+    std::vector<std::function<void()>> calls;
+    {
+        std::lock_guard lock(m_mutex);
+        calls.swap(m_queued);
+    }
+    for (const auto& call : calls)
+        call();
+}
+
 void TWindowThreadHost::relay(const std::function<void()>& call)
 {
-    QObject* context = m_context.data();
-    if (!context || QThread::currentThread() == context->thread()) {
+    if (onContextThread()) {
+        drain();
         call();
         return;
     }
-    QMetaObject::invokeMethod(context, [&call] { call(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_context.data(),
+        [this, &call] {
+            drain();
+            call();
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+void TWindowThreadHost::queue(std::function<void()> call)
+{
+    if (onContextThread()) {
+        drain();
+        call();
+        return;
+    }
+    size_t queued = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        m_queued.push_back(std::move(call));
+        queued = m_queued.size();
+    }
+    if (queued >= size_t(MaxQueued))
+        relay([] {});
 }
 
 void TWindowThreadHost::reportLine(const QString& text, bool show, bool log)
 {
-    relay([&] { m_target.reportLine(text, show, log); });
+    queue([this, text, show, log] { m_target.reportLine(text, show, log); });
 }
 
 void TWindowThreadHost::reportLineEnd(const QString& text, bool show, bool log)
 {
-    relay([&] { m_target.reportLineEnd(text, show, log); });
+    queue([this, text, show, log] { m_target.reportLineEnd(text, show, log); });
 }
 
 qint16 TWindowThreadHost::askConfirm(const QString& text)
@@ -32,22 +79,22 @@ qint16 TWindowThreadHost::askConfirm(const QString& text)
 
 void TWindowThreadHost::stepProgress()
 {
-    relay([&] { m_target.stepProgress(); });
+    queue([this] { m_target.stepProgress(); });
 }
 
 void TWindowThreadHost::addItem(int index, const TItemRec& item, const QString& prefix)
 {
-    relay([&] { m_target.addItem(index, item, prefix); });
+    queue([this, index, item, prefix] { m_target.addItem(index, item, prefix); });
 }
 
 void TWindowThreadHost::markBackUpDone(int index)
 {
-    relay([&] { m_target.markBackUpDone(index); });
+    queue([this, index] { m_target.markBackUpDone(index); });
 }
 
 void TWindowThreadHost::trimItemList(int index)
 {
-    relay([&] { m_target.trimItemList(index); });
+    queue([this, index] { m_target.trimItemList(index); });
 }
 
 bool TWindowThreadHost::runPathCheck(const std::function<bool()>& check)

@@ -4,16 +4,28 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
-// Hands every call of the job thread to the thread of a context object (the
-// main window) and waits there until it is done, so a host that touches
-// windows can be written as if it were called on the window thread. A call
-// made on the context's own thread runs at once. The window thread must never
-// wait for the job thread while the job runs (the stop command only sets a
-// flag); the job's end is seen through QThread::finished.
+#include <functional>
+#include <mutex>
+#include <vector>
+
+// Hands the job thread's calls to the thread of a context object (the main
+// window), so a host that touches windows can be written as if it were
+// called on the window thread. It is made on that thread.
+//
+// Calls that answer something (a confirmation, a path check, a message box)
+// run there while the job thread waits. Calls that only tell the window
+// something (log lines, progress steps, item-list additions, stamps) are
+// queued in order and the window takes them every few milliseconds, or at
+// once before the next answering call; the job thread waits only when the
+// window has fallen far behind. So the job keeps its pace, the window never
+// wakes up once per line, and everything still happens in the order the job
+// asked for it. The window takes what is left with drain() when the job's
+// thread has finished.
 class TWindowThreadHost final : public TJobHost {
 public:
-    TWindowThreadHost(QObject* context, TJobHost& target) : m_context(context), m_target(target) {}
+    TWindowThreadHost(QObject* context, TJobHost& target);
 
     void reportLine(const QString& text, bool show, bool log) override;
     void reportLineEnd(const QString& text, bool show, bool log) override;
@@ -25,9 +37,20 @@ public:
     bool runPathCheck(const std::function<bool()>& check) override;
     void showMessage(const QString& text) override;
 
+    // Window thread: runs every queued call now.
+    void drain();
+
+    static constexpr int DrainIntervalMs = 30;
+    static constexpr int MaxQueued = 1000;
+
 private:
+    bool onContextThread() const;
     void relay(const std::function<void()>& call);
+    void queue(std::function<void()> call);
 
     QPointer<QObject> m_context;
     TJobHost& m_target;
+    std::mutex m_mutex;
+    std::vector<std::function<void()>> m_queued;
+    QTimer m_drainTimer;
 };

@@ -181,6 +181,8 @@ void TParvellMainForm::StartJob(TbackUpState State, bool AllF, bool allmodeF)
 
 void TParvellMainForm::JobEnded()
 {
+    // What the job told the window last is taken before the job is closed.
+    m_jobHost->drain();
     m_currentJob = nullptr;
     JobEndCom(true, false, true);
     if (m_job.ErrorCount == 0 && !m_job.AbortF)

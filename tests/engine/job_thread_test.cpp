@@ -236,8 +236,9 @@ TEST_F(JobThread, StopMidWalkOnTheJobThread)
     EXPECT_EQ(host.progressSteps, 4);
 }
 
-// The relay runs every hand-over on the window thread while the job waits;
-// the window thread keeps processing events meanwhile.
+// The relay runs every hand-over on the window thread; the window thread
+// keeps processing events meanwhile and takes what is still queued when the
+// job has finished.
 TEST_F(JobThread, RelayedHandOversRunOnTheWindowThread)
 {
     std::vector<TDataRec> entries{entry(QStringLiteral("r1")), entry(QStringLiteral("r2"))};
@@ -255,6 +256,7 @@ TEST_F(JobThread, RelayedHandOversRunOnTheWindowThread)
     while (!ended && timer.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_TRUE(ended);
+    relay.drain();
     ASSERT_FALSE(host.lineThreads.isEmpty());
     for (QThread* t : host.lineThreads)
         EXPECT_EQ(t, QThread::currentThread());
@@ -297,3 +299,34 @@ TEST_F(JobThread, JobLinesOfTheFileRoutinesReachTheHost)
 }
 
 } // namespace
+
+// Lines queued by the job arrive in order, behind each other and before the
+// next call that waits for an answer.
+TEST_F(JobThread, RelayKeepsTheOrderOfQueuedAndAnsweredCalls)
+{
+    QObject window;
+    TWindowThreadHost relay(&window, host);
+    std::atomic<bool> done{false};
+    QThread* worker = QThread::create([&] {
+        for (int i = 0; i < 2500; ++i)
+            relay.reportLine(QStringLiteral("line %1").arg(i), true, true);
+        relay.askConfirm(QStringLiteral("question"));
+        relay.reportLineEnd(QStringLiteral(" <OK>"), true, true);
+        done = true;
+    });
+    worker->start();
+    QElapsedTimer timer;
+    timer.start();
+    while (!done && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    worker->wait();
+    delete worker;
+    relay.drain();
+    ASSERT_TRUE(done);
+    const QStringList lines = host.texts();
+    ASSERT_GE(lines.size(), 2501);
+    for (int i = 0; i < 2500; ++i)
+        ASSERT_EQ(lines.at(i), QStringLiteral("line %1").arg(i));
+    EXPECT_EQ(host.questions, QStringList{QStringLiteral("question")});
+    EXPECT_EQ(lines.last(), QStringLiteral(" <OK>"));
+}
