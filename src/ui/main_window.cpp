@@ -42,6 +42,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSessionManager>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -94,11 +95,51 @@ TParvellMainForm::TParvellMainForm(QWidget* parent) : QMainWindow(parent)
     // A scheduled run ends the program once its job is done: while the job
     // still runs the close would be refused, so the wait starts again.
     connect(&m_closeWaitTimer, &QTimer::timeout, this, [this] {
-        if (m_job.JobRunningF)
+        if (m_job.JobRunningF && m_closeWhenJobEnds)
             m_closeWaitTimer.start();
         else
             close();
     });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        ProcessFlags& process = Process().flags;
+        process.winEndF = true;
+        if (m_job.JobRunningF) {
+            MessageOK(QStringLiteral("Parvellがﾊﾞｯｸｱｯﾌﾟを実行中です。\r[OK]を押すと作業を継続します。Windowsを終了させたい場合は、"
+                                     "\r[中止]ボタンを押してから終了してください。"));
+            manager.cancel();
+            return;
+        }
+        process.quitF = true;
+        close();
+    });
+    // The dialogs later parts bring; each failure to open one is reported
+    // with its code and the window stays usable.
+    auto runDialog = [this](const std::function<void()>& dialog, const char* code) {
+        if (!dialog)
+            return;
+        EnableCommands(false);
+        try {
+            dialog();
+        } catch (const std::exception&) {
+            MessageOK(QString::fromLatin1(code));
+        }
+        EnableCommands(true);
+    };
+    connect(m_commands->BackUpPropertyAction, &QAction::triggered, this, [this, runDialog] {
+        runDialog([this] {
+            if (propertiesDialog)
+                propertiesDialog(CurrentEntry());
+        }, "Error:MA009");
+        ShowEntry(CurrentEntry());
+        m_commands->PasteAction->setEnabled(!m_itemClipboard.isEmpty());
+    });
+    connect(m_commands->SystemPropertyAction, &QAction::triggered, this,
+            [this, runDialog] { runDialog(systemSettingsDialog, "Error:MA020"); });
+    connect(m_commands->VersionAction, &QAction::triggered, this, [this, runDialog] { runDialog(versionDialog, "Error:MA013"); });
+    auto* helpKey = new QAction(this);
+    helpKey->setShortcut(QKeySequence::HelpContents);
+    connect(helpKey, &QAction::triggered, this, [this] { showHelpTopic(37); });
+    addAction(helpKey);
     connect(&m_progressResetTimer, &QTimer::timeout, this, [this] { m_progress->setValue(0); });
 
     ProcessFlags& flags = Process().flags;
@@ -762,6 +803,13 @@ void TParvellMainForm::closeEvent(QCloseEvent* event)
     if (m_job.JobRunningF)
         return;
     hide();
+    if (canClose && settings.AppCloseAutoExecF && !flags.winEndF && !flags.taskModeF && closeTimeCopyDialog) {
+        try {
+            closeTimeCopyDialog();
+        } catch (const std::exception&) {
+            MessageOK(QStringLiteral("Error:MA002_endjob"));
+        }
+    }
     if (!flags.hiddenF) {
         SaveSystemSettings();
         flags.hiddenF = true;
@@ -796,11 +844,24 @@ void TParvellMainForm::keyPressEvent(QKeyEvent* event)
     QMainWindow::keyPressEvent(event);
 }
 
+void TParvellMainForm::ShowFromTray()
+{
+    Process().flags.hiddenF = false;
+    show();
+    raise();
+    activateWindow();
+}
+
 void TParvellMainForm::trayOpen3(int wparam)
 {
-    const QString line = QStringLiteral("OM_TRAYOPEN3 %1").arg(wparam);
-    std::fprintf(stderr, "%s\n", qPrintable(line));
+    std::fprintf(stderr, "OM_TRAYOPEN3 %d\n", wparam);
     std::fflush(stderr);
+    ProcessFlags& flags = Process().flags;
+    const bool wasHidden = flags.hiddenF;
+    ShowFromTray();
+    flags.taskModeF = wparam == 1;
+    if (wparam == 1)
+        AppOpenAutoExec(wasHidden);
 }
 
 void TParvellMainForm::copyItemAs()

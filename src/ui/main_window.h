@@ -56,6 +56,13 @@ public:
     // returns false when the user cancelled.
     std::function<bool(int entryIndex)> propertiesDialog;
     std::function<void(const QString& folder)> browseDialog;
+    std::function<void()> systemSettingsDialog;
+    std::function<void()> versionDialog;
+    // The copy at program close, run in its own dialog.
+    std::function<void()> closeTimeCopyDialog;
+
+    // Brings the window back from the notification area.
+    void ShowFromTray();
 
     // The folder the open-folder commands show: the target folder (targetF),
     // else the folder of the first selected item, of the first item, or the
@@ -86,7 +93,7 @@ public:
     void JobEndCom(bool MessShowF, bool MentemodeF, bool enableONF);
     // The start-time or scheduled-task copy; with AfterCloseF the window
     // closes once the job is done.
-    void AppOpenAutoExec(bool AfterCloseF);
+    void AppOpenAutoExec(bool AfterCloseF, bool closeWhenDone = false);
     bool jobRunning() const { return m_job.JobRunningF; }
     TJobState& jobState() { return m_job; }
     TJobLog& jobLog() { return m_jobLog; }
@@ -156,6 +163,9 @@ private:
     QTimer m_progressResetTimer;
     QTimer m_repaintTimer;
     QTimer m_previewTimer;
+    // A scheduled run started with the program keeps asking to close until
+    // its job has ended.
+    bool m_closeWhenJobEnds = false;
     class QMenu* m_itemMenu = nullptr;
     bool m_editf = false;
     QString m_editOldName;

@@ -90,7 +90,7 @@ void TParvellMainForm::setupJobs()
     connect(&m_startCopyTimer, &QTimer::timeout, this, [this] {
         m_startCopyTimer.setInterval(2000);
         const ProcessFlags& flags = Process().flags;
-        AppOpenAutoExec(flags.taskModeF || !flags.startVisible);
+        AppOpenAutoExec(flags.taskModeF || !flags.startVisible, true);
     });
 
     const TSystemSettings& settings = SystemSettings();
@@ -219,7 +219,7 @@ void TParvellMainForm::stopCommand()
     m_commands->StopAction->setEnabled(false);
 }
 
-void TParvellMainForm::AppOpenAutoExec(bool AfterCloseF)
+void TParvellMainForm::AppOpenAutoExec(bool AfterCloseF, bool closeWhenDone)
 {
     QApplication::processEvents();
     ProcessFlags& flags = Process().flags;
@@ -237,8 +237,10 @@ void TParvellMainForm::AppOpenAutoExec(bool AfterCloseF)
     }
     StartJob(flags.taskModeF ? TbackUpState::stTask : TbackUpState::stOpen, true, false);
     QApplication::processEvents();
-    if (AfterCloseF)
+    if (AfterCloseF) {
+        m_closeWhenJobEnds = closeWhenDone;
         m_closeWaitTimer.start();
+    }
     else
         flags.taskModeF = false;
 }
