@@ -11,6 +11,7 @@ public:
     void messagePlain(const QString& text) override { print(text); }
     bool confirmOKCancel(const QString& text) override { print(text); return false; }
     bool confirmYesNo(const QString& text) override { print(text); return false; }
+    int confirmYesNoAll(const QString& text, bool) override { print(text); return AnswerCancel; }
     void soundBeep(int) override {}
 
 private:
@@ -48,6 +49,8 @@ bool ConfirmOKCancel(const QString& text)
 }
 
 bool ConfirmYesNo(const QString& text) { return reporter().confirmYesNo(text); }
+
+int ConfirmYesNoAll(const QString& text, bool withAll) { return reporter().confirmYesNoAll(text, withAll); }
 
 void SoundBeep(int kind)
 {

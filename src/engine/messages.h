@@ -18,6 +18,8 @@ public:
     virtual bool confirmOKCancel(const QString& text) = 0;
     // Question box with Yes and No; true for Yes.
     virtual bool confirmYesNo(const QString& text) = 0;
+    // Question box with Yes, No and, with withAll, Yes to all.
+    virtual int confirmYesNoAll(const QString& text, bool withAll) = 0;
     // 0 warning, 1 error, 2 information, 3 question, 4 default beep.
     virtual void soundBeep(int kind) = 0;
 };
@@ -30,5 +32,9 @@ void MessagePlain(const QString& text);
 // Plays the information sound first.
 bool ConfirmOKCancel(const QString& text);
 bool ConfirmYesNo(const QString& text);
+
+// Answers of a Yes / No / Yes-to-all question; closing the box is Cancel.
+enum ConfirmAnswer { AnswerYes, AnswerNo, AnswerAll, AnswerCancel };
+int ConfirmYesNoAll(const QString& text, bool withAll);
 // Kinds outside 0..4 are silent.
 void SoundBeep(int kind);

@@ -38,7 +38,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -656,17 +655,12 @@ void TParvellMainForm::deleteFiles()
     for (const QString& path : paths) {
         if (!all) {
             SoundBeep(3);
-            QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
-            if (paths.size() > 1)
-                buttons |= QMessageBox::YesToAll;
-            QString text = path + QStringLiteral("\rを削除します。よろしいですか?");
-            text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-            const int answer = QMessageBox::question(this, TitleBase, text, buttons, QMessageBox::No);
-            if (answer == QMessageBox::No)
+            const int answer = ConfirmYesNoAll(path + QStringLiteral("\rを削除します。よろしいですか?"), paths.size() > 1);
+            if (answer == AnswerNo)
                 continue;
-            if (answer == QMessageBox::YesToAll)
+            if (answer == AnswerAll)
                 all = true;
-            else if (answer != QMessageBox::Yes)
+            else if (answer != AnswerYes)
                 break;
         }
         if (QFileInfo::exists(path) && RecycleDelete(path))
@@ -703,17 +697,13 @@ void TParvellMainForm::pasteItems()
             continue;
         if (!all && QFileInfo::exists(destination)) {
             SoundBeep(3);
-            QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
-            if (m_itemClipboard.size() > 1)
-                buttons |= QMessageBox::YesToAll;
-            const int answer = QMessageBox::question(
-                this, TitleBase, QFileInfo(source).fileName() + QStringLiteral("\nと同名のﾌｧｲﾙが存在します。上書きしますか？"), buttons,
-                QMessageBox::No);
-            if (answer == QMessageBox::No)
+            const int answer = ConfirmYesNoAll(
+                QFileInfo(source).fileName() + QStringLiteral("\rと同名のﾌｧｲﾙが存在します。上書きしますか？"), m_itemClipboard.size() > 1);
+            if (answer == AnswerNo)
                 continue;
-            if (answer == QMessageBox::YesToAll)
+            if (answer == AnswerAll)
                 all = true;
-            else if (answer != QMessageBox::Yes)
+            else if (answer != AnswerYes)
                 break;
         }
         if (!QFileInfo::exists(source)) {

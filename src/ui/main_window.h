@@ -83,6 +83,9 @@ public:
     // The item list shows the newest items first (time order, not reversed).
     bool timeOrderShown() const { return m_sorttype == timesort && !m_sortFlipF; }
 
+    // The program's own item clipboard (full paths), filled by copy.
+    const QStringList& itemClipboard() const { return m_itemClipboard; }
+
     // Writes a status line into the log pane.
     void StatusDraw(const QString& text, bool show);
 

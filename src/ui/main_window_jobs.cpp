@@ -20,7 +20,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
-#include <QMessageBox>
 #include <QProgressBar>
 
 #include <exception>
@@ -36,15 +35,14 @@ void WindowJobTarget::reportLineEnd(const QString& text, bool show, bool log)
 
 qint16 WindowJobTarget::askConfirm(const QString& text)
 {
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const int answer = QMessageBox::question(&m_window, QStringLiteral("Parvell"), shown,
-                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll, QMessageBox::No);
-    if (answer == QMessageBox::Yes)
+    switch (ConfirmYesNoAll(text, true)) {
+    case AnswerYes:
         return mrYes;
-    if (answer == QMessageBox::YesToAll)
+    case AnswerAll:
         return mrYesToAll;
-    return mrNo;
+    default:
+        return mrNo;
+    }
 }
 
 void WindowJobTarget::stepProgress()

@@ -45,6 +45,23 @@ bool MessageBoxReporter::confirmYesNo(const QString& text)
         == QMessageBox::Yes;
 }
 
+int MessageBoxReporter::confirmYesNoAll(const QString& text, bool withAll)
+{
+    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+    if (withAll)
+        buttons |= QMessageBox::YesToAll;
+    switch (runBox(QMessageBox::Question, text, buttons, QMessageBox::Yes)) {
+    case QMessageBox::Yes:
+        return AnswerYes;
+    case QMessageBox::No:
+        return AnswerNo;
+    case QMessageBox::YesToAll:
+        return AnswerAll;
+    default:
+        return AnswerCancel;
+    }
+}
+
 void MessageBoxReporter::soundBeep(int)
 {
     QApplication::beep();

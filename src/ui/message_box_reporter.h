@@ -9,5 +9,6 @@ public:
     void messagePlain(const QString& text) override;
     bool confirmOKCancel(const QString& text) override;
     bool confirmYesNo(const QString& text) override;
+    int confirmYesNoAll(const QString& text, bool withAll) override;
     void soundBeep(int kind) override;
 };

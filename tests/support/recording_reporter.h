@@ -15,6 +15,12 @@ public:
     void messagePlain(const QString& text) override { plainMessages << text; }
     bool confirmOKCancel(const QString& text) override { questions << text; return answer; }
     bool confirmYesNo(const QString& text) override { questions << text; return answer; }
+    int confirmYesNoAll(const QString& text, bool withAll) override
+    {
+        questions << text;
+        withAllFlags << withAll;
+        return answers.isEmpty() ? (answer ? AnswerYes : AnswerNo) : answers.takeFirst();
+    }
     void soundBeep(int kind) override { beeps << kind; }
 
     QStringList messages;
@@ -22,6 +28,9 @@ public:
     QStringList questions;
     QList<int> beeps;
     bool answer = true;
+    // Answers of the Yes/No/All questions in turn; when empty, answer decides.
+    QList<int> answers;
+    QList<bool> withAllFlags;
 
 private:
     MessageReporter* m_previous = nullptr;

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QFileInfo>
 #include <QTabBar>
 
 #include <gtest/gtest.h>
@@ -143,4 +144,96 @@ TEST_F(MainWindowTest, ClosingInTrayModeHidesAndSavesOnce)
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(Process().flags.hiddenF);
     EXPECT_TRUE(QFileInfo::exists(m_settings + QStringLiteral("Parvell.ini")));
+}
+
+namespace {
+
+// Items that exist on disk in the first entry's target folder.
+class ItemCommandsTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        m_target = m_home.path(QStringLiteral("one/"));
+        for (const char* name : {"a.dwg", "b.dwg", "c.dwg"})
+            m_home.write(QStringLiteral("one/") + QString::fromUtf8(name), QByteArray(name));
+        m_home.write(QStringLiteral("one/sub/a.dwg"), "old a in sub");
+        m_home.write(QStringLiteral("one/sub/b.dwg"), "old b in sub");
+        LoadSystemSettings();
+        TDataRec* entry = EntryAt(0);
+        entry->FileList = {TItemRec{QStringLiteral("a.dwg"), 5, 0}, TItemRec{QStringLiteral("b.dwg"), 5, 0},
+                           TItemRec{QStringLiteral("c.dwg"), 5, 0}, TItemRec{QStringLiteral("sub/a.dwg"), 5, 0}};
+        SaveSystemSettings();
+        FreeAllEntries();
+        ResetSystemSettings();
+    }
+
+    void selectRows(TParvellMainForm& window, const QList<int>& rows)
+    {
+        window.itemList()->clearSelection();
+        for (int row : rows)
+            window.itemList()->topLevelItem(row)->setSelected(true);
+    }
+
+    QString m_target;
+};
+
+} // namespace
+
+TEST_F(ItemCommandsTest, PastingOntoItselfDoesNothing)
+{
+    TParvellMainForm window;
+    window.show();
+    selectRows(window, {0});
+    window.commands()->FileCopyAction->trigger();
+    ASSERT_EQ(window.itemClipboard(), QStringList{m_target + QStringLiteral("a.dwg")});
+    ASSERT_TRUE(window.commands()->PasteAction->isEnabled());
+    selectRows(window, {1}); // b.dwg lies in the same folder as a.dwg
+    window.commands()->PasteAction->trigger();
+    EXPECT_TRUE(m_reporter.questions.isEmpty());
+    EXPECT_EQ(EntryAt(0)->FileList.size(), 4u);
+}
+
+TEST_F(ItemCommandsTest, PastingSeveralFilesAsksWithYesNoAndAll)
+{
+    TParvellMainForm window;
+    window.show();
+    selectRows(window, {0, 1, 2});
+    window.commands()->FileCopyAction->trigger();
+    selectRows(window, {3}); // into sub/, where a.dwg and b.dwg exist
+    m_reporter.answers = {AnswerNo, AnswerYes};
+    window.commands()->PasteAction->trigger();
+    EXPECT_EQ(m_reporter.questions.size(), 2);
+    EXPECT_EQ(m_reporter.withAllFlags, (QList<bool>{true, true}));
+    EXPECT_EQ(TempTree::read(m_target + QStringLiteral("sub/a.dwg")), QByteArray("old a in sub"));
+    EXPECT_EQ(TempTree::read(m_target + QStringLiteral("sub/b.dwg")), QByteArray("b.dwg"));
+    EXPECT_EQ(TempTree::read(m_target + QStringLiteral("sub/c.dwg")), QByteArray("c.dwg"));
+
+    // All answers yes for this and every later file.
+    m_reporter.questions.clear();
+    m_reporter.answers = {AnswerAll};
+    selectRows(window, {0, 1, 2});
+    window.commands()->FileCopyAction->trigger();
+    const int subRow = window.itemList()->rowOfKey(QStringLiteral("a.dwgsub"));
+    ASSERT_GE(subRow, 0);
+    selectRows(window, {subRow});
+    window.commands()->PasteAction->trigger();
+    EXPECT_EQ(m_reporter.questions.size(), 1);
+    EXPECT_EQ(TempTree::read(m_target + QStringLiteral("sub/a.dwg")), QByteArray("a.dwg"));
+}
+
+TEST_F(ItemCommandsTest, DeletingAsksPerFileAndStopsOnCancel)
+{
+    TParvellMainForm window;
+    window.show();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.mkdir(QStringLiteral("data"))));
+    selectRows(window, {0, 1, 2});
+    m_reporter.answers = {AnswerNo, AnswerYes, AnswerCancel};
+    window.commands()->DelFileAction->trigger();
+    EXPECT_EQ(m_reporter.questions.size(), 3);
+    EXPECT_TRUE(QFileInfo::exists(m_target + QStringLiteral("a.dwg")));
+    EXPECT_FALSE(QFileInfo::exists(m_target + QStringLiteral("b.dwg")));
+    EXPECT_TRUE(QFileInfo::exists(m_target + QStringLiteral("c.dwg")));
+    EXPECT_EQ(EntryAt(0)->FileList.size(), 3u);
+    qunsetenv("XDG_DATA_HOME");
 }
