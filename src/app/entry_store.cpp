@@ -7,19 +7,15 @@
 #include "app/process_state.h"
 #include "app/system_settings.h"
 #include "app/window_hooks.h"
+#include "engine/atomic_write.h"
 #include "engine/file_time.h"
 #include "engine/messages.h"
-#include "engine/system_error.h"
-#include "engine/temp_file.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -58,34 +54,12 @@ struct LoadFailure {};
 // load restores.
 bool writeStoreGeneration(const QString& path, const QString& bakPath, const QByteArray& data)
 {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat old {};
-    const unsigned mode = ::stat(native.constData(), &old) == 0 ? unsigned(old.st_mode & 07777) : NewFileMode();
-    PendingFile file(native);
-    auto failed = [] {
-        SetLastSystemError(errno ? errno : EIO);
-        return false;
-    };
-    if (!file.open())
-        return failed();
-    qsizetype done = 0;
-    while (done < data.size()) {
-        const ssize_t put = ::write(file.fd(), data.constData() + done, size_t(data.size() - done));
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            return failed();
-        }
-        done += put;
-    }
-    if (::fchmod(file.fd(), mode) != 0 || ::fdatasync(file.fd()) != 0)
-        return failed();
-    if (QFileInfo::exists(path)) {
+    return AtomicWriteFile(path, data, true, [&] {
+        if (!QFileInfo::exists(path))
+            return true;
         QFile::remove(bakPath);
-        if (!QFile::rename(path, bakPath))
-            return false;
-    }
-    return file.commit() || failed();
+        return QFile::rename(path, bakPath);
+    });
 }
 
 void recoverStore()

@@ -9,7 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-bool AtomicWriteFile(const QString& path, const QByteArray& data, bool flushToDisk)
+bool AtomicWriteFile(const QString& path, const QByteArray& data, bool flushToDisk,
+                     const std::function<bool()>& beforeReplace)
 {
     const QByteArray native = QFile::encodeName(path);
     struct stat old {};
@@ -35,6 +36,8 @@ bool AtomicWriteFile(const QString& path, const QByteArray& data, bool flushToDi
     if (::fchmod(file.fd(), mode) != 0)
         return failed();
     if (flushToDisk && ::fdatasync(file.fd()) != 0)
+        return failed();
+    if (beforeReplace && !beforeReplace())
         return failed();
     if (!file.commit())
         return failed();

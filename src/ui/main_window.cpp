@@ -54,6 +54,28 @@ namespace {
 
 const QString NewEntryBaseName = QStringLiteral("BackUpList");
 
+enum class Step { Do, Skip, Stop };
+
+// One question of a run over several files: Yes does this file, No skips
+// it, All does this and every later file without asking, anything else stops.
+Step askForEach(const QString& text, bool several, bool& all)
+{
+    if (all)
+        return Step::Do;
+    SoundBeep(3);
+    switch (ConfirmYesNoAll(text, several)) {
+    case AnswerYes:
+        return Step::Do;
+    case AnswerNo:
+        return Step::Skip;
+    case AnswerAll:
+        all = true;
+        return Step::Do;
+    default:
+        return Step::Stop;
+    }
+}
+
 // Qt lays windows out in device-independent pixels, which are the 96-dpi
 // units the settings store: no further scaling applies.
 DisplayGeometry windowDisplay()
@@ -653,16 +675,11 @@ void TParvellMainForm::deleteFiles()
     const QStringList paths = m_list->selectedPaths(entry->TagetDir, false);
     bool all = false;
     for (const QString& path : paths) {
-        if (!all) {
-            SoundBeep(3);
-            const int answer = ConfirmYesNoAll(path + QStringLiteral("\rを削除します。よろしいですか?"), paths.size() > 1);
-            if (answer == AnswerNo)
-                continue;
-            if (answer == AnswerAll)
-                all = true;
-            else if (answer != AnswerYes)
-                break;
-        }
+        const Step step = askForEach(path + QStringLiteral("\rを削除します。よろしいですか?"), paths.size() > 1, all);
+        if (step == Step::Stop)
+            break;
+        if (step == Step::Skip)
+            continue;
         if (QFileInfo::exists(path) && RecycleDelete(path))
             RemoveItemByPath(*entry, path);
     }
@@ -684,27 +701,20 @@ void TParvellMainForm::pasteItems()
     if (m_job.JobRunningF || !entry)
         return;
     const int row = m_list->firstSelectedRow();
-    QString folder = entry->TagetDir;
-    if (row >= 0) {
-        const QString sub = m_list->topLevelItem(row)->text(1);
-        folder = sub.isEmpty() ? entry->TagetDir : AbsolutePath(entry->TagetDir, AddBackslash(sub));
-    }
+    const QString folder = row >= 0 ? rowFolder(row) : entry->TagetDir;
     bool all = false;
     int insertRow = row;
     for (const QString& source : m_itemClipboard) {
         const QString destination = folder + QFileInfo(source).fileName();
         if (destination.compare(source, Qt::CaseInsensitive) == 0)
             continue;
-        if (!all && QFileInfo::exists(destination)) {
-            SoundBeep(3);
-            const int answer = ConfirmYesNoAll(
-                QFileInfo(source).fileName() + QStringLiteral("\rと同名のﾌｧｲﾙが存在します。上書きしますか？"), m_itemClipboard.size() > 1);
-            if (answer == AnswerNo)
-                continue;
-            if (answer == AnswerAll)
-                all = true;
-            else if (answer != AnswerYes)
+        if (QFileInfo::exists(destination)) {
+            const Step step = askForEach(
+                QFileInfo(source).fileName() + QStringLiteral("\rと同名のﾌｧｲﾙが存在します。上書きしますか？"), m_itemClipboard.size() > 1, all);
+            if (step == Step::Stop)
                 break;
+            if (step == Step::Skip)
+                continue;
         }
         if (!QFileInfo::exists(source)) {
             MessageOK(source + QStringLiteral("\rが存在しません。"));
@@ -861,8 +871,7 @@ void TParvellMainForm::copyItemAs()
     if (m_job.JobRunningF || !entry || rows.size() != 1)
         return;
     const int row = rows.first();
-    const QString sub = m_list->topLevelItem(row)->text(1);
-    const QString folder = sub.isEmpty() ? entry->TagetDir : AbsolutePath(entry->TagetDir, AddBackslash(sub));
+    const QString folder = rowFolder(row);
     const QString caption = m_list->topLevelItem(row)->text(0);
     QString newName;
     try {
@@ -909,8 +918,7 @@ void TParvellMainForm::startRename()
     if (m_editf || m_job.JobRunningF || !entry || rows.size() != 1)
         return;
     QTreeWidgetItem* item = m_list->topLevelItem(rows.first());
-    const QString sub = item->text(1);
-    m_editFolder = sub.isEmpty() ? entry->TagetDir : AbsolutePath(entry->TagetDir, AddBackslash(sub));
+    m_editFolder = rowFolder(rows.first());
     m_editOldName = item->text(0);
     if (!QFileInfo::exists(m_editFolder + m_editOldName)) {
         MessageOK(QStringLiteral("対象ﾌｧｲﾙが存在しません。"));
@@ -1089,4 +1097,14 @@ QString TParvellMainForm::EntryOpenFolder(bool targetF) const
         return entry->TagetDir;
     const QString first = ItemFullPath(*entry, entry->FileList.front());
     return first.left(first.lastIndexOf(PathDelim) + 1);
+}
+
+QString TParvellMainForm::rowFolder(int row) const
+{
+    const TDataRec* entry = currentEntry();
+    const QTreeWidgetItem* item = m_list->topLevelItem(row);
+    if (!entry || !item)
+        return QString();
+    const QString sub = item->text(1);
+    return sub.isEmpty() ? entry->TagetDir : AbsolutePath(entry->TagetDir, AddBackslash(sub));
 }

@@ -144,6 +144,8 @@ private:
     void showHelpTopic(int topic);
     void JobEnded();
     void openLogPath();
+    // The full folder of a row of the item list, with a trailing "/".
+    QString rowFolder(int row) const;
     void setupJobs();
     void stopCommand();
     TJobSettings jobSettings() const;
