@@ -42,9 +42,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSessionManager>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -93,6 +95,8 @@ TParvellMainForm::TParvellMainForm(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("TParvellMainForm"));
     setWindowTitle(TitleBase);
     setMinimumSize(480, 380);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
     SetDisplayProbe(windowDisplay);
     RefreshDisplayScale();
 
@@ -157,6 +161,18 @@ TParvellMainForm::TParvellMainForm(QWidget* parent) : QMainWindow(parent)
     connect(m_commands->SystemPropertyAction, &QAction::triggered, this,
             [this, runDialog] { runDialog(systemSettingsDialog, "Error:MA020"); });
     connect(m_commands->VersionAction, &QAction::triggered, this, [this, runDialog] { runDialog(versionDialog, "Error:MA013"); });
+    // The two hidden accelerator labels: Alt+L to the item list, Alt+T to the tabs.
+    auto* listKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_L), this);
+    connect(listKey, &QShortcut::activated, this, [this] { m_list->setFocus(); });
+    auto* tabKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_T), this);
+    connect(tabKey, &QShortcut::activated, this, [this] { m_tabs->setFocus(); });
+    connect(m_commands->HelpSearchAction, &QAction::triggered, this, [this] { showHelpTopic(0); });
+    // While the pointer rests on a copy button the title names what it copies.
+    for (QAction* action : {m_commands->RevisionCopyAction, m_commands->MirrorCopyAction, m_commands->OptionCopy1Action,
+                            m_commands->OptionCopy2Action}) {
+        if (QWidget* button = m_commands->BackUpBar->widgetForAction(action))
+            button->installEventFilter(this);
+    }
     auto* helpKey = new QAction(this);
     helpKey->setShortcut(QKeySequence::HelpContents);
     connect(helpKey, &QAction::triggered, this, [this] { showHelpTopic(37); });
@@ -1003,6 +1019,14 @@ void TParvellMainForm::dropFiles(const QString& folder, const QStringList& paths
 
 bool TParvellMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+        const QString hint = event->type() == QEvent::Enter ? copyHint(watched) : QString();
+        if (!hint.isEmpty())
+            setWindowTitle(hint);
+        else if (event->type() == QEvent::Leave && qobject_cast<QWidget*>(watched)
+                 && qobject_cast<QWidget*>(watched)->parentWidget() == m_commands->BackUpBar)
+            UpdateTitle(CurrentEntry());
+    }
     if (watched == m_log->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         QMainWindow::eventFilter(watched, event);
         openLogPath();
@@ -1107,4 +1131,21 @@ QString TParvellMainForm::rowFolder(int row) const
         return QString();
     const QString sub = item->text(1);
     return sub.isEmpty() ? entry->TagetDir : AbsolutePath(entry->TagetDir, AddBackslash(sub));
+}
+
+QString TParvellMainForm::copyHint(QObject* button) const
+{
+    const TDataRec* entry = currentEntry();
+    if (!entry || SystemSettings().AllModeF)
+        return QString();
+    QToolBar* bar = m_commands->BackUpBar;
+    if (button == bar->widgetForAction(m_commands->RevisionCopyAction))
+        return entry->RevisionCopyF ? RevisionCopyHint(*entry) : QString();
+    if (button == bar->widgetForAction(m_commands->MirrorCopyAction))
+        return entry->MirroringF ? MirrorCopyHint(*entry) : QString();
+    if (button == bar->widgetForAction(m_commands->OptionCopy1Action))
+        return SyncCopyHint(*entry, 1);
+    if (button == bar->widgetForAction(m_commands->OptionCopy2Action))
+        return SyncCopyHint(*entry, 2);
+    return QString();
 }

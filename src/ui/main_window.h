@@ -146,6 +146,8 @@ private:
     void openLogPath();
     // The full folder of a row of the item list, with a trailing "/".
     QString rowFolder(int row) const;
+    // The title shown while the pointer rests on a copy button.
+    QString copyHint(QObject* button) const;
     void setupJobs();
     void stopCommand();
     TJobSettings jobSettings() const;
