@@ -35,6 +35,9 @@ struct TPairWalkOptions {
     bool arrowF = true;
     bool overwriteNewerF = false;
     QString label;
+    // The root of the partner tree: no folder below it may be a link, so
+    // nothing is ever written outside that tree.
+    QString partnerRoot;
 };
 
 // One job on its own thread: the copies of one entry or of all entries in a

@@ -121,6 +121,27 @@ bool sourceStillReadable(const QString& source)
     return true;
 }
 
+// Whether a folder on the way from root down to folder (both end in "/") is
+// a symbolic link. Folders that do not exist yet are no links.
+bool linkBelow(const QString& root, const QString& folder)
+{
+    if (root.isEmpty() || !folder.startsWith(root))
+        return false;
+    qsizetype at = root.size();
+    while (at < folder.size()) {
+        const qsizetype end = folder.indexOf(QLatin1Char('/'), at);
+        if (end < 0)
+            break;
+        struct stat st {};
+        if (::lstat(QFile::encodeName(folder.left(end)).constData(), &st) != 0)
+            return false;
+        if (S_ISLNK(st.st_mode))
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
 bool isFolderKind(DirReader::Kind kind) { return kind == DirReader::Kind::Folder || kind == DirReader::Kind::LinkToFolder; }
 
 } // namespace
@@ -144,6 +165,7 @@ void TBackUpJobThread::IncrementalStep(int index, const QString& folder)
     options.arrowF = true;
     options.overwriteNewerF = false;
     options.label = label;
+    options.partnerRoot = e.MirrorPath;
     TWalkRules rules;
     rules.extList = e.CopyExt;
     rules.extOnlyListedF = e.ExttaisyoF;
@@ -167,6 +189,15 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
     // in this pass: the folders above stop too.
     if (diskState >= 2)
         return;
+    // A link standing in the partner tree where a folder belongs would lead
+    // the copies out of that tree.
+    if (linkBelow(options.partnerRoot, partnerFolder)) {
+        Report(QStringLiteral("Error:") + partnerFolder + QStringLiteral(" ﾌｫﾙﾀﾞが作成できません(006)"), LineKind::Errors,
+               true);
+        CountError();
+        diskState |= 1;
+        return;
+    }
     if (!EnsureFolder(partnerFolder)) {
         diskState |= 1;
         return;

@@ -225,6 +225,7 @@ int TBackUpJobThread::SyncCopyJob(const TSycCopyParam& param)
         options.arrowF = true;
         options.overwriteNewerF = true;
         options.label = QStringLiteral("上書");
+        options.partnerRoot = path2;
         PairWalk(param.cRecindex, path1, path2, diskState, false, options, rules);
         if (diskState >= 2)
             Report(title + QStringLiteral(" の同期ｺﾋﾟｰを中止しました。"), LineKind::Errors, true);
@@ -246,10 +247,12 @@ int TBackUpJobThread::SyncCopyJob(const TSycCopyParam& param)
     quint8 diskB = 0;
     if (!StopRequested()) {
         options.arrowF = true;
+        options.partnerRoot = path2;
         PairWalk(param.cRecindex, path1, path2, diskA, false, options, rules);
     }
     if (!StopRequested()) {
         options.arrowF = false;
+        options.partnerRoot = path1;
         PairWalk(param.cRecindex, path2, path1, diskB, false, options, rules);
     }
     if (diskA >= 2 || diskB >= 2)

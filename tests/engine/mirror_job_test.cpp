@@ -250,6 +250,23 @@ TEST_F(MirrorJobTest, LinksInTheTargetAreNotFollowedIntoTheMirror)
     EXPECT_EQ(entriesOf(mirror), QStringList{QStringLiteral("a.txt")});
 }
 
+TEST_F(MirrorJobTest, ALinkInTheMirrorWhereAFolderBelongsIsNeverWrittenThrough)
+{
+    tree.write(QStringLiteral("outside/precious.txt"), "precious");
+    const QString outside = tree.path(QStringLiteral("outside/"));
+    tree.write(QStringLiteral("target/sub/a.txt"), "a");
+    tree.write(QStringLiteral("target/sub/deeper/b.txt"), "b");
+    tree.mkdir(QStringLiteral("mirror"));
+    link(outside, mirror + QStringLiteral("sub"));
+    JobRun r;
+    run(r, entry(true));
+    EXPECT_EQ(entriesOf(outside), QStringList{QStringLiteral("precious.txt")});
+    EXPECT_TRUE(isLink(mirror + QStringLiteral("sub")));
+    EXPECT_TRUE(r.host.has(QStringLiteral("Error:") + mirror + QStringLiteral("sub/ ﾌｫﾙﾀﾞが作成できません(006)")));
+    EXPECT_TRUE(r.host.has(QStringLiteral("Error:") + mirror + QStringLiteral("sub/deeper/ ﾌｫﾙﾀﾞが作成できません(006)")));
+    EXPECT_EQ(r.state.ErrorCount, 2);
+}
+
 TEST_F(MirrorJobTest, AMissingSourceTreeDeletesNothing)
 {
     tree.write(QStringLiteral("copy/a.txt"), "a");
