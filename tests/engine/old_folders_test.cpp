@@ -78,6 +78,8 @@ TEST_F(OldFolders, RetentionCountsBackFromTheNewestSnapshotOfEachFolder)
     snapshot(QStringLiteral("BackUp 2024_05_01"), QDate(2024, 5, 1));
     snapshot(QStringLiteral("BackUp 2024_05_10"), QDate(2024, 5, 10));
     snapshot(QStringLiteral("BackUp 2024_05_20"), QDate(2024, 5, 20));
+    // Exactly at the limit, to the millisecond: old enough.
+    snapshot(QStringLiteral("BackUp 2024_05_06"), QDate(2024, 5, 6));
     // A deeper folder has its own newest snapshot.
     snapshot(QStringLiteral("sub/BackUp 2024_01_01"), QDate(2024, 1, 1));
     snapshot(QStringLiteral("sub/BackUp 2024_01_10"), QDate(2024, 1, 10));
@@ -89,8 +91,8 @@ TEST_F(OldFolders, RetentionCountsBackFromTheNewestSnapshotOfEachFolder)
                                            QStringLiteral("BackUpData.dat"), QStringLiteral("sub")}));
     EXPECT_EQ(entriesOf(rev + QStringLiteral("sub")), (QStringList{QStringLiteral("BackUp 2024_01_01"),
                                                                    QStringLiteral("BackUp 2024_01_10")}));
-    EXPECT_EQ(r.state.DeletedFolderCount, 1);
-    EXPECT_EQ(r.state.DeletedFileCount, 1);
+    EXPECT_EQ(r.state.DeletedFolderCount, 2);
+    EXPECT_EQ(r.state.DeletedFileCount, 2);
     EXPECT_TRUE(r.host.paneRows.contains(QStringLiteral("   [削除] ") + rev + QStringLiteral("BackUp 2024_05_01/ <OK>")));
     EXPECT_TRUE(r.host.has(QStringLiteral("   ") + rev + QStringLiteral("sub/ に削除するﾌｫﾙﾀﾞはありませんでした。")));
 }
