@@ -27,6 +27,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -39,7 +40,34 @@ struct ChildResult {
     long maxRssKb = 0;
 };
 
-// Starts the program with its argument list (no shell) and waits for it.
+// VmHWM of one process in kB; 0 once it has gone.
+long highWater(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// The summed high-water marks of a process and its direct children (rsync
+// runs as two or three processes). The resource usage that wait4 returns
+// is no use here: after exec a child still carries the parent's peak.
+long treeHighWater(pid_t pid)
+{
+    long sum = highWater(pid);
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    if (children.open(QIODevice::ReadOnly))
+        for (const QByteArray& child : children.readAll().split(' '))
+            if (!child.trimmed().isEmpty())
+                sum += highWater(pid_t(child.trimmed().toInt()));
+    return sum;
+}
+
+// Starts the program with its argument list (no shell) and waits for it,
+// watching its memory every 5 ms.
 ChildResult runChild(const std::vector<std::string>& args)
 {
     std::vector<char*> argv;
@@ -52,11 +80,16 @@ ChildResult runChild(const std::vector<std::string>& args)
     if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
         return result;
     int status = 0;
-    struct rusage usage {};
-    if (::wait4(pid, &status, 0, &usage) != pid)
-        return result;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            break;
+        if (done < 0)
+            return result;
+        result.maxRssKb = std::max(result.maxRssKb, treeHighWater(pid));
+        ::usleep(5000);
+    }
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.maxRssKb = usage.ru_maxrss;
     result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return result;
 }
