@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <cerrno>
@@ -140,6 +141,29 @@ bool linkBelow(const QString& root, const QString& folder)
         at = end + 1;
     }
     return false;
+}
+
+// The resolved source root of the mirror deletion walk under way on this
+// thread; cleared when a walk starts.
+thread_local QString walkSourceRoot;
+thread_local QString walkCanonicalSource;
+
+// Whether folder is the source root or holds it (both end in "/"). A copy
+// tree that holds its own source must never lose that folder to a deletion.
+bool holdsSource(const QString& folder, const QString& sourceRoot)
+{
+    if (sourceRoot.startsWith(folder))
+        return true;
+    // The source root is resolved once per walk, not once per folder.
+    if (walkSourceRoot != sourceRoot) {
+        walkSourceRoot = sourceRoot;
+        walkCanonicalSource = QFileInfo(sourceRoot).canonicalFilePath();
+    }
+    const QString& canonicalSource = walkCanonicalSource;
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    if (canonicalFolder.isEmpty() || canonicalSource.isEmpty())
+        return false;
+    return canonicalSource == canonicalFolder || canonicalSource.startsWith(AddBackslash(canonicalFolder));
 }
 
 bool isFolderKind(DirReader::Kind kind) { return kind == DirReader::Kind::Folder || kind == DirReader::Kind::LinkToFolder; }
@@ -336,6 +360,8 @@ void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, cons
                                         const QString& walkFolder, bool deeperF, const TWalkRules& rules)
 {
     try {
+        if (!deeperF)
+            walkSourceRoot.clear();
         const QString sourceFolder = sourceRoot + RelativePath(walkFolder, copyRoot);
         const bool atRoot = walkFolder == copyRoot;
         DirReader dir(walkFolder);
@@ -370,7 +396,7 @@ void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, cons
                     continue;
                 }
                 const QString name = dir.name();
-                if (IsRevisionFolderName(name)
+                if (IsRevisionFolderName(name) || holdsSource(walkFolder + name + PathDelim, sourceRoot)
                     || !IsCopyFolder(rules.firstList, rules.deeperList, walkFolder, deeperF, rules.firstOnlyListedF, name)) {
                     ++kept;
                     continue;

@@ -181,6 +181,23 @@ TEST_F(SyncCopy, OneWayWithDeletionEmptiesFolderTwoOfWhatFolderOneLacks)
     EXPECT_EQ(r.state.DeletedFolderCount, 1);
 }
 
+// Folder 2 holds folder 1 (a medium with the working folder on it): the
+// deletion must never take folder 1 with it, however folder 1 is spelt.
+TEST_F(SyncCopy, DeletionNeverTakesTheFolderThatHoldsTheSource)
+{
+    for (const QString& spelling : {QStringLiteral("usb/work/"), QStringLiteral("usblink/work/")}) {
+        write(QStringLiteral("usb/work/a.txt"), "a", Older);
+        write(QStringLiteral("usb/stray.txt"), "stray", Older);
+        QFile::link(tree.path(QStringLiteral("usb")), tree.path(QStringLiteral("usblink")));
+        one = tree.path(spelling);
+        two = tree.path(QStringLiteral("usb/"));
+        JobRun r;
+        runOneWay(r, true, false);
+        EXPECT_EQ(TempTree::read(tree.path(QStringLiteral("usb/work/a.txt"))), QByteArray("a")) << spelling.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(tree.path(QStringLiteral("usb/stray.txt")))) << spelling.toStdString();
+    }
+}
+
 TEST_F(SyncCopy, HandOverFileHoldsTheOptionsOnlyAfterASuccessfulUnstoppedCopy)
 {
     tree.mkdir(QStringLiteral("two"));
