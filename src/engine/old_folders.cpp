@@ -5,6 +5,7 @@
 #include "engine/path_routines.h"
 #include "engine/selection_rules.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <vector>
@@ -24,6 +25,10 @@ void TBackUpJobThread::DeleteOldFolders(const TDeleteFolderParam& param)
 {
     try {
         const QString folder = AddBackslash(param.dCurrentpath);
+        // An entry without a revision path has nothing to delete; an empty or
+        // relative path would otherwise search the working folder.
+        if (folder.isEmpty() || QDir::isRelativePath(folder))
+            return;
         std::vector<Candidate> candidates;
         int newest = -1;
         {

@@ -184,7 +184,10 @@ void TBackUpJobThread::IncrementalStep(int index, const QString& folder)
 
     TPairWalkOptions options;
     options.itemListMode = e.AddcopyUpdateF ? 1 : 0;
-    options.deleteSourceF = e.ZoubunDelF;
+    // Moving belongs to the incremental copy. Under mirroring the next run's
+    // deletion walk would remove from the mirror every file moved before
+    // (the target no longer has it), so a mirroring never moves.
+    options.deleteSourceF = e.ZoubunDelF && !e.MirrorDelF;
     options.dontOverwriteNewerF = false;
     options.arrowF = true;
     options.overwriteNewerF = false;

@@ -9,6 +9,7 @@
 #include "engine/path_routines.h"
 #include "engine/selection_rules.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -72,6 +73,14 @@ bool WriteHandOverAtJobEnd(const TSycCopyParam& param, bool jobResult, TJobState
     EndLineSink sink(state, log, errorsShown);
     return SaveJobFile({QString::number(HandOverValue(param.cDelFileF, param.cDontNewWriteF))},
                        AddBackslash(param.cPath2) + SynchroDataFileName, true);
+}
+
+bool DeleteHandOverFile(const QString& folder)
+{
+    const QString path = AddBackslash(folder) + SynchroDataFileName;
+    if (!QFileInfo(path).isFile())
+        return true;
+    return DeleteFileEx(path, false);
 }
 
 void DeleteUsedSynchroFiles(TJobState& state)
@@ -182,6 +191,8 @@ int TBackUpJobThread::SyncCopyJob(const TSycCopyParam& param)
         return 1;
     const QString path1 = AddBackslash(param.cPath1);
     const QString path2 = AddBackslash(param.cPath2);
+    if (path1.isEmpty() || path2.isEmpty() || QDir::isRelativePath(path1) || QDir::isRelativePath(path2))
+        return 1;
     const QString name = param.cRecindex >= 0 && param.cRecindex < EntryCount() ? Entry(param.cRecindex).BackUpName
                                                                                : QString();
     const QString number = QString::number(param.cOpcopyNo);

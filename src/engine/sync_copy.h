@@ -34,6 +34,11 @@ int HandOverValue(bool delFileF, bool dontNewWriteF);
 bool WriteHandOverAtJobEnd(const TSycCopyParam& param, bool jobResult, TJobState& state, TJobLog& log,
                            bool errorsShown);
 
+// Deletes the hand-over file of folder when there is one (the dialog-started
+// copy does this for both folders before it starts). False when a file was
+// there and could not be deleted.
+bool DeleteHandOverFile(const QString& folder);
+
 // The end of every job: the hand-over files the job used are deleted
 // (failures ignored) and the list is emptied.
 void DeleteUsedSynchroFiles(TJobState& state);

@@ -311,6 +311,20 @@ TEST_F(MirrorJobTest, MovingLeavesOnlyWhatTheMirrorCannotTake)
     EXPECT_EQ(r.state.ErrorCount, 0);
 }
 
+TEST_F(MirrorJobTest, MirroringNeverMovesSoTheNextRunKeepsEveryFile)
+{
+    tree.write(QStringLiteral("target/a.txt"), "a");
+    TDataRec e = entry(true);
+    e.ZoubunDelF = true;
+    JobRun first;
+    run(first, e);
+    JobRun second;
+    run(second, e);
+    EXPECT_EQ(TempTree::read(target + QStringLiteral("a.txt")), QByteArray("a"));
+    EXPECT_EQ(TempTree::read(mirror + QStringLiteral("a.txt")), QByteArray("a"));
+    EXPECT_EQ(second.state.DeletedFileCount, 0);
+}
+
 // A mirror on a 64 KB file system: the first file that does not fit fills it.
 TEST_F(MirrorJobTest, FullMirrorStopsTheCopyAndLosesNothing)
 {

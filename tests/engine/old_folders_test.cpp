@@ -153,6 +153,13 @@ TEST_F(OldFolders, MaintenanceOverAllEntriesSearchesEachRevisionPath)
     first.RevisionPath = rev;
     TDataRec second;
     second.RevisionPath = tree.mkdir(QStringLiteral("rev2"));
+    // An entry without revision path searches nothing (least of all the
+    // working folder).
+    TDataRec none;
+    const QString workingFolder = QDir::currentPath();
+    QDir::setCurrent(tree.root());
+    setFolderTime(tree.mkdir(QStringLiteral("BackUp 2000_01_01")), QDate(2000, 1, 1));
+    setFolderTime(tree.mkdir(QStringLiteral("BackUp 2020_01_01")), QDate(2020, 1, 1));
     snapshot(QStringLiteral("BackUp 2024_01_01"), QDate(2024, 1, 1));
     snapshot(QStringLiteral("BackUp 2024_05_01"), QDate(2024, 5, 1));
     tree.mkdir(QStringLiteral("rev2/BackUp 2023_01_01"));
@@ -160,10 +167,12 @@ TEST_F(OldFolders, MaintenanceOverAllEntriesSearchesEachRevisionPath)
     tree.mkdir(QStringLiteral("rev2/BackUp 2023_12_01"));
     setFolderTime(second.RevisionPath + QStringLiteral("BackUp 2023_12_01"), QDate(2023, 12, 1));
     JobRun r;
-    maintain(r, QString(), 30, {first, second}, true);
+    maintain(r, QString(), 30, {first, none, second}, true);
+    QDir::setCurrent(workingFolder);
     EXPECT_EQ(entriesOf(rev), QStringList{QStringLiteral("BackUp 2024_05_01")});
     EXPECT_EQ(entriesOf(second.RevisionPath), QStringList{QStringLiteral("BackUp 2023_12_01")});
     EXPECT_EQ(r.state.DeletedFolderCount, 2);
+    EXPECT_TRUE(QFileInfo::exists(tree.path(QStringLiteral("BackUp 2000_01_01"))));
 }
 
 TEST_F(OldFolders, AutomaticDeletionRunsBeforeTheRevisionCopy)

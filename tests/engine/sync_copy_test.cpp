@@ -226,6 +226,10 @@ TEST_F(SyncCopy, HandOverFileHoldsTheOptionsOnlyAfterASuccessfulUnstoppedCopy)
     p.cDontNewWriteF = true;
     EXPECT_TRUE(WriteHandOverAtJobEnd(p, true, state, log, true));
     EXPECT_EQ(TempTree::read(two + QStringLiteral("SynchroData.dat")), QByteArray("\xEF\xBB\xBF" "2\r\n"));
+    // The dialog-started copy clears old hand-overs before it copies.
+    EXPECT_TRUE(DeleteHandOverFile(two));
+    EXPECT_FALSE(ReadHandOverFile(two).present);
+    EXPECT_TRUE(DeleteHandOverFile(one));
 
     // A folder that cannot take the file: one error and the write-error line.
     p.cPath2 = tree.path(QStringLiteral("missing/"));
