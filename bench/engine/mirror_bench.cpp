@@ -75,6 +75,9 @@ ChildResult runChild(const std::vector<std::string>& args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     ChildResult result;
+    // Dirty pages of the previous run are written first, so no run pays for
+    // the one before it.
+    ::sync();
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
