@@ -393,7 +393,9 @@ void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, cons
         const bool filesShown = Shown(LineKind::Files);
         while (!StopRequested() && dir.next()) {
             const DirReader::Kind kind = dir.kind();
-            if (kind == DirReader::Kind::Folder) {
+            // A link to a folder counts as a subfolder of the copy tree; it is
+            // never entered, and when it goes, it goes as a link.
+            if (kind == DirReader::Kind::Folder || kind == DirReader::Kind::LinkToFolder) {
                 if (!rules.descendF) {
                     ++kept;
                     continue;
@@ -406,6 +408,10 @@ void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, cons
                 }
                 const ListedName* there = inSource(dir.rawName());
                 if (there && isFolderKind(there->kind)) {
+                    if (kind == DirReader::Kind::LinkToFolder) {
+                        ++kept;
+                        continue;
+                    }
                     MirrorDeleteTree(index, copyRoot, sourceRoot, walkFolder + name + PathDelim, true, rules);
                 } else if (!there) {
                     if (!DeleteFolderLogged(walkFolder + name + PathDelim))
@@ -415,9 +421,9 @@ void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, cons
                 }
                 continue;
             }
-            // Files, links (to files or folders) and anything else: a link is
-            // judged by its own name and removed as a link.
-            if (kind != DirReader::Kind::File && kind != DirReader::Kind::LinkToFolder) {
+            // Files and links to files: a link is judged by its own name and
+            // removed as a link.
+            if (kind != DirReader::Kind::File) {
                 ++kept;
                 continue;
             }
