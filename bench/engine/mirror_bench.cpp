@@ -163,6 +163,24 @@ int diverge(const QString& folder1, const QString& folder2)
     return changed;
 }
 
+// The no-change runs are short and feel which one ran first (cache state,
+// other load): each of the two runs three times, alternating, and the
+// fastest run of each counts.
+void bestOfAlternating(ChildResult& a, const std::vector<std::string>& argsA, ChildResult& b,
+                       const std::vector<std::string>& argsB)
+{
+    for (int i = 0; i < 3; ++i) {
+        const ChildResult ra = runChild(argsA);
+        const ChildResult rb = runChild(argsB);
+        if (i == 0 || !ra.ok || ra.seconds < a.seconds)
+            a = ra.ok ? ra : ChildResult{};
+        if (i == 0 || !rb.ok || rb.seconds < b.seconds)
+            b = rb.ok ? rb : ChildResult{};
+        if (!a.ok || !b.ok)
+            return;
+    }
+}
+
 void row(const char* name, const ChildResult& r)
 {
     std::printf("%-40s %10.3f %12.1f\n", name, r.seconds, r.maxRssKb / 1024.0);
@@ -220,13 +238,13 @@ int main(int argc, char** argv)
     // Incremental copy against rsync -a.
     const ChildResult rsyncFirst = runChild({"rsync", "-a", src, path("rsync-inc")});
     const ChildResult incFirst = runChild(engine("inc", "0"));
-    const ChildResult incSame = runChild(engine("inc", "0"));
-    const ChildResult rsyncSame = runChild({"rsync", "-a", src, path("rsync-inc")});
+    ChildResult incSame, rsyncSame;
+    bestOfAlternating(incSame, engine("inc", "0"), rsyncSame, {"rsync", "-a", src, path("rsync-inc")});
     // Mirroring against rsync -a --delete.
     const ChildResult rsyncDelFirst = runChild({"rsync", "-a", "--delete", src, path("rsync-mir")});
     const ChildResult mirFirst = runChild(engine("mir", "1"));
-    const ChildResult mirSame = runChild(engine("mir", "1"));
-    const ChildResult rsyncDelSame = runChild({"rsync", "-a", "--delete", src, path("rsync-mir")});
+    ChildResult mirSame, rsyncDelSame;
+    bestOfAlternating(mirSame, engine("mir", "1"), rsyncDelSame, {"rsync", "-a", "--delete", src, path("rsync-mir")});
 
     // Two-way copy of two trees that differ in 1 % of their files, against
     // rsync -a --update in both directions.

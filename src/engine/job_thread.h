@@ -153,6 +153,9 @@ protected:
     quint8 DiskErr2 = 0;
     // Set by a pair walk when it tried to copy something.
     bool CopiedSomethingF = false;
+    // Partner folders known to be real folders (no links), by level.
+    QString FCheckedRoot;
+    std::vector<QString> FCheckedChain;
 
 private:
     class LineSink;

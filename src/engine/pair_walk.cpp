@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace {
 
 // Files at least this large never go to the trash: the trash would have to
@@ -124,20 +126,37 @@ bool sourceStillReadable(const QString& source)
 
 // Whether a folder on the way from root down to folder (both end in "/") is
 // a symbolic link. Folders that do not exist yet are no links.
-bool linkBelow(const QString& root, const QString& folder)
+// checkedRoot and checkedChain keep the partner folders already found to be
+// real folders, one per level below the root: walks go depth first, so most
+// of a new folder's way down is known and only its last part needs a look.
+bool linkBelow(const QString& root, const QString& folder, QString& checkedRoot, std::vector<QString>& checkedChain)
 {
     if (root.isEmpty() || !folder.startsWith(root))
         return false;
+    if (checkedRoot != root) {
+        checkedRoot = root;
+        checkedChain.clear();
+    }
     qsizetype at = root.size();
+    size_t level = 0;
     while (at < folder.size()) {
         const qsizetype end = folder.indexOf(QLatin1Char('/'), at);
         if (end < 0)
             break;
+        const QStringView prefix = QStringView(folder).left(end + 1);
+        if (level < checkedChain.size() && checkedChain[level] == prefix) {
+            ++level;
+            at = end + 1;
+            continue;
+        }
+        checkedChain.resize(level);
         struct stat st {};
         if (::lstat(QFile::encodeName(folder.left(end)).constData(), &st) != 0)
             return false;
         if (S_ISLNK(st.st_mode))
             return true;
+        checkedChain.push_back(prefix.toString());
+        ++level;
         at = end + 1;
     }
     return false;
@@ -218,7 +237,7 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
         return;
     // A link standing in the partner tree where a folder belongs would lead
     // the copies out of that tree.
-    if (linkBelow(options.partnerRoot, partnerFolder)) {
+    if (linkBelow(options.partnerRoot, partnerFolder, FCheckedRoot, FCheckedChain)) {
         Report(QStringLiteral("Error:") + partnerFolder + QStringLiteral(" ﾌｫﾙﾀﾞが作成できません(006)"), LineKind::Errors,
                true);
         CountError();
