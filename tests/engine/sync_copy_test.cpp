@@ -320,6 +320,25 @@ TEST_F(SyncCopy, UnreadableHandOverRunsOneWayWithoutDeletionAndIsKept)
     EXPECT_TRUE(r.state.UsedSynchroFiles.isEmpty());
 }
 
+TEST_F(SyncCopy, AStopDuringTheFirstPassSkipsTheSecond)
+{
+    write(QStringLiteral("one/a.txt"), "a", Older);
+    write(QStringLiteral("two/b.txt"), "b", Older);
+    JobRun r;
+    r.state.BeginJob();
+    TBackUpJobThread job(TbackUpState::stBackUP, false, false, TSycCopyParam{}, TDeleteFolderParam{}, r.host, {entry()}, 0,
+                         settings, r.state);
+    r.host.onLine = [&job](const QString& text) {
+        if (text.startsWith(QStringLiteral("   [同期ｺﾋﾟｰ]")))
+            job.RequestStop();
+    };
+    job.Execute();
+    // The file under way is finished; nothing is copied back.
+    EXPECT_EQ(TempTree::read(two + QStringLiteral("a.txt")), QByteArray("a"));
+    EXPECT_FALSE(QFileInfo::exists(one + QStringLiteral("b.txt")));
+    EXPECT_EQ(r.state.CopiedCount, 1);
+}
+
 TEST_F(SyncCopy, MissingFolderOneSkipsTheCopy)
 {
     TDataRec e = entry();
