@@ -264,13 +264,3 @@ bool TBackUpJobThread::EnsureFolder(const QString& folder)
 void TBackUpJobThread::AskConfirm(const QString& text) { DialogResult = FHost.askConfirm(text); }
 
 void TBackUpJobThread::StepProgress() { FHost.stepProgress(); }
-
-void TBackUpJobThread::IncrementalStep(int, const QString&) {}
-
-void TBackUpJobThread::MirrorDeleteWalk(int) {}
-
-void TBackUpJobThread::DeleteOldFolders(const TDeleteFolderParam&) {}
-
-void TBackUpJobThread::EntrySyncCopy(TbackUpState, int, int) {}
-
-int TBackUpJobThread::SyncCopyJob(const TSycCopyParam&) { return 0; }

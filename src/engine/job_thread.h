@@ -11,6 +11,35 @@
 #include <atomic>
 #include <vector>
 
+// The selection settings a pair walk or a mirror deletion walk applies: the
+// extension list and its mode, whether subfolders are visited, and the
+// folder lists of the first level (in its mode) and of deeper levels.
+struct TWalkRules {
+    QString extList;
+    bool extOnlyListedF = true;
+    bool descendF = false;
+    bool firstOnlyListedF = false;
+    QString deeperList;
+    QString firstList;
+};
+
+// What a pair walk does with the files it selects.
+struct TPairWalkOptions {
+    // 0 no item list; 1 copied files enter the entry's item list at their
+    // place in the walk folder, 2 at their place in the partner folder.
+    int itemListMode = 0;
+    // Moving: the walk folder's file is deleted once the partner holds it.
+    bool deleteSourceF = false;
+    bool dontOverwriteNewerF = false;
+    // The file line names the partner (" -> ") or the walk folder (" <- ").
+    bool arrowF = true;
+    bool overwriteNewerF = false;
+    QString label;
+    // The root of the partner tree: no folder below it may be a link, so
+    // nothing is ever written outside that tree.
+    QString partnerRoot;
+};
+
 // One job on its own thread: the copies of one entry or of all entries in a
 // fixed order, a synchronised copy from its dialog, or a maintenance run.
 // It reads its own copy of the entries and hands everything the window must
@@ -47,9 +76,8 @@ public:
 protected:
     void run() override;
 
-    // Steps that belong to the other copy kinds. The walks call them at
-    // their places in the fixed order; until those copies are built they do
-    // nothing.
+    // The copy steps, at their places in the fixed order (tests replace
+    // them to watch that order).
     // The incremental copy of one folder of the target tree, called by the
     // backup walk after the folder's snapshot and data file.
     virtual void IncrementalStep(int index, const QString& folder);
@@ -61,6 +89,29 @@ protected:
     virtual void EntrySyncCopy(TbackUpState State, int index, int copyNo);
     // The synchronised copy started from its dialog; returns its result.
     virtual int SyncCopyJob(const TSycCopyParam& param);
+
+    // Makes partnerFolder hold current copies of the selected files of
+    // walkFolder. diskState is or-ed with 1 for an error and 2 for a full
+    // or write-refusing destination; once it holds 2 the walk stops.
+    void PairWalk(int index, const QString& walkFolder, const QString& partnerFolder, quint8& diskState, bool deeperF,
+                  const TPairWalkOptions& options, const TWalkRules& rules);
+    // Removes from the copy tree (walkFolder under copyRoot) what the
+    // source tree lacks. Links are removed as links, never followed.
+    void MirrorDeleteTree(int index, const QString& copyRoot, const QString& sourceRoot, const QString& walkFolder,
+                          bool deeperF, const TWalkRules& rules);
+    // Removes a whole folder (ends in "/") with its log lines and counts.
+    bool DeleteFolderLogged(const QString& folder);
+    // Deletes the folder's files and (with subfolders) its subfolders, then
+    // the folder itself. True when the folder is gone.
+    bool DeleteTree(const QString& folder, bool subfolders);
+    // Whether the hand-over file lies in folder; reads its options and, with
+    // recordF, records it for deletion at the job's end.
+    bool ReadHandOver(const QString& folder, bool recordF, bool& onewayF, bool& delFileF, bool& dontNewWriteF);
+    // Both folders of a synchronised copy; the second is created when missing.
+    bool CheckSyncFolders(const QString& folder1, const QString& folder2);
+    // Deletes a file found by a walk, to the trash when the job says so and
+    // the file is small enough for it.
+    bool DeleteWalkFile(const QString& path, qint64 size);
 
     // Shared with the copy steps.
     void RunEntries();
@@ -100,6 +151,11 @@ protected:
     bool RecycleF = false;
     quint8 DiskErr1 = 0;
     quint8 DiskErr2 = 0;
+    // Set by a pair walk when it tried to copy something.
+    bool CopiedSomethingF = false;
+    // Partner folders known to be real folders (no links), by level.
+    QString FCheckedRoot;
+    std::vector<QString> FCheckedChain;
 
 private:
     class LineSink;

@@ -1,0 +1,562 @@
+#include "engine/job_thread.h"
+
+#include "engine/dir_reader.h"
+#include "engine/file_copy.h"
+#include "engine/file_delete.h"
+#include "engine/path_routines.h"
+#include "engine/selection_rules.h"
+#include "engine/system_error.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace {
+
+// Files at least this large never go to the trash: the trash would have to
+// copy them when it lies on another file system.
+constexpr qint64 RecycleSizeLimit = 1000000000;
+
+// One name of a folder listing, as far as the walks need it.
+struct ListedName {
+    DirReader::Kind kind = DirReader::Kind::Other;
+    qint64 mtime = 0;
+    bool haveTime = false;
+};
+
+// A folder read once: its names with their kind and, for files, their
+// last-write time. A listing that broke off is marked incomplete, so a name
+// missing from it proves nothing.
+struct FolderListing {
+    QHash<QByteArray, ListedName> names;
+    bool open = false;
+    bool complete = false;
+    int error = 0;
+
+    void read(const QString& folder, bool wantTimes)
+    {
+        DirReader dir(folder);
+        open = dir.isOpen();
+        if (!open) {
+            error = dir.error();
+            return;
+        }
+        while (dir.next()) {
+            ListedName entry;
+            entry.kind = dir.kind();
+            if (wantTimes && entry.kind == DirReader::Kind::File) {
+                struct stat st {};
+                if (dir.status(st)) {
+                    entry.mtime = StatMtimeNs(st);
+                    entry.haveTime = true;
+                }
+            }
+            if (entry.kind != DirReader::Kind::Gone)
+                names.insert(QByteArray(dir.rawName()), entry);
+        }
+        error = dir.error();
+        complete = error == 0;
+    }
+};
+
+// The kind and time of one name, looked up by itself (when the folder could
+// not be listed whole).
+ListedName probe(const QString& path)
+{
+    ListedName entry;
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(path);
+    if (::lstat(native.constData(), &st) != 0) {
+        entry.kind = DirReader::Kind::Gone;
+        return entry;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        struct stat target {};
+        if (::stat(native.constData(), &target) != 0) {
+            entry.kind = DirReader::Kind::Other;
+            return entry;
+        }
+        entry.kind = S_ISDIR(target.st_mode) ? DirReader::Kind::LinkToFolder
+                     : S_ISREG(target.st_mode) ? DirReader::Kind::File
+                                               : DirReader::Kind::Other;
+        st = target;
+    } else {
+        entry.kind = S_ISDIR(st.st_mode) ? DirReader::Kind::Folder
+                     : S_ISREG(st.st_mode) ? DirReader::Kind::File
+                                           : DirReader::Kind::Other;
+    }
+    if (entry.kind == DirReader::Kind::File) {
+        entry.mtime = StatMtimeNs(st);
+        entry.haveTime = true;
+    }
+    return entry;
+}
+
+// Looks a name up in a listing; when the listing is not whole, a name it
+// lacks is probed on its own.
+ListedName lookUp(const FolderListing& listing, const QString& folder, const char* rawName)
+{
+    const auto it = listing.names.constFind(QByteArray::fromRawData(rawName, qsizetype(qstrlen(rawName))));
+    if (it != listing.names.constEnd())
+        return *it;
+    if (listing.complete) {
+        ListedName missing;
+        missing.kind = DirReader::Kind::Gone;
+        return missing;
+    }
+    return probe(folder + QFile::decodeName(rawName));
+}
+
+bool sourceStillReadable(const QString& source)
+{
+    const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+// Whether a folder on the way from root down to folder (both end in "/") is
+// a symbolic link. Folders that do not exist yet are no links.
+// checkedRoot and checkedChain keep the partner folders already found to be
+// real folders, one per level below the root: walks go depth first, so most
+// of a new folder's way down is known and only its last part needs a look.
+bool linkBelow(const QString& root, const QString& folder, QString& checkedRoot, std::vector<QString>& checkedChain)
+{
+    if (root.isEmpty() || !folder.startsWith(root))
+        return false;
+    if (checkedRoot != root) {
+        checkedRoot = root;
+        checkedChain.clear();
+    }
+    qsizetype at = root.size();
+    size_t level = 0;
+    while (at < folder.size()) {
+        const qsizetype end = folder.indexOf(QLatin1Char('/'), at);
+        if (end < 0)
+            break;
+        const QStringView prefix = QStringView(folder).left(end + 1);
+        if (level < checkedChain.size() && checkedChain[level] == prefix) {
+            ++level;
+            at = end + 1;
+            continue;
+        }
+        checkedChain.resize(level);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(folder.left(end)).constData(), &st) != 0)
+            return false;
+        if (S_ISLNK(st.st_mode))
+            return true;
+        checkedChain.push_back(prefix.toString());
+        ++level;
+        at = end + 1;
+    }
+    return false;
+}
+
+// The resolved source root of the mirror deletion walk under way on this
+// thread; cleared when a walk starts.
+thread_local QString walkSourceRoot;
+thread_local QString walkCanonicalSource;
+
+// Whether folder is the source root or holds it (both end in "/"). A copy
+// tree that holds its own source must never lose that folder to a deletion.
+bool holdsSource(const QString& folder, const QString& sourceRoot)
+{
+    if (sourceRoot.startsWith(folder))
+        return true;
+    // The source root is resolved once per walk, not once per folder.
+    if (walkSourceRoot != sourceRoot) {
+        walkSourceRoot = sourceRoot;
+        walkCanonicalSource = QFileInfo(sourceRoot).canonicalFilePath();
+    }
+    const QString& canonicalSource = walkCanonicalSource;
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    if (canonicalFolder.isEmpty() || canonicalSource.isEmpty())
+        return false;
+    return canonicalSource == canonicalFolder || canonicalSource.startsWith(AddBackslash(canonicalFolder));
+}
+
+bool isFolderKind(DirReader::Kind kind) { return kind == DirReader::Kind::Folder || kind == DirReader::Kind::LinkToFolder; }
+
+} // namespace
+
+bool TBackUpJobThread::DeleteWalkFile(const QString& path, qint64 size)
+{
+    return DeleteFileEx(path, RecycleF && size < RecycleSizeLimit);
+}
+
+void TBackUpJobThread::IncrementalStep(int index, const QString& folder)
+{
+    const TDataRec& e = Entry(index);
+    const QString label = e.MirrorDelF ? QStringLiteral("ﾐﾗｰ") : QStringLiteral("増分");
+    CopiedSomethingF = false;
+    Report(folder + QStringLiteral(" を") + label + QStringLiteral("ｺﾋﾟｰしています... "), LineKind::Always, true);
+
+    TPairWalkOptions options;
+    options.itemListMode = e.AddcopyUpdateF ? 1 : 0;
+    // Moving belongs to the incremental copy. Under mirroring the next run's
+    // deletion walk would remove from the mirror every file moved before
+    // (the target no longer has it), so a mirroring never moves.
+    options.deleteSourceF = e.ZoubunDelF && !e.MirrorDelF;
+    options.dontOverwriteNewerF = false;
+    options.arrowF = true;
+    options.overwriteNewerF = false;
+    options.label = label;
+    options.partnerRoot = e.MirrorPath;
+    TWalkRules rules;
+    rules.extList = e.CopyExt;
+    rules.extOnlyListedF = e.ExttaisyoF;
+    // The backup walk visits the subfolders itself.
+    rules.descendF = false;
+    const QString partner = e.MirrorPath + RelativePath(folder, e.TagetDir);
+    PairWalk(index, folder, partner, DiskErr2, false, options, rules);
+
+    if (DiskErr2 >= 2)
+        Report(folder + QStringLiteral(" の") + label + QStringLiteral("ｺﾋﾟｰを中止しました。"), LineKind::Errors, true);
+    else if (!CopiedSomethingF && Shown(LineKind::Progress))
+        Report(QStringLiteral("   ") + folder + QStringLiteral(" に") + label
+                   + QStringLiteral("ｺﾋﾟｰするﾌｧｲﾙはありませんでした。"),
+               LineKind::Progress, false);
+}
+
+void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QString& partnerFolder, quint8& diskState,
+                                bool deeperF, const TPairWalkOptions& options, const TWalkRules& rules)
+{
+    // Once the destination is full or refuses writes, nothing more is tried
+    // in this pass: the folders above stop too.
+    if (diskState >= 2)
+        return;
+    // A link standing in the partner tree where a folder belongs would lead
+    // the copies out of that tree.
+    if (linkBelow(options.partnerRoot, partnerFolder, FCheckedRoot, FCheckedChain)) {
+        Report(QStringLiteral("Error:") + partnerFolder + QStringLiteral(" ﾌｫﾙﾀﾞが作成できません(006)"), LineKind::Errors,
+               true);
+        CountError();
+        diskState |= 1;
+        return;
+    }
+    if (!EnsureFolder(partnerFolder)) {
+        diskState |= 1;
+        return;
+    }
+    if (Shown(LineKind::Progress))
+        Report(QStringLiteral("   更新をﾁｪｯｸ... ") + walkFolder, LineKind::Progress, false);
+
+    const TDataRec& e = Entry(index);
+    const bool filesShown = Shown(LineKind::Files);
+    DirReader dir(walkFolder);
+    if (!dir.isOpen()) {
+        Report(QStringLiteral("Error:") + walkFolder + QStringLiteral(" にアクセスできません"), LineKind::Errors, true);
+        CountError();
+        return;
+    }
+    // The partner folder is read once; every name of the walk folder is then
+    // looked up in memory instead of on disk.
+    FolderListing partner;
+    partner.read(partnerFolder, true);
+
+    while (!StopRequested() && dir.next()) {
+        const DirReader::Kind kind = dir.kind();
+        if (isFolderKind(kind)) {
+            if (!rules.descendF)
+                continue;
+            const QString name = dir.name();
+            if (IsRevisionFolderName(name))
+                continue;
+            if (kind == DirReader::Kind::LinkToFolder) {
+                Report(QStringLiteral("   ** 対象から除外 ** ") + walkFolder + name + PathDelim, LineKind::Warnings, false);
+                continue;
+            }
+            // A partner folder inside the walk folder would be walked into
+            // itself, one level deeper on every pass.
+            if (walkFolder + name + PathDelim == partnerFolder)
+                continue;
+            if (IsCopyFolder(rules.firstList, rules.deeperList, walkFolder, deeperF, rules.firstOnlyListedF, name)) {
+                PairWalk(index, walkFolder + name + PathDelim, partnerFolder + name + PathDelim, diskState, true, options,
+                         rules);
+                if (diskState >= 2)
+                    return;
+            }
+            continue;
+        }
+        if (kind != DirReader::Kind::File)
+            continue;
+        const QString name = dir.name();
+        if (!IsCopyFile(name, rules.extList, rules.extOnlyListedF))
+            continue;
+        struct stat st {};
+        if (!dir.status(st))
+            continue; // gone since the listing
+        const qint64 sourceTime = StatMtimeNs(st);
+        const ListedName there = lookUp(partner, partnerFolder, dir.rawName());
+        const bool partnerFile = there.kind == DirReader::Kind::File && there.haveTime;
+        const bool partnerMissing = there.kind == DirReader::Kind::Gone;
+        const bool partnerOlder = partnerMissing || (partnerFile && there.mtime < sourceTime)
+                                  || (!partnerFile && !partnerMissing);
+        const bool partnerNewer = partnerFile && there.mtime > sourceTime;
+        const bool copy = partnerOlder || (options.overwriteNewerF && partnerNewer && !options.dontOverwriteNewerF);
+
+        bool copyFailed = false;
+        bool partnerHolds = partnerFile && there.mtime == sourceTime;
+        if (copy) {
+            CopiedSomethingF = true;
+            if (filesShown) {
+                const QString line = QStringLiteral("   [") + options.label + QStringLiteral("ｺﾋﾟｰ] ") + name
+                                     + (options.arrowF ? QStringLiteral(" -> ") + partnerFolder
+                                                       : QStringLiteral(" <- ") + walkFolder);
+                Report(line, LineKind::Files, false);
+            }
+            const QString source = walkFolder + name;
+            if (CopyFileOver(source, partnerFolder + name)) {
+                if (filesShown)
+                    ReportEnd(QStringLiteral(" <OK>"), LineKind::Files, false);
+                ++FJob.CopiedCount;
+                partnerHolds = true;
+                if (options.itemListMode == 1 || options.itemListMode == 2) {
+                    const QString place = options.itemListMode == 1 ? walkFolder : partnerFolder;
+                    if (PathPrefixEqual(place, e.TagetDir, true))
+                        FHost.addItem(index, TItemRec{name, qint64(st.st_size), sourceTime}, RelativePath(place, e.TagetDir));
+                }
+            } else {
+                const int error = LastSystemError();
+                copyFailed = true;
+                partnerHolds = false;
+                if (filesShown)
+                    ReportEnd(QStringLiteral(" <NG>"), LineKind::Files, false);
+                CountError();
+                // A source that can no longer be read says nothing about the
+                // destination.
+                diskState |= quint8(sourceStillReadable(source) ? ClassifyWriteErrorCode(error) : 1);
+                if (diskState >= 2) {
+                    Report(QStringLiteral("Error:ｺﾋﾟｰ先の容量がいっぱいか、書込できません(001) ") + walkFolder + name,
+                           LineKind::Errors, true);
+                    return;
+                }
+                Report(QStringLiteral("Error:") + walkFolder + name + QStringLiteral(" が") + QStringLiteral("\r\n")
+                           + partnerFolder + QStringLiteral(" に書込できません(002)"),
+                       LineKind::Errors, true);
+            }
+        }
+
+        // Moving: the source goes only when the partner now holds a file of
+        // the same time (copied just now or found equal).
+        if (options.deleteSourceF && !copyFailed && !partnerNewer && partnerHolds && !IsDataFileName(name)) {
+            if (DeleteWalkFile(walkFolder + name, qint64(st.st_size))) {
+                ++FJob.DeletedFileCount;
+            } else {
+                Report(QStringLiteral("Error:") + walkFolder + name + QStringLiteral(" を削除できませんでした"),
+                       LineKind::Errors, true);
+                CountError();
+            }
+        }
+    }
+    if (dir.error() != 0 && !StopRequested()) {
+        Report(QStringLiteral("Error:") + walkFolder + QStringLiteral(" にアクセスできません"), LineKind::Errors, true);
+        CountError();
+    }
+}
+
+void TBackUpJobThread::MirrorDeleteWalk(int index)
+{
+    const TDataRec& e = Entry(index);
+    TWalkRules rules;
+    rules.extList = e.CopyExt;
+    rules.extOnlyListedF = e.ExttaisyoF;
+    rules.descendF = e.SubFoldercopyF;
+    rules.firstOnlyListedF = e.FoldertaisyoF;
+    rules.deeperList = e.AllRejectPath;
+    rules.firstList = e.RejectPath;
+    MirrorDeleteTree(index, e.MirrorPath, e.TagetDir, e.MirrorPath, false, rules);
+}
+
+void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, const QString& sourceRoot,
+                                        const QString& walkFolder, bool deeperF, const TWalkRules& rules)
+{
+    try {
+        if (!deeperF)
+            walkSourceRoot.clear();
+        const QString sourceFolder = sourceRoot + RelativePath(walkFolder, copyRoot);
+        const bool atRoot = walkFolder == copyRoot;
+        DirReader dir(walkFolder);
+        if (!dir.isOpen()) {
+            Report(QStringLiteral("Error:") + walkFolder + QStringLiteral(" にアクセスできません"), LineKind::Errors, true);
+            CountError();
+            return;
+        }
+        FolderListing source;
+        source.read(sourceFolder, false);
+        // Only a source folder that is really gone lets its copies go. One
+        // that cannot be read (no permission, a medium not mounted, a listing
+        // that broke off) deletes nothing: its files may all still be there.
+        const bool sourceGone = !source.open && source.error == ENOENT && !atRoot;
+        if (!sourceGone && !source.complete) {
+            Report(QStringLiteral("Error:") + sourceFolder + QStringLiteral(" にアクセスできません"), LineKind::Errors, true);
+            CountError();
+            return;
+        }
+        auto inSource = [&](const char* rawName) -> const ListedName* {
+            const auto it = source.names.constFind(QByteArray::fromRawData(rawName, qsizetype(qstrlen(rawName))));
+            return it == source.names.constEnd() ? nullptr : &*it;
+        };
+
+        int kept = 0;
+        const bool filesShown = Shown(LineKind::Files);
+        while (!StopRequested() && dir.next()) {
+            const DirReader::Kind kind = dir.kind();
+            // A link to a folder counts as a subfolder of the copy tree; it is
+            // never entered, and when it goes, it goes as a link.
+            if (kind == DirReader::Kind::Folder || kind == DirReader::Kind::LinkToFolder) {
+                if (!rules.descendF) {
+                    ++kept;
+                    continue;
+                }
+                const QString name = dir.name();
+                if (IsRevisionFolderName(name) || holdsSource(walkFolder + name + PathDelim, sourceRoot)
+                    || !IsCopyFolder(rules.firstList, rules.deeperList, walkFolder, deeperF, rules.firstOnlyListedF, name)) {
+                    ++kept;
+                    continue;
+                }
+                const ListedName* there = inSource(dir.rawName());
+                if (there && isFolderKind(there->kind)) {
+                    if (kind == DirReader::Kind::LinkToFolder) {
+                        ++kept;
+                        continue;
+                    }
+                    MirrorDeleteTree(index, copyRoot, sourceRoot, walkFolder + name + PathDelim, true, rules);
+                } else if (!there) {
+                    if (!DeleteFolderLogged(walkFolder + name + PathDelim))
+                        ++kept;
+                } else {
+                    ++kept;
+                }
+                continue;
+            }
+            // Files and links to files: a link is judged by its own name and
+            // removed as a link.
+            if (kind != DirReader::Kind::File) {
+                ++kept;
+                continue;
+            }
+            const QString name = dir.name();
+            if (inSource(dir.rawName()) || !IsCopyFile(name, rules.extList, rules.extOnlyListedF)) {
+                ++kept;
+                continue;
+            }
+            qint64 size = 0;
+            struct stat st {};
+            if (kind == DirReader::Kind::File && dir.status(st))
+                size = qint64(st.st_size);
+            if (filesShown)
+                Report(QStringLiteral("   [削除] ") + walkFolder + name, LineKind::Files, false);
+            if (DeleteWalkFile(walkFolder + name, size)) {
+                if (filesShown)
+                    ReportEnd(QStringLiteral(" <OK>"), LineKind::Files, false);
+                ++FJob.DeletedFileCount;
+            } else {
+                ++kept;
+                if (filesShown)
+                    ReportEnd(QStringLiteral(" <NG>"), LineKind::Files, false);
+                Report(QStringLiteral("Error:") + walkFolder + QStringLiteral("\r\n")
+                           + QStringLiteral("は削除できませんでした(007)"),
+                       LineKind::Errors, true);
+                CountError();
+            }
+        }
+        if (StopRequested() || dir.error() != 0)
+            return;
+
+        if (kept == 0 && sourceGone) {
+            const bool progressShown = Shown(LineKind::Progress);
+            if (progressShown)
+                Report(QStringLiteral("   [削除] ") + walkFolder, LineKind::Progress, false);
+            // Only an empty folder goes, never to the trash with something
+            // left in it.
+            if (DeleteFolderEx(walkFolder, false)) {
+                if (progressShown)
+                    ReportEnd(QStringLiteral(" <OK>"), LineKind::Progress, false);
+                ++FJob.DeletedFolderCount;
+            } else {
+                if (progressShown)
+                    ReportEnd(QStringLiteral(" <NG>"), LineKind::Progress, false);
+                Report(QStringLiteral("Error:") + walkFolder + QStringLiteral("\r\n")
+                           + QStringLiteral("ﾌｫﾙﾀﾞは削除できませんでした(008)"),
+                       LineKind::Errors, true);
+                CountError();
+            }
+        }
+    } catch (...) {
+        FHost.showMessage(QStringLiteral("Error:MA012"));
+    }
+}
+
+bool TBackUpJobThread::DeleteFolderLogged(const QString& folder)
+{
+    const bool filesShown = Shown(LineKind::Files);
+    if (filesShown)
+        Report(QStringLiteral("   [削除] ") + folder, LineKind::Files, false);
+    const bool ok = RecycleF ? DeleteFolderEx(folder, true) : DeleteTree(folder, true);
+    if (ok) {
+        ++FJob.DeletedFolderCount;
+        if (filesShown)
+            ReportEnd(QStringLiteral(" <OK>"), LineKind::Files, false);
+        return true;
+    }
+    if (filesShown)
+        ReportEnd(QStringLiteral(" <NG>"), LineKind::Files, false);
+    Report(QStringLiteral("Error:") + folder + QStringLiteral(" を削除できませんでした(012)"), LineKind::Errors, true);
+    CountError();
+    return false;
+}
+
+bool TBackUpJobThread::DeleteTree(const QString& folder, bool subfolders)
+{
+    try {
+        // A folder that turned into a link since it was found is removed as
+        // the link; what it points to is never entered.
+        struct stat self {};
+        const QByteArray native = QFile::encodeName(RemoveBackslash(folder));
+        if (::lstat(native.constData(), &self) == 0 && S_ISLNK(self.st_mode))
+            return ::unlink(native.constData()) == 0;
+
+        bool result = true;
+        {
+            DirReader dir(folder);
+            if (!dir.isOpen()) {
+                Report(QStringLiteral("Error:") + folder + QStringLiteral(" にアクセスできません"), LineKind::Errors, true);
+                CountError();
+            }
+            while (!StopRequested() && dir.next()) {
+                const DirReader::Kind kind = dir.kind();
+                if (kind == DirReader::Kind::Gone)
+                    continue;
+                if (kind == DirReader::Kind::Folder) {
+                    if (subfolders && result)
+                        result = DeleteTree(folder + dir.name() + PathDelim, true);
+                    continue;
+                }
+                // Files, links and anything else that is not a real folder.
+                qint64 size = 0;
+                struct stat st {};
+                if (kind == DirReader::Kind::File && dir.status(st))
+                    size = qint64(st.st_size);
+                if (DeleteWalkFile(folder + dir.name(), size))
+                    ++FJob.DeletedFileCount;
+            }
+        }
+        if (!DeleteFolderEx(folder, RecycleF))
+            result = false;
+        return result;
+    } catch (...) {
+        FHost.showMessage(QStringLiteral("Error:MA011"));
+        return false;
+    }
+}

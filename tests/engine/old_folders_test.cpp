@@ -1,0 +1,201 @@
+#include "engine/job_thread.h"
+
+#include "recording_host.h"
+#include "support/temp_tree.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "qt_print.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct JobRun {
+    RecordingHost host;
+    TJobState state;
+};
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Sets a folder's own last-write time (local noon of the day).
+void setFolderTime(const QString& folder, const QDate& day)
+{
+    const qint64 secs = QDateTime(day, QTime(12, 0)).toSecsSinceEpoch();
+    struct timespec times[2] = {{secs, 0}, {secs, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+class OldFolders : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        rev = tree.mkdir(QStringLiteral("rev"));
+        settings.RecycleDeleteF = false;
+    }
+
+    // A snapshot folder holding one file, dated by its own last-write time.
+    QString snapshot(const QString& relative, const QDate& day)
+    {
+        const QString folder = tree.mkdir(QStringLiteral("rev/") + relative);
+        tree.write(QStringLiteral("rev/") + relative + QStringLiteral("/a.txt"), "a");
+        setFolderTime(folder, day);
+        return folder;
+    }
+
+    void maintain(JobRun& r, const QString& folder, int days, std::vector<TDataRec> entries = {TDataRec{}},
+                  bool all = false)
+    {
+        TDeleteFolderParam p;
+        p.dCurrentpath = folder;
+        p.dTagetDir = folder;
+        p.dDelTime = days;
+        p.dAlldelF = all;
+        r.state.BeginJob();
+        TBackUpJobThread job(TbackUpState::stFileMante, false, false, TSycCopyParam{}, p, r.host, std::move(entries), 0,
+                             settings, r.state);
+        job.Execute();
+        r.state.JobRunningF = false;
+    }
+
+    TempTree tree;
+    QString rev;
+    TJobSettings settings;
+};
+
+TEST_F(OldFolders, RetentionCountsBackFromTheNewestSnapshotOfEachFolder)
+{
+    snapshot(QStringLiteral("BackUp 2024_05_01"), QDate(2024, 5, 1));
+    snapshot(QStringLiteral("BackUp 2024_05_10"), QDate(2024, 5, 10));
+    snapshot(QStringLiteral("BackUp 2024_05_20"), QDate(2024, 5, 20));
+    // Exactly at the limit, to the millisecond: old enough.
+    snapshot(QStringLiteral("BackUp 2024_05_06"), QDate(2024, 5, 6));
+    // A deeper folder has its own newest snapshot.
+    snapshot(QStringLiteral("sub/BackUp 2024_01_01"), QDate(2024, 1, 1));
+    snapshot(QStringLiteral("sub/BackUp 2024_01_10"), QDate(2024, 1, 10));
+    tree.write(QStringLiteral("rev/BackUpData.dat"), "data");
+    JobRun r;
+    maintain(r, rev, 14);
+
+    EXPECT_EQ(entriesOf(rev), (QStringList{QStringLiteral("BackUp 2024_05_10"), QStringLiteral("BackUp 2024_05_20"),
+                                           QStringLiteral("BackUpData.dat"), QStringLiteral("sub")}));
+    EXPECT_EQ(entriesOf(rev + QStringLiteral("sub")), (QStringList{QStringLiteral("BackUp 2024_01_01"),
+                                                                   QStringLiteral("BackUp 2024_01_10")}));
+    EXPECT_EQ(r.state.DeletedFolderCount, 2);
+    EXPECT_EQ(r.state.DeletedFileCount, 2);
+    EXPECT_TRUE(r.host.paneRows.contains(QStringLiteral("   [削除] ") + rev + QStringLiteral("BackUp 2024_05_01/ <OK>")));
+    EXPECT_TRUE(r.host.has(QStringLiteral("   ") + rev + QStringLiteral("sub/ に削除するﾌｫﾙﾀﾞはありませんでした。")));
+}
+
+TEST_F(OldFolders, RetentionZeroDeletesEverySnapshotAndTheDataFiles)
+{
+    snapshot(QStringLiteral("BackUp 2024_05_01"), QDate(2024, 5, 1));
+    snapshot(QStringLiteral("BackUp 2024_05_20"), QDate(2024, 5, 20));
+    snapshot(QStringLiteral("sub/BackUp 2024_05_20_1"), QDate(2024, 5, 20));
+    tree.write(QStringLiteral("rev/BackUpData.dat"), "data");
+    tree.write(QStringLiteral("rev/sub/BackUpData.dat"), "data");
+    tree.write(QStringLiteral("rev/keep.txt"), "keep");
+    JobRun r;
+    maintain(r, rev, 0);
+    EXPECT_EQ(entriesOf(rev), (QStringList{QStringLiteral("keep.txt"), QStringLiteral("sub")}));
+    EXPECT_TRUE(entriesOf(rev + QStringLiteral("sub")).isEmpty());
+    EXPECT_EQ(r.state.DeletedFolderCount, 3);
+    EXPECT_EQ(r.state.ErrorCount, 0);
+}
+
+TEST_F(OldFolders, TheNewestSnapshotIsNeverDeletedWhateverItsAge)
+{
+    const QDate lastYear = QDate::currentDate().addYears(-1);
+    snapshot(QStringLiteral("BackUp 2000_01_01"), lastYear);
+    tree.write(QStringLiteral("rev/BackUpData.dat"), "data");
+    JobRun r;
+    maintain(r, rev, 14);
+    EXPECT_EQ(entriesOf(rev), (QStringList{QStringLiteral("BackUp 2000_01_01"), QStringLiteral("BackUpData.dat")}));
+    EXPECT_EQ(r.state.DeletedFolderCount, 0);
+    EXPECT_TRUE(r.host.has(QStringLiteral("   ") + rev + QStringLiteral(" に削除するﾌｫﾙﾀﾞはありませんでした。")));
+}
+
+TEST_F(OldFolders, RenamedSnapshotsAndLinksAreNeverDeleted)
+{
+    tree.write(QStringLiteral("outside/BackUp 2020_01_01/precious.txt"), "precious");
+    const QString outside = tree.path(QStringLiteral("outside/"));
+    setFolderTime(outside + QStringLiteral("BackUp 2020_01_01"), QDate(2020, 1, 1));
+    snapshot(QStringLiteral("BackUp 2023_01_05 final"), QDate(2023, 1, 5));
+    snapshot(QStringLiteral("BackUp 2023_01_05 final/BackUp 2022_01_01"), QDate(2022, 1, 1));
+    ASSERT_EQ(::symlink(QFile::encodeName(outside + QStringLiteral("BackUp 2020_01_01")).constData(),
+                        QFile::encodeName(rev + QStringLiteral("BackUp 2020_01_02")).constData()),
+              0);
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(rev + QStringLiteral("away")).constData()),
+              0);
+    JobRun r;
+    maintain(r, rev, 0);
+    // The renamed snapshot is searched like any folder; the links stay and
+    // what they point to is never entered.
+    EXPECT_EQ(entriesOf(rev), (QStringList{QStringLiteral("BackUp 2020_01_02"), QStringLiteral("BackUp 2023_01_05 final"),
+                                           QStringLiteral("away")}));
+    EXPECT_EQ(entriesOf(rev + QStringLiteral("BackUp 2023_01_05 final")), QStringList{QStringLiteral("a.txt")});
+    EXPECT_EQ(TempTree::read(outside + QStringLiteral("BackUp 2020_01_01/precious.txt")), QByteArray("precious"));
+}
+
+TEST_F(OldFolders, MaintenanceOverAllEntriesSearchesEachRevisionPath)
+{
+    TDataRec first;
+    first.RevisionPath = rev;
+    TDataRec second;
+    second.RevisionPath = tree.mkdir(QStringLiteral("rev2"));
+    // An entry without revision path searches nothing (least of all the
+    // working folder).
+    TDataRec none;
+    const QString workingFolder = QDir::currentPath();
+    QDir::setCurrent(tree.root());
+    setFolderTime(tree.mkdir(QStringLiteral("BackUp 2000_01_01")), QDate(2000, 1, 1));
+    setFolderTime(tree.mkdir(QStringLiteral("BackUp 2020_01_01")), QDate(2020, 1, 1));
+    snapshot(QStringLiteral("BackUp 2024_01_01"), QDate(2024, 1, 1));
+    snapshot(QStringLiteral("BackUp 2024_05_01"), QDate(2024, 5, 1));
+    tree.mkdir(QStringLiteral("rev2/BackUp 2023_01_01"));
+    setFolderTime(second.RevisionPath + QStringLiteral("BackUp 2023_01_01"), QDate(2023, 1, 1));
+    tree.mkdir(QStringLiteral("rev2/BackUp 2023_12_01"));
+    setFolderTime(second.RevisionPath + QStringLiteral("BackUp 2023_12_01"), QDate(2023, 12, 1));
+    JobRun r;
+    maintain(r, QString(), 30, {first, none, second}, true);
+    QDir::setCurrent(workingFolder);
+    EXPECT_EQ(entriesOf(rev), QStringList{QStringLiteral("BackUp 2024_05_01")});
+    EXPECT_EQ(entriesOf(second.RevisionPath), QStringList{QStringLiteral("BackUp 2023_12_01")});
+    EXPECT_EQ(r.state.DeletedFolderCount, 2);
+    EXPECT_TRUE(QFileInfo::exists(tree.path(QStringLiteral("BackUp 2000_01_01"))));
+}
+
+TEST_F(OldFolders, AutomaticDeletionRunsBeforeTheRevisionCopy)
+{
+    snapshot(QStringLiteral("BackUp 2024_05_01"), QDate(2024, 5, 1));
+    snapshot(QStringLiteral("BackUp 2024_05_20"), QDate(2024, 5, 20));
+    const QString target = tree.mkdir(QStringLiteral("target"));
+    tree.write(QStringLiteral("target/a.txt"), "a");
+    TDataRec e;
+    e.BackUpName = QStringLiteral("図面");
+    e.TagetDir = target;
+    e.RevisionPath = rev;
+    e.RevisionCopyF = true;
+    e.AutodelF = true;
+    e.AutodelDay = 14;
+    JobRun r;
+    r.state.BeginJob();
+    TBackUpJobThread job(TbackUpState::stManualRevCopy, false, false, TSycCopyParam{}, TDeleteFolderParam{}, r.host, {e}, 0,
+                         settings, r.state);
+    job.Execute();
+    const QString today = QStringLiteral("BackUp ") + QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd"));
+    EXPECT_EQ(entriesOf(rev), (QStringList{QStringLiteral("BackUp 2024_05_20"), today}));
+    EXPECT_EQ(r.state.DeletedFolderCount, 1);
+}
+
+} // namespace
