@@ -11,6 +11,7 @@
 #include "engine/job_host_relay.h"
 #include "engine/job_thread.h"
 #include "engine/messages.h"
+#include "engine/sync_copy.h"
 #include "text/editor/vovevu.h"
 #include "ui/item_list_view.h"
 #include "ui/log_pane_view.h"
@@ -19,7 +20,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFile>
 #include <QProgressBar>
 
 #include <exception>
@@ -202,9 +202,7 @@ void TParvellMainForm::JobEndCom(bool MessShowF, bool MentemodeF, bool enableONF
     m_progressResetTimer.start();
     if (enableONF)
         m_list->setFocus();
-    for (const QString& path : std::as_const(m_job.UsedSynchroFiles))
-        QFile::remove(path);
-    m_job.UsedSynchroFiles.clear();
+    DeleteUsedSynchroFiles(m_job);
     m_jobLog.SaveLogList(Process().folders.settings + QStringLiteral("log/"));
     m_log->viewport()->update();
 }

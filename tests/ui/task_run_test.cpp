@@ -1,5 +1,6 @@
 // A scheduled run of the real program: "parvell /t" does the copies of its
-// entries, writes its log file and ends by itself.
+// two entries (a revision copy and a mirror), writes its log file and ends by
+// itself.
 
 #include "app/entry_store.h"
 #include "app/process_state.h"
@@ -7,6 +8,7 @@
 #include "support/temp_tree.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -18,8 +20,13 @@ TEST(ScheduledRun, CopiesWritesItsLogAndEnds)
     const QString settings = home.mkdir(QStringLiteral("config/Corvane_Ridge SoftWare/Parvell"));
     const QString work = home.mkdir(QStringLiteral("work"));
     const QString revisions = home.mkdir(QStringLiteral("revisions"));
+    const QString models = home.mkdir(QStringLiteral("models"));
+    const QString mirror = home.mkdir(QStringLiteral("mirror"));
     home.write(QStringLiteral("work/plan.dwg"), "drawing");
     home.write(QStringLiteral("work/notes.txt"), "notes");
+    home.write(QStringLiteral("models/part.sldprt"), "part");
+    home.write(QStringLiteral("models/sub/assembly.sldasm"), "assembly");
+    home.write(QStringLiteral("mirror/gone.sldprt"), "no longer in the models folder");
     QDir(home.root()).mkpath(QStringLiteral("runtime"));
     QFile::setPermissions(home.path(QStringLiteral("runtime")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -37,6 +44,16 @@ TEST(ScheduledRun, CopiesWritesItsLogAndEnds)
     entry->RevisionPath = revisions;
     entry->RevisionCopyF = true;
     entry->TaskSycF_r = true;
+    // A second entry mirrors its folder, sub-folders included.
+    NewEntry(1, QStringLiteral("モデル"));
+    TDataRec* second = EntryAt(1);
+    second->TagetDir = models;
+    second->RevisionCopyF = false;
+    second->MirroringF = true;
+    second->MirrorDelF = true;
+    second->MirrorPath = mirror;
+    second->SubFoldercopyF = true;
+    second->TaskSycF_m = true;
     CurrentEntry() = 0;
     SaveSystemSettings();
     FreeAllEntries();
@@ -63,6 +80,10 @@ TEST(ScheduledRun, CopiesWritesItsLogAndEnds)
     const QStringList snapshots = QDir(revisions).entryList({QStringLiteral("BackUp *")}, QDir::Dirs);
     ASSERT_EQ(snapshots.size(), 1);
     EXPECT_EQ(TempTree::read(revisions + snapshots.first() + QStringLiteral("/plan.dwg")), QByteArray("drawing"));
+    EXPECT_EQ(TempTree::read(mirror + QStringLiteral("part.sldprt")), QByteArray("part"));
+    EXPECT_EQ(TempTree::read(mirror + QStringLiteral("sub/assembly.sldasm")), QByteArray("assembly"));
+    EXPECT_FALSE(QFileInfo::exists(mirror + QStringLiteral("gone.sldprt")));
+    EXPECT_TRUE(QDir(revisions).entryList({QStringLiteral("BackUp *")}, QDir::Dirs).size() == 1);
     const QByteArray log = TempTree::read(settings + QStringLiteral("log/ParvellLog1.txt"));
     EXPECT_TRUE(log.startsWith("\xEF\xBB\xBF"));
     EXPECT_TRUE(QString::fromUtf8(log).contains(QStringLiteral("ｽｹｼﾞｭｰﾙされたﾀｽｸの開始 (中止:Esc)")));
