@@ -25,6 +25,8 @@ void TWindowThreadHost::drain()
     }
     for (const auto& call : calls)
         call();
+    if (m_afterDrain)
+        m_afterDrain();
 }
 
 void TWindowThreadHost::relay(const std::function<void()>& call)

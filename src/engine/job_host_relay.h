@@ -39,6 +39,9 @@ public:
 
     // Window thread: runs every queued call now.
     void drain();
+    // Runs on the window thread after every drain (the window shows what
+    // arrived).
+    void setAfterDrain(std::function<void()> afterDrain) { m_afterDrain = std::move(afterDrain); }
 
     static constexpr int DrainIntervalMs = 30;
     static constexpr int MaxQueued = 1000;
@@ -53,4 +56,5 @@ private:
     std::mutex m_mutex;
     std::vector<std::function<void()>> m_queued;
     QTimer m_drainTimer;
+    std::function<void()> m_afterDrain;
 };

@@ -52,27 +52,55 @@ QString TLogPaneView::takeLastLine()
     return line;
 }
 
+bool TLogPaneView::lastLineOverwritable() const
+{
+    int rows = m_pane->axLinesCount();
+    QString firstRow;
+    if (m_hasPending) {
+        const QStringList pendingRows = m_pane->WrapText(m_pending + QStringLiteral("\r\n"));
+        rows += int(pendingRows.size());
+        firstRow = pendingRows.value(0);
+    } else {
+        const int first = lastLineFirstRow();
+        if (first < 0)
+            return false;
+        firstRow = m_pane->Row(first);
+    }
+    return rows > OverwriteAbove && IsOverwritable(firstRow);
+}
+
 void TLogPaneView::beginDraw(const QString& text)
 {
-    if (m_pane->axLinesCount() > OverwriteAbove) {
-        const int first = lastLineFirstRow();
-        QString lastLine;
-        for (int row = std::max(first, 0); first >= 0 && row < m_pane->LastRow(); ++row)
-            lastLine += m_pane->Row(row);
-        if (first >= 0 && IsOverwritable(lastLine))
-            takeLastLine();
+    const bool overwrite = lastLineOverwritable();
+    if (m_hasPending) {
+        if (!overwrite)
+            flush();
+    } else if (overwrite) {
+        takeLastLine();
     }
-    m_pane->SetEnd();
-    m_pane->TextPaste(paneText(text) + QStringLiteral("\r\n"));
+    m_pending = paneText(text);
+    m_hasPending = true;
 }
 
 void TLogPaneView::endDraw(const QString& text)
 {
-    QString line = takeLastLine();
-    if (line.endsWith(QStringLiteral("\r\n")))
-        line.chop(2);
+    if (!m_hasPending) {
+        m_pending = takeLastLine();
+        if (m_pending.endsWith(QStringLiteral("\r\n")))
+            m_pending.chop(2);
+        m_hasPending = true;
+    }
+    m_pending += paneText(text);
+}
+
+void TLogPaneView::flush()
+{
+    if (!m_hasPending)
+        return;
+    m_hasPending = false;
     m_pane->SetEnd();
-    m_pane->TextPaste(line + paneText(text) + QStringLiteral("\r\n"));
+    m_pane->TextPaste(m_pending + QStringLiteral("\r\n"));
+    m_pending.clear();
 }
 
 void SetUpLogPane(TVOVevu* pane)

@@ -11,12 +11,18 @@ class TVOVevu;
 // overwritten by the next line, so long runs of copy lines take one row while
 // error lines stay. Text added to the last line (" <OK>", " <NG>") lands
 // behind the line of the file it belongs to.
+//
+// The last line is held back until flush(): a run of lines that overwrite
+// each other then costs no work in the editor at all, and the pane shows
+// exactly what drawing them one by one would have shown once it is flushed.
 class TLogPaneView final : public TLogPane {
 public:
     explicit TLogPaneView(TVOVevu* pane) : m_pane(pane) {}
 
     void beginDraw(const QString& text) override;
     void endDraw(const QString& text) override;
+    // Writes the held-back last line into the editor.
+    void flush();
 
     static constexpr int OverwriteAbove = 1001;
     // Whether a last line may be overwritten once the pane is long.
@@ -27,8 +33,13 @@ private:
     // row), -1 when the pane holds no line.
     int lastLineFirstRow() const;
     QString takeLastLine();
+    // Whether the pane, held-back line included, is beyond the limit and its
+    // last line may be overwritten.
+    bool lastLineOverwritable() const;
 
     TVOVevu* m_pane;
+    QString m_pending; // the held-back last line, without its line end
+    bool m_hasPending = false;
 };
 
 // Sets up an editor control as a read-only log pane: word wrap at the pane's

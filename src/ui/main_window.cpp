@@ -392,6 +392,7 @@ void TParvellMainForm::connectCommands()
             OpenWithApp(Process().folders.explorer, entry->TagetDir);
     });
     connect(c->EditAllCopyAction, &QAction::triggered, this, [this] {
+        m_paneView->flush();
         m_log->setFocus();
         m_log->SelectAll();
         CopyTextToClipboard(m_log->Text());
@@ -1088,12 +1089,14 @@ bool TParvellMainForm::eventFilter(QObject* watched, QEvent* event)
 
 void TParvellMainForm::findError()
 {
+    m_paneView->flush();
     m_log->FindUP();
     m_log->setFocus();
 }
 
 QString TParvellMainForm::logPathAtCaret() const
 {
+    m_paneView->flush();
     return PathInLogLine(*m_log, m_log->CurposY()).path;
 }
 

@@ -83,11 +83,16 @@ public:
     // The item list shows the newest items first (time order, not reversed).
     bool timeOrderShown() const { return m_sorttype == timesort && !m_sortFlipF; }
 
+    // Files dropped on the item list: copied into folder and listed.
+    void dropFilesForTest(const QString& folder, const QStringList& paths) { dropFiles(folder, paths); }
+
     // The program's own item clipboard (full paths), filled by copy.
     const QStringList& itemClipboard() const { return m_itemClipboard; }
 
     // Writes a status line into the log pane.
     void StatusDraw(const QString& text, bool show);
+    // Shows in the pane every line written so far.
+    void flushLogPane();
 
     // Jobs. StartJob runs the copies the trigger asks for over the current
     // entry or all entries on the job thread; the window stays usable.

@@ -79,6 +79,7 @@ void TParvellMainForm::setupJobs()
     m_jobLog.setPane(m_paneView.get());
     m_jobTarget = std::make_unique<WindowJobTarget>(*this);
     m_jobHost = std::make_unique<TWindowThreadHost>(this, *m_jobTarget);
+    m_jobHost->setAfterDrain([this] { m_paneView->flush(); });
 
     m_repaintTimer.setInterval(1000);
     connect(&m_repaintTimer, &QTimer::timeout, this, [this] {
@@ -131,6 +132,8 @@ void TParvellMainForm::setupJobs()
     c->StopAction->setEnabled(false);
 }
 
+void TParvellMainForm::flushLogPane() { m_paneView->flush(); }
+
 TJobSettings TParvellMainForm::jobSettings() const
 {
     const TSystemSettings& s = SystemSettings();
@@ -147,6 +150,7 @@ TJobSettings TParvellMainForm::jobSettings() const
 void TParvellMainForm::JobStartCom()
 {
     EnableCommands(false);
+    m_paneView->flush();
     m_log->Color = QColor(192, 192, 192);
     m_log->Clear();
     m_jobLog.LogLines.clear();
@@ -203,6 +207,7 @@ void TParvellMainForm::JobEndCom(bool MessShowF, bool MentemodeF, bool enableONF
     if (enableONF)
         m_list->setFocus();
     DeleteUsedSynchroFiles(m_job);
+    m_paneView->flush();
     m_jobLog.SaveLogList(Process().folders.settings + QStringLiteral("log/"));
     m_log->viewport()->update();
 }

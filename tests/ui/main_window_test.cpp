@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QTabBar>
 
 #include <gtest/gtest.h>
@@ -236,4 +237,41 @@ TEST_F(ItemCommandsTest, DeletingAsksPerFileAndStopsOnCancel)
     EXPECT_TRUE(QFileInfo::exists(m_target + QStringLiteral("c.dwg")));
     EXPECT_EQ(EntryAt(0)->FileList.size(), 3u);
     qunsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(ItemCommandsTest, EnterAndEscWithNothingToDoDoNothing)
+{
+    TParvellMainForm window;
+    window.show();
+    window.itemList()->clearSelection();
+    const size_t before = EntryAt(0)->FileList.size();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&window, &esc);
+    EXPECT_EQ(EntryAt(0)->FileList.size(), before);
+    EXPECT_FALSE(window.jobState().AbortF);
+    EXPECT_TRUE(m_reporter.messages.isEmpty());
+}
+
+TEST_F(ItemCommandsTest, DroppedFilesTrimTheListOnlyInTimeOrder)
+{
+    TParvellMainForm window;
+    window.show();
+    TDataRec* entry = EntryAt(0);
+    entry->maxlistc = 2;
+    const QString outside = m_home.write(QStringLiteral("elsewhere/new.dwg"), "new");
+
+    // Sorted by name the list is not trimmed.
+    Q_EMIT window.itemList()->sortRequested(namesort);
+    ASSERT_FALSE(window.timeOrderShown());
+    window.dropFilesForTest(entry->TagetDir, {outside});
+    EXPECT_EQ(entry->FileList.size(), 5u);
+
+    // Back in time order the next drop trims it to maxlistc first.
+    Q_EMIT window.itemList()->sortRequested(timesort);
+    ASSERT_TRUE(window.timeOrderShown());
+    window.dropFilesForTest(entry->TagetDir, {m_home.write(QStringLiteral("elsewhere/other.dwg"), "other")});
+    EXPECT_EQ(entry->FileList.size(), 3u);
+    EXPECT_EQ(entry->FileList.front().name, QStringLiteral("other.dwg"));
 }
