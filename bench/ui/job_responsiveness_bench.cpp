@@ -17,7 +17,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -47,6 +50,9 @@ void resetRun(const QString& work, const QString& revisions)
         QFile::remove(it.next());
     QDir(revisions).removeRecursively();
     QDir().mkpath(revisions);
+    // Dirty pages of the previous run would otherwise be written back during
+    // the next one and charged to it.
+    ::sync();
 }
 
 struct RunResult {
@@ -135,17 +141,26 @@ int main(int argc, char** argv)
     window.show();
     QApplication::processEvents();
 
-    RunResult hidden;
-    RunResult shown;
-    for (int round = 0; round < 2; ++round) {
-        resetRun(work, revisions);
-        hidden = runJob(window, false);
-        resetRun(work, revisions);
-        shown = runJob(window, true);
+    // Three rounds, the order of the two runs alternating, so neither is
+    // always the one that follows the other's writes.
+    std::vector<double> ratios;
+    qint64 longestStall = 0;
+    for (int round = 0; round < 3; ++round) {
+        RunResult hidden;
+        RunResult shown;
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool showFiles = (turn == 0) == (round % 2 == 1);
+            resetRun(work, revisions);
+            (showFiles ? shown : hidden) = runJob(window, showFiles);
+        }
+        longestStall = std::max({longestStall, hidden.longestStallMs, shown.longestStallMs});
+        ratios.push_back(shown.seconds / hidden.seconds);
         std::printf("round %d: file lines hidden %.2f s (longest stall %lld ms, %d copied, %d errors); "
                     "shown %.2f s (longest stall %lld ms, %d copied, %d errors); ratio %.2f\n",
                     round + 1, hidden.seconds, hidden.longestStallMs, hidden.copied, hidden.errors, shown.seconds,
-                    shown.longestStallMs, shown.copied, shown.errors, shown.seconds / hidden.seconds);
+                    shown.longestStallMs, shown.copied, shown.errors, ratios.back());
     }
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("median ratio shown/hidden %.2f; longest stall %lld ms\n", ratios[1], longestStall);
     return 0;
 }
