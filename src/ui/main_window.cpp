@@ -406,7 +406,7 @@ void TParvellMainForm::connectCommands()
     connect(c->OpenExplolerAction, &QAction::triggered, this, [this] {
         if (m_log->hasFocus()) {
             openLogPath();
-        } else if (const TDataRec* entry = currentEntry()) {
+        } else if (currentEntry()) {
             OpenWithApp(Process().folders.explorer, EntryOpenFolder(false));
         }
     });
