@@ -11,6 +11,7 @@
 #include "engine/job_model.h"
 #include "engine/job_thread.h"
 
+#include "child_run.h"
 #include "tree_generator.h"
 
 #include <QDateTime>
@@ -23,79 +24,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
 
 namespace {
-
-struct ChildResult {
-    bool ok = false;
-    double seconds = 0;
-    long maxRssKb = 0;
-};
-
-// VmHWM of one process in kB; 0 once it has gone.
-long highWater(pid_t pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-// The summed high-water marks of a process and its direct children (rsync
-// runs as two or three processes). The resource usage that wait4 returns
-// is no use here: after exec a child still carries the parent's peak.
-long treeHighWater(pid_t pid)
-{
-    long sum = highWater(pid);
-    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
-    if (children.open(QIODevice::ReadOnly))
-        for (const QByteArray& child : children.readAll().split(' '))
-            if (!child.trimmed().isEmpty())
-                sum += highWater(pid_t(child.trimmed().toInt()));
-    return sum;
-}
-
-// Starts the program with its argument list (no shell) and waits for it,
-// watching its memory every 5 ms.
-ChildResult runChild(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ChildResult result;
-    // Dirty pages of the previous run are written first, so no run pays for
-    // the one before it.
-    ::sync();
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return result;
-    int status = 0;
-    for (;;) {
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            break;
-        if (done < 0)
-            return result;
-        result.maxRssKb = std::max(result.maxRssKb, treeHighWater(pid));
-        ::usleep(5000);
-    }
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return result;
-}
 
 // Two runs one after the other count as one (rsync needs two for both ways).
 ChildResult runTwo(const std::vector<std::string>& a, const std::vector<std::string>& b)

@@ -10,6 +10,7 @@
 #include "engine/job_model.h"
 #include "engine/job_thread.h"
 
+#include "child_run.h"
 #include "tree_generator.h"
 
 #include <QDir>
@@ -20,43 +21,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
 
-extern char** environ;
 
 namespace {
-
-struct ChildResult {
-    bool ok = false;
-    double seconds = 0;
-    long maxRssKb = 0;
-};
-
-// Starts the program with its argument list (no shell) and waits for it.
-ChildResult runChild(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ChildResult result;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return result;
-    int status = 0;
-    struct rusage usage {};
-    if (::wait4(pid, &status, 0, &usage) != pid)
-        return result;
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.maxRssKb = usage.ru_maxrss;
-    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return result;
-}
 
 int runEngine(const QString& target, const QString& revision)
 {

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// One timed run of a program in a child process, for whole-job comparisons.
+struct ChildResult {
+    bool ok = false;
+    double seconds = 0;
+    long maxRssKb = 0; // summed peak resident memory of the process and its children
+};
+
+// Starts the program with its argument list (no shell) after writing back
+// the dirty pages of earlier runs, and waits for it, watching its memory
+// every 5 ms.
+ChildResult runChild(const std::vector<std::string>& args);
