@@ -1044,38 +1044,7 @@ void TEditorModel::ReplaceRowsForTool(int& index1, int& index2, const QStringLis
     ViewUpdateAll();
 }
 
-void TEditorModel::MoveStr(int& index1, int& index2, TMoveState state, int clm)
-{
-    index1 = std::clamp(index1, 0, LastRow());
-    index2 = std::clamp(index2, index1, LastRow());
-    if (FWordWrap) {
-        index1 = GetWrapTopIndex(index1);
-        index2 = GetWrapendIndex(index2);
-    }
-    TJUStrings paragraphs;
-    GetNonWrapLine(paragraphs, index1, index2);
-    QStringList lines;
-    for (int i = 0; i < paragraphs.Count(); ++i) {
-        QString s = paragraphs.Get(i);
-        qsizetype a = 0, b = s.size();
-        while (a < b && IsTrimSpace(s[a], true))
-            ++a;
-        while (b > a && IsTrimSpace(s[b - 1], true))
-            --b;
-        s = s.mid(a, b - a);
-        if (!s.isEmpty()) {
-            const int w = SjisLength(s);
-            if (state == msCenter)
-                s.prepend(QString(std::max(0, (clm - w) / 2), u' '));
-            else if (state == msRight)
-                s.prepend(QString(std::max(0, clm - w), u' '));
-        }
-        lines << s;
-    }
-    ReplaceRowsForTool(index1, index2, lines);
-}
-
-void TEditorModel::LineTabtoSpc(int& index1, int& index2)
+void TEditorModel::TransformParagraphs(int& index1, int& index2, const std::function<QString(const QString&)>& transform)
 {
     index1 = std::clamp(index1, 0, LastRow());
     index2 = std::clamp(index2, index1, LastRow());
@@ -1087,33 +1056,50 @@ void TEditorModel::LineTabtoSpc(int& index1, int& index2)
     GetNonWrapLine(paragraphs, index1, index2);
     QStringList lines;
     for (int i = 0; i < paragraphs.Count(); ++i)
-        lines << TabtoSpace(paragraphs.Get(i));
+        lines << transform(paragraphs.Get(i));
     ReplaceRowsForTool(index1, index2, lines);
+}
+
+namespace {
+
+QString trimmed(const QString& s, bool left, bool right, bool wordF)
+{
+    qsizetype a = 0, b = s.size();
+    if (left)
+        while (a < b && IsTrimSpace(s[a], wordF))
+            ++a;
+    if (right)
+        while (b > a && IsTrimSpace(s[b - 1], wordF))
+            --b;
+    return s.mid(a, b - a);
+}
+
+} // namespace
+
+void TEditorModel::MoveStr(int& index1, int& index2, TMoveState state, int clm)
+{
+    TransformParagraphs(index1, index2, [state, clm](const QString& paragraph) {
+        QString s = trimmed(paragraph, true, true, true);
+        if (!s.isEmpty()) {
+            const int w = SjisLength(s);
+            if (state == msCenter)
+                s.prepend(QString(std::max(0, (clm - w) / 2), u' '));
+            else if (state == msRight)
+                s.prepend(QString(std::max(0, clm - w), u' '));
+        }
+        return s;
+    });
+}
+
+void TEditorModel::LineTabtoSpc(int& index1, int& index2)
+{
+    TransformParagraphs(index1, index2, [this](const QString& paragraph) { return TabtoSpace(paragraph); });
 }
 
 void TEditorModel::TrimRows(int& index1, int& index2, bool left, bool right, bool wordF)
 {
-    index1 = std::clamp(index1, 0, LastRow());
-    index2 = std::clamp(index2, index1, LastRow());
-    if (FWordWrap) {
-        index1 = GetWrapTopIndex(index1);
-        index2 = GetWrapendIndex(index2);
-    }
-    TJUStrings paragraphs;
-    GetNonWrapLine(paragraphs, index1, index2);
-    QStringList lines;
-    for (int i = 0; i < paragraphs.Count(); ++i) {
-        QString s = paragraphs.Get(i);
-        qsizetype a = 0, b = s.size();
-        if (left)
-            while (a < b && IsTrimSpace(s[a], wordF))
-                ++a;
-        if (right)
-            while (b > a && IsTrimSpace(s[b - 1], wordF))
-                --b;
-        lines << s.mid(a, b - a);
-    }
-    ReplaceRowsForTool(index1, index2, lines);
+    TransformParagraphs(index1, index2,
+                        [left, right, wordF](const QString& paragraph) { return trimmed(paragraph, left, right, wordF); });
 }
 
 void TEditorModel::JUTrimLeft(int& index1, int& index2, bool wordF) { TrimRows(index1, index2, true, false, wordF); }

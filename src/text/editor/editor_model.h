@@ -358,6 +358,9 @@ protected:
     void FireSelectionChange();
     void SetCanRedo(bool value);
     void TrimRows(int& index1, int& index2, bool left, bool right, bool wordF);
+    // The line tools' frame: widens index1..index2 to whole paragraphs and
+    // replaces each paragraph by transform(paragraph), as one undo step.
+    void TransformParagraphs(int& index1, int& index2, const std::function<QString(const QString&)>& transform);
     void ReplaceRowsForTool(int& index1, int& index2, const QStringList& lines);
     void BuildSearchWindow(int row);
     bool AskFind(int& x, int& len);
