@@ -141,14 +141,7 @@ int main(int argc, char** argv)
 
     TreeShape shape;
     bool keep = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--files") == 0 && i + 1 < argc)
-            shape.files = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--folders") == 0 && i + 1 < argc)
-            shape.folders = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--keep") == 0)
-            keep = true;
-    }
+    ParseTreeArguments(argc, argv, shape, keep);
 
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/parvell-bench-XXXXXX"));
     work.setAutoRemove(!keep);

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QStringList>
 
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <unistd.h>
@@ -73,4 +75,16 @@ bool GenerateTree(const QString& root, const TreeShape& shape, TreeStats& stats)
         stats.bytes += size;
     }
     return true;
+}
+
+void ParseTreeArguments(int argc, char** argv, TreeShape& shape, bool& keep)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--files") == 0 && i + 1 < argc)
+            shape.files = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--folders") == 0 && i + 1 < argc)
+            shape.folders = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--keep") == 0)
+            keep = true;
+    }
 }

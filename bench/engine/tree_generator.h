@@ -22,3 +22,6 @@ struct TreeStats {
 // Builds the tree under root (which must not exist yet); false on a write
 // failure.
 bool GenerateTree(const QString& root, const TreeShape& shape, TreeStats& stats);
+
+// Reads --files N, --folders M and --keep from a benchmark's command line.
+void ParseTreeArguments(int argc, char** argv, TreeShape& shape, bool& keep);

@@ -68,24 +68,6 @@ void GetJobState(const TDataRec& e, TbackUpState State, bool& revisioncopyF, boo
     }
 }
 
-bool StateRunsAllEntries(TbackUpState State)
-{
-    switch (State) {
-    case TbackUpState::stOpen:
-    case TbackUpState::stClose:
-    case TbackUpState::stTask:
-    case TbackUpState::stAllBackUP:
-    case TbackUpState::stAllManualRevCopy:
-    case TbackUpState::stAllManualMirrCopy:
-    case TbackUpState::stAllManualSyc1Copy:
-    case TbackUpState::stAllManualSyc2Copy:
-    case TbackUpState::stAllManualSyccopy:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool StateIsAllMode(TbackUpState State)
 {
     switch (State) {
@@ -99,6 +81,14 @@ bool StateIsAllMode(TbackUpState State)
     default:
         return false;
     }
+}
+
+bool StateRunsAllEntries(TbackUpState State)
+{
+    // The program's own start, close and scheduled runs cover every entry
+    // without being all mode.
+    return StateIsAllMode(State) || State == TbackUpState::stOpen || State == TbackUpState::stClose
+        || State == TbackUpState::stTask;
 }
 
 QString JobKindText(TbackUpState State)
