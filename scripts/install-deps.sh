@@ -11,7 +11,9 @@ packages=(
   libicu-dev libpcre2-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-noto-cjk
+  libglib2.0-dev
   xdg-utils rsync
+  dosfstools fusefat exfatprogs exfat-fuse
 )
 
 missing=()
