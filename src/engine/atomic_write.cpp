@@ -33,7 +33,7 @@ bool AtomicWriteFile(const QString& path, const QByteArray& data, bool flushToDi
         }
         done += put;
     }
-    if (::fchmod(file.fd(), mode) != 0)
+    if (!SetFileModeWherePossible(file.fd(), mode))
         return failed();
     if (flushToDisk && ::fdatasync(file.fd()) != 0)
         return failed();

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString decode(const QByteArray& data)
@@ -44,6 +46,8 @@ QStringList splitLines(const QString& text)
 
 bool TBackUpDataFile::load(const QString& path)
 {
+    m_exists = false;
+    m_writtenNs = 0;
     m_raw.clear();
     m_lines.clear();
     m_exact.clear();
@@ -51,11 +55,15 @@ bool TBackUpDataFile::load(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
+    struct stat st {};
+    if (::fstat(file.handle(), &st) == 0)
+        m_writtenNs = qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     m_raw = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         m_raw.clear();
         return false;
     }
+    m_exists = true;
     m_lines = splitLines(decode(m_raw));
     m_exact.reserve(m_lines.size());
     m_folded.reserve(m_lines.size());

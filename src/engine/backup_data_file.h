@@ -12,6 +12,10 @@ public:
     // Reads the file; the byte-order mark decides the encoding (without one,
     // the system code page). False when it does not exist or cannot be read.
     bool load(const QString& path);
+    // Whether the file was read, and when it was last written (nanoseconds
+    // since the epoch).
+    bool exists() const { return m_exists; }
+    qint64 writtenNs() const { return m_writtenNs; }
     // The bytes as read, for telling whether a rewrite would change them.
     const QByteArray& raw() const { return m_raw; }
     const QStringList& lines() const { return m_lines; }
@@ -23,6 +27,8 @@ public:
     bool find(const QString& name, QString& timeLine, bool& hasTime) const;
 
 private:
+    bool m_exists = false;
+    qint64 m_writtenNs = 0;
     QByteArray m_raw;
     QStringList m_lines;
     QHash<QString, int> m_exact;

@@ -8,6 +8,7 @@
 #include "engine/path_routines.h"
 #include "engine/selection_rules.h"
 #include "engine/system_error.h"
+#include "engine/temp_file.h"
 
 #include <QDate>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,6 +60,8 @@ void TBackUpJobThread::BackupWalk(int index, const QString& folder, bool deeperF
         if (Shown(LineKind::Progress))
             Report(QStringLiteral("   更新をﾁｪｯｸ... ") + folder, LineKind::Progress, false);
 
+        struct timespec lookStart {};
+        ::clock_gettime(CLOCK_REALTIME, &lookStart);
         TBackUpDataFile old;
         if (revisionF)
             old.load(folder + BackUpDataFileName);
@@ -65,6 +69,8 @@ void TBackUpJobThread::BackupWalk(int index, const QString& folder, bool deeperF
         QStringList names;
         bool changed = false;
         bool complete = true;
+        // Files whose names the data file cannot hold were seen.
+        bool hasUnlistable = false;
 
         {
             DirReader dir(folder);
@@ -73,6 +79,9 @@ void TBackUpJobThread::BackupWalk(int index, const QString& folder, bool deeperF
                 CountError();
             }
             while (!StopRequested() && dir.next()) {
+                // Our own temporary files are no files of the user's.
+                if (IsOwnTempName(dir.rawName()))
+                    continue;
                 const DirReader::Kind kind = dir.kind();
                 if (kind == DirReader::Kind::Folder || kind == DirReader::Kind::LinkToFolder) {
                     if (!e.SubFoldercopyF)
@@ -87,25 +96,52 @@ void TBackUpJobThread::BackupWalk(int index, const QString& folder, bool deeperF
                                false);
                         continue;
                     }
+                    if (!dir.nameIsText()) {
+                        ReportUnusableName(folder, name + PathDelim);
+                        continue;
+                    }
                     if (IsCopyFolder(firstList, deeperList, folder, deeperF, firstOnlyListedF, name)
                         && (!startsWithWaveDash(name) || mirrorF))
                         BackupWalk(index, folder + name + PathDelim, true, firstOnlyListedF, mirrorF, revisionF,
                                    deeperList, firstList);
                     continue;
                 }
-                if (kind != DirReader::Kind::File || !revisionF)
+                if (!revisionF)
+                    continue;
+                if (kind == DirReader::Kind::Gone) {
+                    if (dir.statusError() != ENOENT)
+                        ReportUnreadable(folder + dir.name());
+                    continue;
+                }
+                if (kind != DirReader::Kind::File)
                     continue;
                 const QString name = dir.name();
                 if (!IsCopyFile(name, e.CopyExt, e.ExttaisyoF))
                     continue;
+                if (!dir.nameIsText()) {
+                    ReportUnusableName(folder, name);
+                    continue;
+                }
                 struct stat st {};
                 if (!dir.status(st)) {
                     // A file deleted since the listing is simply no longer there.
-                    if (dir.error() != ENOENT) {
-                        Report(QStringLiteral("Error:") + folder + QStringLiteral("のﾁｪｯｸ中にｴﾗｰが発生しました。"),
-                               LineKind::Errors, true);
-                        CountError();
+                    if (dir.statusError() != ENOENT)
+                        ReportUnreadable(folder + name);
+                    continue;
+                }
+                // A name with a line break cannot stand in the data file,
+                // whose lines are names and times. Such a file counts as
+                // changed when it was written after the data file was: the
+                // data file is then rewritten even when its text stays the
+                // same, so the next run does not take it again.
+                if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r'))) {
+                    hasUnlistable = true;
+                    if (!old.exists() || StatMtimeNs(st) >= old.writtenNs()) {
+                        changed = true;
+                        if (e.UpdateListF)
+                            FHost.addItem(index, TItemRec{name, qint64(st.st_size), StatMtimeNs(st)}, relative);
                     }
+                    names.append(name);
                     continue;
                 }
                 const double now = FileTimeToDayNumber(StatMtimeNs(st));
@@ -157,10 +193,15 @@ void TBackUpJobThread::BackupWalk(int index, const QString& folder, bool deeperF
         }
 
         // A snapshot cut short by a stop must not be recorded as done.
-        if (!newList.isEmpty() && DiskErr1 == 0 && complete && !StopRequested()) {
+        if ((!newList.isEmpty() || hasUnlistable) && DiskErr1 == 0 && complete && !StopRequested()) {
             const QByteArray data = EncodeDataFileLines(newList);
-            if (data != old.raw())
-                saveDataFile(folder + BackUpDataFileName, data);
+            if ((data != old.raw() || hasUnlistable) && saveDataFile(folder + BackUpDataFileName, data)
+                && hasUnlistable) {
+                // Dated to the start of this folder's look, so a file
+                // written while the snapshot was made counts as changed.
+                const struct timespec times[2] = {{0, UTIME_OMIT}, lookStart};
+                ::utimensat(AT_FDCWD, QFile::encodeName(folder + BackUpDataFileName).constData(), times, 0);
+            }
         }
 
         if (mirrorF && DiskErr2 < 2)
@@ -181,17 +222,29 @@ int TBackUpJobThread::MakeSnapshot(int index, const QString& folder, const QStri
     // so an existing snapshot is never reused or overwritten.
     const QString parent = e.RevisionPath + RelativePath(folder, e.TagetDir);
     const QString base = parent + QStringLiteral("BackUp ") + QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd"));
+    // A link standing in the revision tree where a folder belongs would put
+    // the snapshot somewhere else entirely.
+    if (FRevisionLinks.linkBelow(e.RevisionPath, parent)) {
+        Report(QStringLiteral("Error:") + parent + QStringLiteral(" ﾌｫﾙﾀﾞが作成できません(006)"), LineKind::Errors, true);
+        CountError();
+        return 1;
+    }
     if (!QFileInfo(parent).isDir())
         QDir().mkpath(parent);
     QString snapshot;
+    const QByteArray nativeParent = QFile::encodeName(parent);
     for (int n = 0; n < 100000; ++n) {
         const QString candidate = n == 0 ? base : base + QLatin1Char('_') + QString::number(n);
-        if (::mkdir(QFile::encodeName(candidate).constData(), 0777) == 0) {
+        const QByteArray nativeCandidate = QFile::encodeName(candidate);
+        if (::mkdir(nativeCandidate.constData(), 0777) == 0) {
             snapshot = candidate + PathDelim;
             break;
         }
         if (errno != EEXIST)
             break;
+        // An earlier snapshot of today: a run killed while it was written
+        // may have left a temporary file there.
+        RemoveStaleTempsIn(candidate + PathDelim);
     }
     if (snapshot.isEmpty()) {
         Report(QStringLiteral("Error:") + base + PathDelim + QStringLiteral(" ﾌｫﾙﾀﾞが作成できません(006)"),

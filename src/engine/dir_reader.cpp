@@ -1,6 +1,7 @@
 #include "engine/dir_reader.h"
 
 #include <QFile>
+#include <QUtf8StringView>
 
 #include <cerrno>
 #include <cstring>
@@ -28,6 +29,7 @@ bool DirReader::next()
         errno = 0;
         m_entry = ::readdir(m_dir);
         m_haveStat = false;
+        m_statusError = 0;
         if (!m_entry) {
             m_error = errno;
             return false;
@@ -41,10 +43,20 @@ bool DirReader::next()
 
 QString DirReader::name() const { return QFile::decodeName(m_entry->d_name); }
 
+bool DirReader::nameIsText() const
+{
+    const char* n = m_entry->d_name;
+    // Most names are plain ASCII.
+    const char* c = n;
+    while (*c && static_cast<unsigned char>(*c) < 0x80)
+        ++c;
+    return *c == 0 || QUtf8StringView(n).isValidUtf8();
+}
+
 bool DirReader::readStatus(bool follow)
 {
     if (::fstatat(::dirfd(m_dir), m_entry->d_name, &m_stat, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
-        m_error = errno;
+        m_statusError = errno;
         m_haveStat = false;
         return false;
     }
@@ -70,8 +82,15 @@ DirReader::Kind DirReader::kind()
     case DT_DIR:
         return Kind::Folder;
     case DT_LNK:
-        if (!readStatus(true))
-            return m_error == ENOENT ? Kind::Other : Kind::Gone;
+        if (!readStatus(true)) {
+            // A dangling link is a link, not a vanished entry.
+            if (m_statusError != ENOENT)
+                return Kind::Gone;
+            struct stat self {};
+            if (::fstatat(::dirfd(m_dir), m_entry->d_name, &self, AT_SYMLINK_NOFOLLOW) == 0)
+                return Kind::Other;
+            return Kind::Gone;
+        }
         if (S_ISREG(m_stat.st_mode))
             return Kind::File;
         if (S_ISDIR(m_stat.st_mode))

@@ -35,12 +35,19 @@ public:
 
     const char* rawName() const { return m_entry->d_name; }
     QString name() const;
+    // Whether name() stands for the entry's exact bytes. Linux names are
+    // bytes; one that is not valid UTF-8 has no text form that leads back
+    // to the file, so it cannot be copied or deleted by name.
+    bool nameIsText() const;
     // The entry's kind; reads its status when the directory record cannot
-    // tell. A link is followed to decide between file and folder.
+    // tell. A link is followed to decide between file and folder. Gone also
+    // stands for an entry whose status cannot be read: statusError() tells
+    // which (ENOENT for one really gone).
     Kind kind();
     // The status of the entry (links followed) as read by kind() or now.
-    // False with errno in error() when it cannot be read.
+    // False with errno in statusError() when it cannot be read.
     bool status(struct stat& st);
+    int statusError() const { return m_statusError; }
 
 private:
     bool readStatus(bool follow);
@@ -50,6 +57,7 @@ private:
     struct stat m_stat {};
     bool m_haveStat = false;
     int m_error = 0;
+    int m_statusError = 0;
 };
 
 // Nanoseconds since the epoch of a status' last-write time.

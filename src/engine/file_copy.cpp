@@ -113,13 +113,22 @@ bool copyOnce(const QByteArray& src, const QByteArray& dst)
         return fail(errno);
     if (!copyData(in.get(), out.fd(), st.st_size))
         return false;
-    if (::fchmod(out.fd(), st.st_mode & 07777) != 0)
+    if (!SetFileModeWherePossible(out.fd(), st.st_mode & 07777))
         return fail(errno);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (::futimens(out.fd(), times) != 0)
         return fail(errno);
     if (!out.commit())
         return fail(errno);
+    // Some file systems stamp a renamed file with the time of the rename
+    // (FAT through fusefat does): the copy would then look newer than its
+    // source for ever. Its time is set once more under its final name.
+    struct stat done {};
+    if (::stat(dst.constData(), &done) == 0
+        && (done.st_mtim.tv_sec != st.st_mtim.tv_sec || done.st_mtim.tv_nsec != st.st_mtim.tv_nsec)) {
+        if (::utimensat(AT_FDCWD, dst.constData(), times, 0) != 0)
+            return fail(errno);
+    }
     return true;
 }
 
@@ -145,10 +154,11 @@ bool CopyFileOver(const QString& source, const QString& destination)
 int ClassifyWriteErrorCode(int error)
 {
     switch (error) {
+    // Only a destination that cannot take any more stops the pass. A refused
+    // permission belongs to one folder or file: it is reported and the walk
+    // goes on with the next one.
     case ENOSPC:
     case EDQUOT:
-    case EACCES:
-    case EPERM:
     case EROFS:
         return 2;
     default:

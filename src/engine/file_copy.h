@@ -4,7 +4,8 @@
 
 // Copies source over destination. The copy is written under a temporary name
 // in the destination folder, gets the source's permission bits and its access
-// and last-write times to the nanosecond, and only then replaces the
+// and last-write times to the nanosecond (a file system that keeps no Unix
+// modes keeps its own mode; that is no failure), and only then replaces the
 // destination by a rename: an interrupted copy never leaves a truncated file
 // that looks complete. Data moves inside the kernel (reflink where the file
 // system shares blocks, else copy_file_range). A link to a file is copied as
@@ -13,8 +14,9 @@
 // once more. On failure LastSystemError() holds the errno of the failing call.
 bool CopyFileOver(const QString& source, const QString& destination);
 
-// 2 for a full disk or a refused write (ENOSPC, EDQUOT, EACCES, EPERM, EROFS),
-// else 1, judged from LastSystemError(). With report the job error line
+// 2 for a destination that can take nothing more (ENOSPC, EDQUOT, EROFS),
+// else 1 (a refused permission is an ordinary error of that file), judged
+// from LastSystemError(). With report the job error line
 // "Error:ｺﾋﾟｰ先の容量がいっぱいか、書込できません。(code:N)" is written.
 int ClassifyWriteError(bool report);
 int ClassifyWriteErrorCode(int error);

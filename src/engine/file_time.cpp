@@ -100,9 +100,13 @@ bool ParseStoredDayNumber(const QString& text, double& dayNumber)
             dayNumber = double(whole);
         return true;
     }
+    // Written with the decimal separator of whatever locale the writer ran
+    // under (a desktop's "," and cron's "." meet in one folder): both are
+    // read, as no thousands separator is ever written.
     QString normal = trimmed;
+    normal.replace(QLatin1Char(','), QLatin1Char('.'));
     const QString point = QLocale().decimalPoint();
-    if (point != QLatin1String("."))
+    if (point != QLatin1String(".") && point != QLatin1String(","))
         normal.replace(point, QLatin1String("."));
     const double value = normal.toDouble(&ok);
     if (!ok || !std::isfinite(value))

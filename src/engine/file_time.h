@@ -31,8 +31,8 @@ bool DosDateTimeToFileTime(qint64 packed, FileTime& time);
 // exponent for ordinary dates, the decimal separator of the default locale.
 QString FormatDayNumber(double dayNumber);
 
-// Reads a stored time line: a decimal day number (the default locale's
-// separator, a point also accepted) or, without any fraction, the packed
+// Reads a stored time line: a decimal day number (a point or a comma as
+// separator, whatever the current locale, or the default locale's own) or, without any fraction, the packed
 // file-date form. False when it is neither.
 bool ParseStoredTime(const QString& text, FileTime& time);
 // As ParseStoredTime but leaves the value as a local day number.

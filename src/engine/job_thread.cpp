@@ -1,11 +1,14 @@
 #include "engine/job_thread.h"
 
 #include "engine/folder_checks.h"
+#include "engine/folder_identity.h"
 #include "engine/messages.h"
 #include "engine/path_routines.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <ctime>
 
 void TJobHost::showMessage(const QString& text) { MessageOK(text); }
 
@@ -118,6 +121,9 @@ void TBackUpJobThread::Execute()
 {
     LineSink sink(*this);
     RecycleF = FSettings.RecycleDeleteF;
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    FStartNs = qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
     try {
         switch (FState) {
         case TbackUpState::stManualSycCopy:
@@ -229,6 +235,16 @@ bool TBackUpJobThread::RunEntry(int index, TbackUpState State)
 bool TBackUpJobThread::CheckMirrorPath(int index)
 {
     const TDataRec& e = Entry(index);
+    // A mirror that is the target folder under another name, or lies inside
+    // it or around it, would copy files onto themselves and delete or move
+    // the only copy.
+    if (!e.MirrorPath.isEmpty() && FoldersOverlap(e.TagetDir, e.MirrorPath)) {
+        Report(QStringLiteral("Error:") + e.BackUpName + QStringLiteral("\r\n")
+                   + QStringLiteral("のﾐﾗｰﾊﾟｽと対象ﾌｫﾙﾀﾞが同じﾌｫﾙﾀﾞか、一方が他方の中にあります"),
+               LineKind::Errors, true);
+        CountError();
+        return false;
+    }
     bool ok = !e.MirrorPath.isEmpty();
     if (ok && !QFileInfo(e.MirrorPath).isDir())
         ok = QDir().mkpath(e.MirrorPath) && QFileInfo(e.MirrorPath).isDir();

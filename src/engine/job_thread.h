@@ -4,9 +4,12 @@
 #include "engine/job_host.h"
 #include "engine/job_lines.h"
 #include "engine/job_model.h"
+#include "engine/time_resolution.h"
 
 #include <QStringList>
 #include <QThread>
+
+#include <sys/stat.h>
 
 #include <atomic>
 #include <vector>
@@ -21,6 +24,21 @@ struct TWalkRules {
     bool firstOnlyListedF = false;
     QString deeperList;
     QString firstList;
+};
+
+// Tells whether a folder on the way from a tree's root down to a folder
+// (both end in "/") is a symbolic link: a copy written there would land
+// outside the tree. Folders that do not exist yet are no links. The folders
+// already found real are kept by level below the root: walks go depth
+// first, so most of a new folder's way down is known and only its last part
+// needs a look.
+class TLinkChain final {
+public:
+    bool linkBelow(const QString& root, const QString& folder);
+
+private:
+    QString m_root;
+    std::vector<QString> m_chain;
 };
 
 // What a pair walk does with the files it selects.
@@ -99,6 +117,21 @@ protected:
     // source tree lacks. Links are removed as links, never followed.
     void MirrorDeleteTree(int index, const QString& copyRoot, const QString& sourceRoot, const QString& walkFolder,
                           bool deeperF, const TWalkRules& rules);
+    // Whether the tree below folder holds at least one file the rules
+    // select; stops at the first. A folder that cannot be read counts as
+    // holding one.
+    bool SelectsAnyFile(const QString& folder, bool deeperF, const TWalkRules& rules);
+    // Whether a moved source may go: its copy is another file of the same
+    // size and time, and the source is still as seen before its copy began.
+    bool MovedCopyHolds(const QString& source, const QString& copy, const struct stat& seen);
+    // Removes the stale temporary files (bare names) found in folder.
+    void RemoveStaleTemps(const QString& folder, const std::vector<QByteArray>& temps);
+    // Reads folder for stale temporary files and removes them.
+    void RemoveStaleTempsIn(const QString& folder);
+    // Error lines for an entry left out because it cannot be looked at or
+    // its name is not text; each counts as an error.
+    void ReportUnreadable(const QString& path);
+    void ReportUnusableName(const QString& folder, const QString& name);
     // Removes a whole folder (ends in "/") with its log lines and counts.
     bool DeleteFolderLogged(const QString& folder);
     // Deletes the folder's files and (with subfolders) its subfolders, then
@@ -153,9 +186,17 @@ protected:
     quint8 DiskErr2 = 0;
     // Set by a pair walk when it tried to copy something.
     bool CopiedSomethingF = false;
-    // Partner folders known to be real folders (no links), by level.
-    QString FCheckedRoot;
-    std::vector<QString> FCheckedChain;
+    // When the job started (nanoseconds since the epoch): temporary files
+    // older than this are left over from an earlier run.
+    qint64 FStartNs = 0;
+    // Last-write time resolution of the file systems met, and the one the
+    // pair walk under way compares with (100-ns units).
+    TimeResolutionCache FTimeResolutions;
+    qint64 FTimeTicks = 1;
+    // Folders of the mirror or partner tree and of the revision tree known
+    // to be real folders (no links).
+    TLinkChain FPartnerLinks;
+    TLinkChain FRevisionLinks;
 
 private:
     class LineSink;

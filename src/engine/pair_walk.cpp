@@ -6,6 +6,8 @@
 #include "engine/path_routines.h"
 #include "engine/selection_rules.h"
 #include "engine/system_error.h"
+#include "engine/temp_file.h"
+#include "engine/time_resolution.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -37,6 +39,8 @@ struct ListedName {
 // missing from it proves nothing.
 struct FolderListing {
     QHash<QByteArray, ListedName> names;
+    // Our own temporary files found in the folder: never names of it.
+    std::vector<QByteArray> temps;
     bool open = false;
     bool complete = false;
     int error = 0;
@@ -50,6 +54,10 @@ struct FolderListing {
             return;
         }
         while (dir.next()) {
+            if (IsOwnTempName(dir.rawName())) {
+                temps.emplace_back(dir.rawName());
+                continue;
+            }
             ListedName entry;
             entry.kind = dir.kind();
             if (wantTimes && entry.kind == DirReader::Kind::File) {
@@ -122,44 +130,6 @@ bool sourceStillReadable(const QString& source)
         return false;
     ::close(fd);
     return true;
-}
-
-// Whether a folder on the way from root down to folder (both end in "/") is
-// a symbolic link. Folders that do not exist yet are no links.
-// checkedRoot and checkedChain keep the partner folders already found to be
-// real folders, one per level below the root: walks go depth first, so most
-// of a new folder's way down is known and only its last part needs a look.
-bool linkBelow(const QString& root, const QString& folder, QString& checkedRoot, std::vector<QString>& checkedChain)
-{
-    if (root.isEmpty() || !folder.startsWith(root))
-        return false;
-    if (checkedRoot != root) {
-        checkedRoot = root;
-        checkedChain.clear();
-    }
-    qsizetype at = root.size();
-    size_t level = 0;
-    while (at < folder.size()) {
-        const qsizetype end = folder.indexOf(QLatin1Char('/'), at);
-        if (end < 0)
-            break;
-        const QStringView prefix = QStringView(folder).left(end + 1);
-        if (level < checkedChain.size() && checkedChain[level] == prefix) {
-            ++level;
-            at = end + 1;
-            continue;
-        }
-        checkedChain.resize(level);
-        struct stat st {};
-        if (::lstat(QFile::encodeName(folder.left(end)).constData(), &st) != 0)
-            return false;
-        if (S_ISLNK(st.st_mode))
-            return true;
-        checkedChain.push_back(prefix.toString());
-        ++level;
-        at = end + 1;
-    }
-    return false;
 }
 
 // The resolved source root of the mirror deletion walk under way on this
@@ -237,7 +207,7 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
         return;
     // A link standing in the partner tree where a folder belongs would lead
     // the copies out of that tree.
-    if (linkBelow(options.partnerRoot, partnerFolder, FCheckedRoot, FCheckedChain)) {
+    if (FPartnerLinks.linkBelow(options.partnerRoot, partnerFolder)) {
         Report(QStringLiteral("Error:") + partnerFolder + QStringLiteral(" ﾌｫﾙﾀﾞが作成できません(006)"), LineKind::Errors,
                true);
         CountError();
@@ -248,6 +218,10 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
         diskState |= 1;
         return;
     }
+    // Times are compared within what the coarser of the two file systems
+    // keeps; the walk's top folder decides for the whole walk.
+    if (!deeperF)
+        FTimeTicks = qMax(FTimeResolutions.ticks(walkFolder), FTimeResolutions.ticks(partnerFolder));
     if (Shown(LineKind::Progress))
         Report(QStringLiteral("   更新をﾁｪｯｸ... ") + walkFolder, LineKind::Progress, false);
 
@@ -263,8 +237,13 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
     // looked up in memory instead of on disk.
     FolderListing partner;
     partner.read(partnerFolder, true);
+    RemoveStaleTemps(partnerFolder, partner.temps);
 
     while (!StopRequested() && dir.next()) {
+        // Our own temporary files are never copied: a killed copy's partial
+        // file must not travel on as if it were the user's.
+        if (IsOwnTempName(dir.rawName()))
+            continue;
         const DirReader::Kind kind = dir.kind();
         if (isFolderKind(kind)) {
             if (!rules.descendF)
@@ -274,6 +253,10 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
                 continue;
             if (kind == DirReader::Kind::LinkToFolder) {
                 Report(QStringLiteral("   ** 対象から除外 ** ") + walkFolder + name + PathDelim, LineKind::Warnings, false);
+                continue;
+            }
+            if (!dir.nameIsText()) {
+                ReportUnusableName(walkFolder, name + PathDelim);
                 continue;
             }
             // A partner folder inside the walk folder would be walked into
@@ -288,25 +271,39 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
             }
             continue;
         }
+        if (kind == DirReader::Kind::Gone) {
+            if (dir.statusError() != ENOENT)
+                ReportUnreadable(walkFolder + dir.name());
+            continue;
+        }
         if (kind != DirReader::Kind::File)
             continue;
         const QString name = dir.name();
         if (!IsCopyFile(name, rules.extList, rules.extOnlyListedF))
             continue;
+        if (!dir.nameIsText()) {
+            ReportUnusableName(walkFolder, name);
+            continue;
+        }
         struct stat st {};
-        if (!dir.status(st))
-            continue; // gone since the listing
+        if (!dir.status(st)) {
+            // One deleted since the listing is simply no longer there.
+            if (dir.statusError() != ENOENT)
+                ReportUnreadable(walkFolder + name);
+            continue;
+        }
         const qint64 sourceTime = StatMtimeNs(st);
         const ListedName there = lookUp(partner, partnerFolder, dir.rawName());
         const bool partnerFile = there.kind == DirReader::Kind::File && there.haveTime;
         const bool partnerMissing = there.kind == DirReader::Kind::Gone;
-        const bool partnerOlder = partnerMissing || (partnerFile && there.mtime < sourceTime)
-                                  || (!partnerFile && !partnerMissing);
-        const bool partnerNewer = partnerFile && there.mtime > sourceTime;
+        const int order = partnerFile ? CompareFileTimes(there.mtime, sourceTime, FTimeTicks) : 0;
+        const bool partnerOlder = partnerMissing || (partnerFile && order < 0) || (!partnerFile && !partnerMissing);
+        const bool partnerNewer = partnerFile && order > 0;
         const bool copy = partnerOlder || (options.overwriteNewerF && partnerNewer && !options.dontOverwriteNewerF);
 
         bool copyFailed = false;
-        bool partnerHolds = partnerFile && there.mtime == sourceTime;
+        bool partnerHolds = partnerFile && order == 0;
+        const QString source = walkFolder + name;
         if (copy) {
             CopiedSomethingF = true;
             if (filesShown) {
@@ -315,7 +312,6 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
                                                        : QStringLiteral(" <- ") + walkFolder);
                 Report(line, LineKind::Files, false);
             }
-            const QString source = walkFolder + name;
             if (CopyFileOver(source, partnerFolder + name)) {
                 if (filesShown)
                     ReportEnd(QStringLiteral(" <OK>"), LineKind::Files, false);
@@ -347,14 +343,18 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
             }
         }
 
-        // Moving: the source goes only when the partner now holds a file of
-        // the same time (copied just now or found equal).
+        // Moving: the source goes only when the partner now holds a copy of
+        // it (copied just now or found equal) and the source did not change
+        // since it was looked at.
         if (options.deleteSourceF && !copyFailed && !partnerNewer && partnerHolds && !IsDataFileName(name)) {
-            if (DeleteWalkFile(walkFolder + name, qint64(st.st_size))) {
+            if (!MovedCopyHolds(source, partnerFolder + name, st)) {
+                Report(QStringLiteral("Error:") + source + QStringLiteral(" はｺﾋﾟｰ先のﾌｧｲﾙと一致しないため削除しませんでした"),
+                       LineKind::Errors, true);
+                CountError();
+            } else if (DeleteWalkFile(source, qint64(st.st_size))) {
                 ++FJob.DeletedFileCount;
             } else {
-                Report(QStringLiteral("Error:") + walkFolder + name + QStringLiteral(" を削除できませんでした"),
-                       LineKind::Errors, true);
+                Report(QStringLiteral("Error:") + source + QStringLiteral(" を削除できませんでした"), LineKind::Errors, true);
                 CountError();
             }
         }
@@ -363,6 +363,61 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
         Report(QStringLiteral("Error:") + walkFolder + QStringLiteral(" にアクセスできません"), LineKind::Errors, true);
         CountError();
     }
+}
+
+bool TBackUpJobThread::MovedCopyHolds(const QString& source, const QString& copy, const struct stat& seen)
+{
+    struct stat now {};
+    struct stat there {};
+    if (::stat(QFile::encodeName(source).constData(), &now) != 0
+        || ::stat(QFile::encodeName(copy).constData(), &there) != 0)
+        return false;
+    // The copy must be another file: a destination that is the source under
+    // another name (a link, a bind mount) holds nothing of its own.
+    if (there.st_dev == now.st_dev && there.st_ino == now.st_ino)
+        return false;
+    if (!S_ISREG(there.st_mode) || there.st_size != now.st_size
+        || CompareFileTimes(StatMtimeNs(there), StatMtimeNs(now), FTimeTicks) != 0)
+        return false;
+    // The source as it was when its copy began: a file written to meanwhile
+    // keeps its new data.
+    return now.st_dev == seen.st_dev && now.st_ino == seen.st_ino && now.st_size == seen.st_size
+           && StatMtimeNs(now) == StatMtimeNs(seen);
+}
+
+void TBackUpJobThread::RemoveStaleTemps(const QString& folder, const std::vector<QByteArray>& temps)
+{
+    if (temps.empty())
+        return;
+    const QByteArray native = QFile::encodeName(folder);
+    for (const QByteArray& name : temps) {
+        if (RemoveStaleTempFile(native, name.constData(), FStartNs) && Shown(LineKind::Files))
+            Report(QStringLiteral("   [削除] ") + folder + QFile::decodeName(name), LineKind::Files, false);
+    }
+}
+
+void TBackUpJobThread::RemoveStaleTempsIn(const QString& folder)
+{
+    std::vector<QByteArray> temps;
+    DirReader dir(folder);
+    while (dir.next()) {
+        if (IsOwnTempName(dir.rawName()))
+            temps.emplace_back(dir.rawName());
+    }
+    RemoveStaleTemps(folder, temps);
+}
+
+void TBackUpJobThread::ReportUnreadable(const QString& path)
+{
+    Report(QStringLiteral("Error:") + path + QStringLiteral(" にアクセスできません"), LineKind::Errors, true);
+    CountError();
+}
+
+void TBackUpJobThread::ReportUnusableName(const QString& folder, const QString& name)
+{
+    Report(QStringLiteral("Error:") + folder + name + QStringLiteral(" は名前の文字ｺｰﾄﾞが正しくないため扱えません"),
+           LineKind::Errors, true);
+    CountError();
 }
 
 void TBackUpJobThread::MirrorDeleteWalk(int index)
@@ -403,6 +458,18 @@ void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, cons
             CountError();
             return;
         }
+        // A source that selects no file at all while the copy still holds
+        // selected files is far more likely an unplugged drive's empty mount
+        // point or a share that is not mounted than a folder the user
+        // emptied: deleting would wipe the whole copy.
+        if (!deeperF && !StopRequested() && !SelectsAnyFile(sourceRoot, false, rules)
+            && SelectsAnyFile(copyRoot, false, rules)) {
+            Report(QStringLiteral("Error:") + sourceRoot + QStringLiteral(" に対象のﾌｧｲﾙが1つもないため、") + copyRoot
+                       + QStringLiteral(" のﾌｧｲﾙを削除しませんでした"),
+                   LineKind::Errors, true);
+            CountError();
+            return;
+        }
         auto inSource = [&](const char* rawName) -> const ListedName* {
             const auto it = source.names.constFind(QByteArray::fromRawData(rawName, qsizetype(qstrlen(rawName))));
             return it == source.names.constEnd() ? nullptr : &*it;
@@ -410,7 +477,15 @@ void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, cons
 
         int kept = 0;
         const bool filesShown = Shown(LineKind::Files);
+        const QByteArray nativeFolder = QFile::encodeName(walkFolder);
         while (!StopRequested() && dir.next()) {
+            // Our own temporary files are no copies of anything: those left
+            // by a killed run go, one being written now stays.
+            if (IsOwnTempName(dir.rawName())) {
+                if (!RemoveStaleTempFile(nativeFolder, dir.rawName(), FStartNs))
+                    ++kept;
+                continue;
+            }
             const DirReader::Kind kind = dir.kind();
             // A link to a folder counts as a subfolder of the copy tree; it is
             // never entered, and when it goes, it goes as a link.
@@ -426,6 +501,11 @@ void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, cons
                     continue;
                 }
                 const ListedName* there = inSource(dir.rawName());
+                if (!there && !dir.nameIsText()) {
+                    ReportUnusableName(walkFolder, name + PathDelim);
+                    ++kept;
+                    continue;
+                }
                 if (there && isFolderKind(there->kind)) {
                     if (kind == DirReader::Kind::LinkToFolder) {
                         ++kept;
@@ -443,11 +523,18 @@ void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, cons
             // Files and links to files: a link is judged by its own name and
             // removed as a link.
             if (kind != DirReader::Kind::File) {
+                if (kind == DirReader::Kind::Gone && dir.statusError() != ENOENT)
+                    ReportUnreadable(walkFolder + dir.name());
                 ++kept;
                 continue;
             }
             const QString name = dir.name();
             if (inSource(dir.rawName()) || !IsCopyFile(name, rules.extList, rules.extOnlyListedF)) {
+                ++kept;
+                continue;
+            }
+            if (!dir.nameIsText()) {
+                ReportUnusableName(walkFolder, name);
                 ++kept;
                 continue;
             }
@@ -496,6 +583,29 @@ void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, cons
     } catch (...) {
         FHost.showMessage(QStringLiteral("Error:MA012"));
     }
+}
+
+bool TBackUpJobThread::SelectsAnyFile(const QString& folder, bool deeperF, const TWalkRules& rules)
+{
+    DirReader dir(folder);
+    // A folder that cannot be read might hold anything.
+    if (!dir.isOpen())
+        return dir.error() != ENOENT;
+    while (!StopRequested() && dir.next()) {
+        if (IsOwnTempName(dir.rawName()))
+            continue;
+        const DirReader::Kind kind = dir.kind();
+        const QString name = dir.name();
+        if (kind == DirReader::Kind::File) {
+            if (!IsDataFileName(name) && IsCopyFile(name, rules.extList, rules.extOnlyListedF))
+                return true;
+        } else if (kind == DirReader::Kind::Folder && rules.descendF && !IsRevisionFolderName(name)
+                   && IsCopyFolderQuiet(rules.firstList, rules.deeperList, folder, deeperF, rules.firstOnlyListedF, name)
+                   && SelectsAnyFile(folder + name + PathDelim, true, rules)) {
+            return true;
+        }
+    }
+    return dir.error() != 0 || StopRequested();
 }
 
 bool TBackUpJobThread::DeleteFolderLogged(const QString& folder)

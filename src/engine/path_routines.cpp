@@ -52,8 +52,8 @@ QString CutToken(QString& text, const QString& delims)
 
 QString RelativePath(const QString& path, const QString& base)
 {
-    if (!base.isEmpty() && path.size() >= base.size()
-        && AsciiLower(path.left(base.size())) == AsciiLower(base))
+    // Linux paths tell letter case apart: ".../Work/" is not ".../work/".
+    if (!base.isEmpty() && path.startsWith(base))
         return path.mid(base.size());
     return path;
 }
@@ -81,7 +81,7 @@ bool PathPrefixEqual(const QString& a, const QString& b, bool shorterF)
         n = qMin(a.size(), b.size());
     if (n < 1 || a.size() < n || b.size() < n)
         return false;
-    return AsciiLower(a.left(n)) == AsciiLower(b.left(n));
+    return QStringView(a).left(n) == QStringView(b).left(n);
 }
 
 bool IsValidFolderName(const QString& name)

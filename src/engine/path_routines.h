@@ -18,8 +18,8 @@ QString RemoveBackslash(const QString& path);
 // an empty delimiter set) the whole text is returned and text becomes empty.
 QString CutToken(QString& text, const QString& delims);
 
-// The path with base removed when the path starts with base (ASCII letters
-// compared without case); otherwise the path unchanged.
+// The path with base removed when the path starts with base (letter case
+// counts, as it does in Linux paths); otherwise the path unchanged.
 QString RelativePath(const QString& path, const QString& base);
 // The name unchanged when it is already absolute; otherwise base + name.
 QString AbsolutePath(const QString& base, const QString& name);
@@ -28,7 +28,7 @@ QString AbsolutePath(const QString& base, const QString& name);
 QString LastFolderName(const QString& path);
 
 // Compares the first n characters (n = length of a, or of the shorter of the
-// two with shorterF) ignoring ASCII case; true when n >= 1 and they match.
+// two with shorterF), letter case counting; true when n >= 1 and they match.
 bool PathPrefixEqual(const QString& a, const QString& b, bool shorterF);
 
 // True when the name holds none of \ / : * ? " < > | and tab.

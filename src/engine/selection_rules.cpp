@@ -10,6 +10,7 @@
 
 #include <fnmatch.h>
 #include <new>
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace {
@@ -70,8 +71,12 @@ bool IsCopyFile(const QString& name, const QString& extList, bool onlyListedF)
     return onlyListedF ? (listed && !lockFile) : (!listed && !lockFile);
 }
 
-bool IsCopyFolder(const QString& firstList, const QString& deeperList, const QString& parent, bool deeperF,
-                  bool firstOnlyListedF, const QString& name)
+namespace {
+
+enum class FolderAnswer { Selected, Refused, Unreadable };
+
+FolderAnswer judgeFolder(const QString& firstList, const QString& deeperList, const QString& parent, bool deeperF,
+                         bool firstOnlyListedF, const QString& name)
 {
     const QString bar = QStringLiteral("|");
     const QString wrapped = bar + FileNameLower(name) + bar;
@@ -85,22 +90,40 @@ bool IsCopyFolder(const QString& firstList, const QString& deeperList, const QSt
     if (deeperF && !deeperList.isEmpty())
         deeperOk = !QString(bar + FileNameLower(deeperList) + bar).contains(wrapped);
 
-    bool answer;
-    if (SystemFolderNames.contains(wrapped)) {
-        answer = false;
-    } else if (name.startsWith(QLatin1Char('.'))) {
-        answer = false;
-    } else {
-        struct stat st {};
-        if (::stat(QFile::encodeName(parent + name).constData(), &st) != 0)
-            answer = false;
-        else
-            answer = firstOk && deeperOk;
+    if (SystemFolderNames.contains(wrapped) || name.startsWith(QLatin1Char('.')))
+        return FolderAnswer::Refused;
+    struct stat st {};
+    if (::stat(QFile::encodeName(parent + name).constData(), &st) != 0)
+        return errno == ENOENT ? FolderAnswer::Refused : FolderAnswer::Unreadable;
+    return firstOk && deeperOk ? FolderAnswer::Selected : FolderAnswer::Refused;
+}
+
+} // namespace
+
+bool IsCopyFolder(const QString& firstList, const QString& deeperList, const QString& parent, bool deeperF,
+                  bool firstOnlyListedF, const QString& name)
+{
+    switch (judgeFolder(firstList, deeperList, parent, deeperF, firstOnlyListedF, name)) {
+    case FolderAnswer::Selected:
+        return true;
+    case FolderAnswer::Unreadable:
+        // A folder that is there but cannot be looked at (a path too long,
+        // no permission) is not left out by the user's choice: it is an
+        // error of the job.
+        ReportErrorLine(QStringLiteral("Error:") + parent + name + QLatin1Char('/') + QStringLiteral(" にアクセスできません"));
+        CountJobError();
+        return false;
+    case FolderAnswer::Refused:
+        break;
     }
-    if (!answer)
-        ReportLineAs(QStringLiteral("   ** 対象から除外 ** ") + parent + name + QLatin1Char('/'), LineKind::Warnings,
-                     false);
-    return answer;
+    ReportLineAs(QStringLiteral("   ** 対象から除外 ** ") + parent + name + QLatin1Char('/'), LineKind::Warnings, false);
+    return false;
+}
+
+bool IsCopyFolderQuiet(const QString& firstList, const QString& deeperList, const QString& parent, bool deeperF,
+                       bool firstOnlyListedF, const QString& name)
+{
+    return judgeFolder(firstList, deeperList, parent, deeperF, firstOnlyListedF, name) == FolderAnswer::Selected;
 }
 
 bool IsRevisionFolderName(const QString& name) { return revisionNameRegex().search(name); }

@@ -22,10 +22,14 @@ bool IsCopyFile(const QString& name, const QString& extList, bool onlyListedF);
 // Whether a walk descends into parent + name. firstList applies to the walk
 // root's own subfolders (deeperF false) in the mode firstOnlyListedF,
 // deeperList to every folder further down. System folders, hidden folders
-// (names beginning with ".") and folders whose status cannot be read are
-// refused. Every refusal is reported as a warning line.
+// (names beginning with ".") and folders that no longer exist are refused
+// with a warning line; a folder whose status cannot be read for another
+// reason (permission, a path too long) is refused with a counted error line.
 bool IsCopyFolder(const QString& firstList, const QString& deeperList, const QString& parent, bool deeperF,
                   bool firstOnlyListedF, const QString& name);
+// The same answer without any line.
+bool IsCopyFolderQuiet(const QString& firstList, const QString& deeperList, const QString& parent, bool deeperF,
+                       bool firstOnlyListedF, const QString& name);
 
 // The whole name is a snapshot folder name: "^BackUp [0-9_]+[0-9]$".
 bool IsRevisionFolderName(const QString& name);

@@ -1,6 +1,7 @@
 #include "engine/sync_copy.h"
 
 #include "engine/file_delete.h"
+#include "engine/folder_identity.h"
 #include "engine/job_lines.h"
 #include "engine/job_log.h"
 #include "engine/job_thread.h"
@@ -195,6 +196,15 @@ int TBackUpJobThread::SyncCopyJob(const TSycCopyParam& param)
         return 1;
     const QString name = param.cRecindex >= 0 && param.cRecindex < EntryCount() ? Entry(param.cRecindex).BackUpName
                                                                                : QString();
+    // Two names of one folder, or one folder inside the other: copying would
+    // go onto the files themselves and deleting would reach the source.
+    if (FoldersOverlap(path1, path2)) {
+        Report(QStringLiteral("Error:") + path1 + QStringLiteral(" と ") + path2
+                   + QStringLiteral(" は同じﾌｫﾙﾀﾞか、一方が他方の中にあるため同期ｺﾋﾟｰをしません"),
+               LineKind::Errors, true);
+        CountError();
+        return 1;
+    }
     const QString number = QString::number(param.cOpcopyNo);
 
     TWalkRules rules;

@@ -1,6 +1,7 @@
 #include "engine/temp_file.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -26,6 +27,50 @@ const unsigned g_umask = readUmask();
 } // namespace
 
 unsigned NewFileMode() { return 0666u & ~g_umask; }
+
+bool SetFileModeWherePossible(int fd, unsigned mode)
+{
+    if (::fchmod(fd, mode_t(mode)) == 0)
+        return true;
+    return errno == EPERM || errno == ENOSYS || errno == EOPNOTSUPP;
+}
+
+bool IsOwnTempName(const char* rawName)
+{
+    // "." + at least one character + ".pvtmp-" + at least one base-36 digit.
+    static constexpr char Marker[] = ".pvtmp-";
+    constexpr size_t markerSize = sizeof(Marker) - 1;
+    if (rawName[0] != '.')
+        return false;
+    const char* at = std::strstr(rawName + 2, Marker);
+    if (!at)
+        return false;
+    // The last occurrence decides: the original name may hold the marker too.
+    for (const char* next = std::strstr(at + 1, Marker); next; next = std::strstr(next + 1, Marker))
+        at = next;
+    const char* digits = at + markerSize;
+    if (*digits == 0)
+        return false;
+    for (const char* c = digits; *c; ++c) {
+        if (!((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'z')))
+            return false;
+    }
+    return true;
+}
+
+bool RemoveStaleTempFile(const QByteArray& folder, const char* rawName, qint64 notAfterNs)
+{
+    if (!IsOwnTempName(rawName))
+        return false;
+    const QByteArray path = folder.endsWith('/') ? folder + rawName : folder + '/' + rawName;
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const qint64 changed = qint64(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+    if (changed >= notAfterNs)
+        return false;
+    return ::unlink(path.constData()) == 0;
+}
 
 PendingFile::PendingFile(const QByteArray& finalPath) : m_final(finalPath)
 {

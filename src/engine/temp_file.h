@@ -34,3 +34,21 @@ private:
 
 // Mode bits for a new file: 0666 less the process umask.
 unsigned NewFileMode();
+
+// Gives the open file these permission bits. File systems that keep no Unix
+// modes (FAT, exFAT, NTFS without permissions, SMB without Unix extensions)
+// refuse with EPERM, ENOSYS or EOPNOTSUPP: the file then keeps the file
+// system's own mode and that counts as success. False with errno set on any
+// other failure.
+bool SetFileModeWherePossible(int fd, unsigned mode);
+
+// Whether a bare name is one of our own temporary names,
+// ".NAME.pvtmp-XXXX". Such files are never copied, moved, snapshotted or
+// mirrored; a later run removes those left behind by a killed one.
+bool IsOwnTempName(const char* rawName);
+
+// Removes our own temporary file folder + rawName when it is a regular file
+// (not a link) whose status last changed before notAfterNs (nanoseconds
+// since the epoch): a file of a copy still under way is never touched.
+// True when it was removed.
+bool RemoveStaleTempFile(const QByteArray& folder, const char* rawName, qint64 notAfterNs);

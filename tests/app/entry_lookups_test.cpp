@@ -24,7 +24,8 @@ TEST(EntryLookups, TargetUnderAFolderIsFoundByPrefix)
 {
     const TEntryList list = entriesNamed({{"A", "/data/x/"}, {"B", "/work/Drawings/"}});
     EXPECT_TRUE(IsAnyTargetUnder(list, QStringLiteral("/work/")));
-    EXPECT_TRUE(IsAnyTargetUnder(list, QStringLiteral("/WORK/drawings/")));
+    EXPECT_TRUE(IsAnyTargetUnder(list, QStringLiteral("/work/Drawings/")));
+    EXPECT_FALSE(IsAnyTargetUnder(list, QStringLiteral("/WORK/drawings/")));
     EXPECT_FALSE(IsAnyTargetUnder(list, QStringLiteral("/work/drawings/old/")));
     EXPECT_FALSE(IsAnyTargetUnder(list, QStringLiteral("/other/")));
     EXPECT_FALSE(IsAnyTargetUnder(list, QString()));

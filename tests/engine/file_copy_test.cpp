@@ -92,7 +92,9 @@ TEST(CopyFileOver, FailureLeavesDestinationAndSetsError)
     EXPECT_EQ(entriesOf(tree.path(QStringLiteral("dst"))), QStringList{QStringLiteral("keep.txt")});
 }
 
-TEST(CopyFileOver, RefusedFolderClassifiesAsWriteError)
+// A refused folder is that folder's error, not a full destination: the walk
+// goes on with the next folder.
+TEST(CopyFileOver, RefusedFolderIsAnOrdinaryError)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root writes everywhere";
@@ -101,7 +103,8 @@ TEST(CopyFileOver, RefusedFolderClassifiesAsWriteError)
     const QString folder = tree.mkdir(QStringLiteral("ro"));
     ::chmod(QFile::encodeName(folder).constData(), 0555);
     EXPECT_FALSE(CopyFileOver(src, folder + QStringLiteral("a.txt")));
-    EXPECT_EQ(ClassifyWriteError(false), 2);
+    EXPECT_EQ(LastSystemError(), EACCES);
+    EXPECT_EQ(ClassifyWriteError(false), 1);
     ::chmod(QFile::encodeName(folder).constData(), 0755);
 }
 
@@ -174,7 +177,7 @@ TEST(ClassifyWriteError, SortsErrors)
         int error;
         int code;
     };
-    const Case cases[] = {{ENOSPC, 2}, {EDQUOT, 2}, {EACCES, 2}, {EPERM, 2}, {EROFS, 2},
+    const Case cases[] = {{ENOSPC, 2}, {EDQUOT, 2}, {EACCES, 1}, {EPERM, 1}, {EROFS, 2},
                           {ENOENT, 1}, {EIO, 1}, {EINVAL, 1}, {0, 1}};
     for (const Case& c : cases) {
         SetLastSystemError(c.error);

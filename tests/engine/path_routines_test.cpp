@@ -35,9 +35,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, CutTokenTest,
                       CutCase{"", "|", "", ""}, CutCase{"a;b,c", ",;", "a", "b,c"},
                       CutCase{"図面|模型", "|", "図面", "模型"}));
 
-TEST(RelativePath, RemovesBaseIgnoringAsciiCase)
+// Linux paths tell letter case apart: an item dropped from ".../Work/" must
+// never be opened or deleted as ".../work/...".
+TEST(RelativePath, RemovesBaseOnlyWhenLetterCaseMatches)
 {
-    EXPECT_EQ(RelativePath(QStringLiteral("/Work/Sub/a.dwg"), QStringLiteral("/work/")), QStringLiteral("Sub/a.dwg"));
+    EXPECT_EQ(RelativePath(QStringLiteral("/work/Sub/a.dwg"), QStringLiteral("/work/")), QStringLiteral("Sub/a.dwg"));
+    EXPECT_EQ(RelativePath(QStringLiteral("/Work/Sub/a.dwg"), QStringLiteral("/work/")), QStringLiteral("/Work/Sub/a.dwg"));
     EXPECT_EQ(RelativePath(QStringLiteral("/other/a.dwg"), QStringLiteral("/work/")), QStringLiteral("/other/a.dwg"));
     EXPECT_EQ(RelativePath(QStringLiteral("/wo"), QStringLiteral("/work/")), QStringLiteral("/wo"));
 }
@@ -58,7 +61,8 @@ TEST(LastFolderName, NamesTheLastFolder)
 
 TEST(PathPrefixEqual, ComparesPrefixes)
 {
-    EXPECT_TRUE(PathPrefixEqual(QStringLiteral("/Work/"), QStringLiteral("/work/sub/"), false));
+    EXPECT_TRUE(PathPrefixEqual(QStringLiteral("/work/"), QStringLiteral("/work/sub/"), false));
+    EXPECT_FALSE(PathPrefixEqual(QStringLiteral("/Work/"), QStringLiteral("/work/sub/"), false));
     EXPECT_FALSE(PathPrefixEqual(QStringLiteral("/work/sub/"), QStringLiteral("/work/"), false));
     EXPECT_TRUE(PathPrefixEqual(QStringLiteral("/work/sub/"), QStringLiteral("/work/"), true));
     EXPECT_FALSE(PathPrefixEqual(QString(), QStringLiteral("/work/"), true));

@@ -182,8 +182,9 @@ TEST_F(SyncCopy, OneWayWithDeletionEmptiesFolderTwoOfWhatFolderOneLacks)
 }
 
 // Folder 2 holds folder 1 (a medium with the working folder on it): the
-// deletion must never take folder 1 with it, however folder 1 is spelt.
-TEST_F(SyncCopy, DeletionNeverTakesTheFolderThatHoldsTheSource)
+// copy is refused whole, however folder 1 is spelt, so the deletion never
+// reaches folder 1.
+TEST_F(SyncCopy, FolderTwoHoldingFolderOneRefusesTheCopy)
 {
     for (const QString& spelling : {QStringLiteral("usb/work/"), QStringLiteral("usblink/work/")}) {
         write(QStringLiteral("usb/work/a.txt"), "a", Older);
@@ -194,7 +195,9 @@ TEST_F(SyncCopy, DeletionNeverTakesTheFolderThatHoldsTheSource)
         JobRun r;
         runOneWay(r, true, false);
         EXPECT_EQ(TempTree::read(tree.path(QStringLiteral("usb/work/a.txt"))), QByteArray("a")) << spelling.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(tree.path(QStringLiteral("usb/stray.txt")))) << spelling.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(tree.path(QStringLiteral("usb/stray.txt")))) << spelling.toStdString();
+        EXPECT_EQ(r.state.ErrorCount, 1) << spelling.toStdString();
+        EXPECT_EQ(r.host.matching(QStringLiteral("同じﾌｫﾙﾀﾞか、一方が他方の中にあるため")).size(), 1);
     }
 }
 

@@ -1,0 +1,102 @@
+#include "engine/time_resolution.h"
+
+#include "engine/temp_file.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 TicksPerSecond = 10000000;
+
+// File-system type numbers as statfs reports them.
+constexpr long MsdosMagic = 0x4d44;       // FAT12/16/32 (vfat, msdos)
+constexpr long ExfatMagic = 0x2011BAB0;   // the kernel's exFAT
+constexpr long FuseMagic = 0x65735546;    // any FUSE file system, fuseblk too
+
+// Writes a file with a known odd time into folder and reads the time back;
+// the loss tells the resolution. A probe that cannot be written tells
+// nothing (1).
+qint64 measure(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder) + "/.parvell-time.pvtmp-probe"
+                            + QByteArray::number(qulonglong(::getpid()), 36);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return 1;
+    // An odd second with the largest fraction: a 2-second file system loses
+    // more than one second of it, a 1-second one almost a second.
+    const struct timespec written {1700000001, 999999900};
+    const struct timespec times[2] = {written, written};
+    struct stat st {};
+    const bool ok = ::futimens(fd, times) == 0 && ::close(fd) == 0 && ::stat(path.constData(), &st) == 0;
+    ::unlink(path.constData());
+    if (!ok)
+        return 1;
+    const qint64 wrote = qint64(written.tv_sec) * 1000000000LL + written.tv_nsec;
+    const qint64 read = qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    const qint64 lost = (wrote > read ? wrote - read : read - wrote) / TimeTickNs;
+    if (lost == 0)
+        return 1;
+    for (qint64 step : {qint64(10), qint64(10000), qint64(100000), TicksPerSecond, 2 * TicksPerSecond}) {
+        if (lost < step)
+            return step;
+    }
+    return 2 * TicksPerSecond;
+}
+
+qint64 byType(const QString& folder, long type)
+{
+    switch (type) {
+    case MsdosMagic:
+        return 2 * TicksPerSecond;
+    case ExfatMagic:
+        return 100000; // 10 ms
+    case FuseMagic:
+        return measure(folder);
+    default:
+        return 1;
+    }
+}
+
+} // namespace
+
+qint64 TimeResolutionTicks(const QString& folder)
+{
+    struct statfs fs {};
+    if (folder.isEmpty() || ::statfs(QFile::encodeName(folder).constData(), &fs) != 0)
+        return 1;
+    return byType(folder, long(fs.f_type));
+}
+
+qint64 TimeResolutionCache::ticks(const QString& folder)
+{
+    struct stat st {};
+    if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &st) != 0)
+        return 1;
+    const quint64 device = quint64(st.st_dev);
+    const auto it = m_known.constFind(device);
+    if (it != m_known.constEnd())
+        return *it;
+    const qint64 resolution = TimeResolutionTicks(folder);
+    m_known.insert(device, resolution);
+    return resolution;
+}
+
+int CompareFileTimes(qint64 aNs, qint64 bNs, qint64 resolutionTicks)
+{
+    // Floor division keeps times before 1970 in the right unit.
+    auto ticks = [](qint64 ns) { return ns >= 0 ? ns / TimeTickNs : -((-ns + TimeTickNs - 1) / TimeTickNs); };
+    const qint64 a = ticks(aNs);
+    const qint64 b = ticks(bNs);
+    const qint64 difference = a - b;
+    if (difference == 0 || (resolutionTicks > 1 && difference > -resolutionTicks && difference < resolutionTicks))
+        return 0;
+    return difference < 0 ? -1 : 1;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QtGlobal>
+
+// Last-write times are compared in 100-ns units, the finest unit every
+// target keeps (NTFS and SMB keep no more). File systems that keep coarser
+// times (FAT: 2 seconds) are compared within their own resolution, so a
+// second copy onto a USB stick finds every file already there.
+
+// One unit of comparison: 100 ns.
+inline constexpr qint64 TimeTickNs = 100;
+
+// The resolution, in 100-ns units, of the last-write times the file system
+// of folder keeps: known file systems by their type, a FUSE file system by
+// writing a time and reading it back. 1 when it cannot be told.
+qint64 TimeResolutionTicks(const QString& folder);
+
+// Remembers the resolution of each file system met, so a job looks at each
+// only once. Held by one job (file systems come and go between jobs).
+class TimeResolutionCache final {
+public:
+    qint64 ticks(const QString& folder);
+
+private:
+    QHash<quint64, qint64> m_known;
+};
+
+// Compares two last-write times (nanoseconds since the epoch): -1 when a is
+// older, 1 when a is newer, 0 when they are equal in 100-ns units or lie
+// less than resolutionTicks units apart.
+int CompareFileTimes(qint64 aNs, qint64 bNs, qint64 resolutionTicks);
