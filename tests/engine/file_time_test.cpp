@@ -89,3 +89,19 @@ TEST_F(FileTimeTest, RejectsGarbage)
         EXPECT_FALSE(ParseStoredDayNumber(QString::fromLatin1(bad), d)) << bad;
     }
 }
+
+// A data file written by a desktop under a comma locale is read by a
+// scheduled run under C, and the other way round.
+TEST(ParseStoredDayNumber, ReadsEitherSeparatorUnderEveryLocale)
+{
+    const QLocale before;
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
+        QLocale::setDefault(locale);
+        for (const char* text : {"45000.75", "45000,75"}) {
+            double day = 0;
+            EXPECT_TRUE(ParseStoredDayNumber(QString::fromLatin1(text), day)) << text;
+            EXPECT_DOUBLE_EQ(day, 45000.75) << text << " " << locale.name().toStdString();
+        }
+    }
+    QLocale::setDefault(before);
+}

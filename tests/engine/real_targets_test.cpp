@@ -5,6 +5,7 @@
 #include "engine/time_resolution.h"
 
 #include "recording_host.h"
+#include "support/mounted_stick.h"
 #include "support/temp_tree.h"
 
 #include <QDir>
@@ -28,101 +29,10 @@ struct JobRun {
     TJobState state;
 };
 
-int runTool(const QString& program, const QStringList& arguments, QString* output = nullptr)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, arguments);
-    if (!p.waitForFinished(60000))
-        return -1;
-    if (output)
-        *output = QString::fromLocal8Bit(p.readAll()).trimmed();
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
-enum class StickKind { Fat32, Exfat };
 
 struct StickCase {
     const char* name;
     StickKind kind;
-};
-
-// A file system image mounted for one test; skip() says why it could not be.
-class MountedStick final {
-public:
-    MountedStick(const TempTree& tree, StickKind kind) : m_kind(kind)
-    {
-        m_image = tree.path(QStringLiteral("stick.img"));
-        m_mount = tree.path(QStringLiteral("stick"));
-        QDir().mkpath(m_mount);
-        if (::geteuid() != 0 || ::access("/dev/fuse", R_OK | W_OK) != 0) {
-            m_skip = QStringLiteral("FUSE mounts need the superuser and /dev/fuse");
-            return;
-        }
-        const QString mkfs = kind == StickKind::Fat32 ? QStringLiteral("mkfs.vfat") : QStringLiteral("mkfs.exfat");
-        const QString mounter = kind == StickKind::Fat32 ? QStringLiteral("fusefat") : QStringLiteral("mount.exfat-fuse");
-        const QStringList path{QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/usr/bin")};
-        const QString mkfsPath = QStandardPaths::findExecutable(mkfs, path);
-        const QString mounterPath = QStandardPaths::findExecutable(mounter, path);
-        if (mkfsPath.isEmpty() || mounterPath.isEmpty()) {
-            m_skip = mkfs + QStringLiteral(" or ") + mounter + QStringLiteral(" is not installed");
-            return;
-        }
-        QFile image(m_image);
-        if (!image.open(QIODevice::WriteOnly) || !image.resize(64 << 20)) {
-            m_skip = QStringLiteral("no room for the image");
-            return;
-        }
-        image.close();
-        const QStringList mkfsArgs = kind == StickKind::Fat32 ? QStringList{QStringLiteral("-F"), QStringLiteral("32"), m_image}
-                                                              : QStringList{m_image};
-        if (runTool(mkfsPath, mkfsArgs) != 0) {
-            m_skip = mkfs + QStringLiteral(" failed");
-            return;
-        }
-        QString device = m_image;
-        if (kind == StickKind::Exfat) {
-            // exfat-fuse wants a block device.
-            if (runTool(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), m_image}, &m_loop) != 0
-                || !m_loop.startsWith(QStringLiteral("/dev/"))) {
-                m_skip = QStringLiteral("no loop device here: ") + m_loop;
-                m_loop.clear();
-                return;
-            }
-            device = m_loop;
-        }
-        const QStringList mountArgs = kind == StickKind::Fat32 ? QStringList{QStringLiteral("-o"), QStringLiteral("rw+"), device, m_mount}
-                                                               : QStringList{device, m_mount};
-        if (runTool(mounterPath, mountArgs) != 0) {
-            m_skip = mounter + QStringLiteral(" could not mount the image");
-            return;
-        }
-        m_mounted = true;
-    }
-
-    ~MountedStick()
-    {
-        if (m_mounted) {
-            for (int attempt = 0; attempt < 50; ++attempt) {
-                if (runTool(QStringLiteral("fusermount"), {QStringLiteral("-u"), m_mount}) == 0)
-                    break;
-                QThread::msleep(100);
-            }
-        }
-        if (!m_loop.isEmpty())
-            runTool(QStringLiteral("losetup"), {QStringLiteral("-d"), m_loop});
-    }
-
-    QString skip() const { return m_skip; }
-    QString root() const { return m_mount + QLatin1Char('/'); }
-
-private:
-    StickKind m_kind;
-    QString m_image;
-    QString m_mount;
-    QString m_loop;
-    QString m_skip;
-    bool m_mounted = false;
 };
 
 qint64 mtimeNs(const QString& path)

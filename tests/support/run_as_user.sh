@@ -3,7 +3,7 @@
 # scratch folder of its own. Exit 77 (skipped) when not root or when that
 # user cannot reach the binary.
 set -uo pipefail
-binary=$1
+binary=$(readlink -f "$1")
 shift
 if [ "$(id -u)" -ne 0 ]; then
   echo "already an ordinary user: the normal run covers these tests"

@@ -1,0 +1,143 @@
+// A scheduled run killed outright in the middle of its copies (power cut,
+// kill -9, a logout that does not wait): the next run must leave no partial
+// or temporary file anywhere and every copy equal to its source.
+#include "app/entry_store.h"
+#include "app/process_state.h"
+#include "app/system_settings.h"
+#include "support/mounted_stick.h"
+#include "support/temp_tree.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+// Every file below folder (hidden ones too), as relative paths.
+QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+class KilledRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        settings = home.mkdir(QStringLiteral("config/Corvane_Ridge SoftWare/Parvell"));
+        work = home.mkdir(QStringLiteral("work"));
+        QDir(home.root()).mkpath(QStringLiteral("runtime"));
+        QFile::setPermissions(home.path(QStringLiteral("runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // Files large enough that a kill lands inside a copy.
+        for (int i = 0; i < 24; ++i) {
+            QByteArray data(768 * 1024, char('a' + i % 26));
+            data.prepend(QByteArray::number(i));
+            home.write(QStringLiteral("work/%1/model%2.sldprt").arg(i % 3).arg(i), data);
+        }
+    }
+
+    void writeSettings(const QString& mirror)
+    {
+        Process().folders.settings = settings;
+        Process().folders.iniPath = settings + QStringLiteral("Parvell.ini");
+        ResetSystemSettings();
+        SystemSettings().SetupDoneF = true;
+        Process().flags.startVisible = true;
+        FreeAllEntries();
+        NewEntry(0, QStringLiteral("モデル"));
+        TDataRec* entry = EntryAt(0);
+        entry->TagetDir = work;
+        entry->RevisionCopyF = false;
+        entry->MirroringF = true;
+        entry->MirrorDelF = true;
+        entry->MirrorPath = mirror;
+        entry->SubFoldercopyF = true;
+        entry->TaskSycF_m = true;
+        CurrentEntry() = 0;
+        SaveSystemSettings();
+        FreeAllEntries();
+    }
+
+    void start(QProcess& program)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.root());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path(QStringLiteral("runtime")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path(QStringLiteral("data")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(PARVELL_BINARY), {QStringLiteral("/t")});
+        ASSERT_TRUE(program.waitForStarted(10000));
+    }
+
+    // Kills a run once the mirror holds at least count files (temporary
+    // ones included), or when it ends first.
+    void killAfter(const QString& mirror, int count)
+    {
+        QProcess program;
+        start(program);
+        QElapsedTimer clock;
+        clock.start();
+        while (program.state() == QProcess::Running && clock.elapsed() < 60000) {
+            if (QFileInfo::exists(mirror) && filesBelow(mirror).size() >= count)
+                break;
+            QThread::msleep(2);
+        }
+        ::kill(pid_t(program.processId()), SIGKILL);
+        program.waitForFinished(10000);
+    }
+
+    void expectWholeMirror(const QString& mirror)
+    {
+        QProcess program;
+        start(program);
+        ASSERT_TRUE(program.waitForFinished(120000)) << "the last run did not end by itself";
+        const QStringList sources = filesBelow(work);
+        EXPECT_EQ(filesBelow(mirror), sources);
+        for (const QString& name : sources)
+            EXPECT_EQ(TempTree::read(mirror + name), TempTree::read(work + name)) << name.toStdString();
+        const QString log = QString::fromUtf8(TempTree::read(settings + QStringLiteral("log/ParvellLog1.txt")));
+        EXPECT_TRUE(log.contains(QStringLiteral("0件のエラーが発生しました。"))) << log.toStdString();
+    }
+
+    TempTree home;
+    QString settings;
+    QString work;
+};
+
+TEST_F(KilledRun, OntoAUsbStickLeavesNoPartialFileBehind)
+{
+    MountedStick stick(home, StickKind::Fat32, 96);
+    if (!stick.skip().isEmpty())
+        GTEST_SKIP() << stick.skip().toStdString();
+    const QString mirror = stick.root() + QStringLiteral("mirror/");
+    writeSettings(mirror);
+    for (int count : {1, 6, 13, 19})
+        killAfter(mirror, count);
+    expectWholeMirror(mirror);
+}
+
+TEST_F(KilledRun, OntoTheDiskLeavesNoPartialFileBehind)
+{
+    const QString mirror = home.path(QStringLiteral("mirror/"));
+    writeSettings(mirror);
+    for (int count : {1, 6, 13, 19})
+        killAfter(mirror, count);
+    expectWholeMirror(mirror);
+}
+
+} // namespace
