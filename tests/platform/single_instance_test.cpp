@@ -258,6 +258,10 @@ protected:
     {
         m_runtime = ChooseRuntimeFolder(QByteArray(), QStringLiteral("/run/user/"), QStringLiteral("/tmp/"), ::getuid());
         ASSERT_FALSE(m_runtime.isEmpty()) << "this machine offers no private runtime folder";
+        // The folder is shared with every earlier run of this test, whose
+        // copies end by a signal (no clean-up): their files go first.
+        for (const char* name : {"ParvellMutex.lock", "ParvellMutex.sock"})
+            QFile::remove(m_runtime + QString::fromLatin1(name));
         TwoCopies::SetUp();
         m_env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     }

@@ -175,31 +175,40 @@ TEST_F(ScheduledRun, AStartByHandWithoutADisplaySaysWhyItEnds)
 
 // "Parvell.ini" gone, emptied or overwritten: the entries are still there,
 // their copies run, and the store and its ".bak" still hold them afterwards.
-TEST_F(ScheduledRun, KeepsTheEntriesWhenParvellIniIsMissingOrDamaged)
+enum class IniState { Missing, Empty, Garbage };
+
+class DamagedIniRun : public ScheduledRun, public ::testing::WithParamInterface<IniState> {};
+
+TEST_P(DamagedIniRun, KeepsTheEntriesAndRunsTheirCopies)
 {
-    QByteArray garbage;
-    for (int i = 0; i < 2048; ++i)
-        garbage += char((i * 131 + 7) & 0xFF);
-    const struct {
-        const char* what;
-        bool present;
-        QByteArray content;
-    } states[] = {{"missing", false, {}}, {"empty", true, {}}, {"binary garbage", true, garbage}};
-    const QStringList names{QStringLiteral("図面"), QStringLiteral("モデル")};
-
-    for (const auto& state : states) {
-        SCOPED_TRACE(state.what);
-        QDir(m_revisions).removeRecursively();
-        QDir().mkpath(m_revisions);
-        QFile::remove(m_settings + QStringLiteral("Parvell.ini"));
-        if (state.present)
-            m_home.write(QStringLiteral("config/Corvane_Ridge SoftWare/Parvell/Parvell.ini"), state.content);
-
-        expectCopiesAndLog(run({QStringLiteral("/t")}));
-        EXPECT_EQ(storedEntryNames(EntryFileName), names);
-        EXPECT_EQ(storedEntryNames(EntryBakFileName), names);
+    const QString ini = QStringLiteral("config/Corvane_Ridge SoftWare/Parvell/Parvell.ini");
+    QFile::remove(m_home.path(ini));
+    if (GetParam() == IniState::Empty)
+        m_home.write(ini, QByteArray());
+    if (GetParam() == IniState::Garbage) {
+        QByteArray garbage;
+        for (int i = 0; i < 2048; ++i)
+            garbage += char((i * 131 + 7) & 0xFF);
+        m_home.write(ini, garbage);
     }
+
+    expectCopiesAndLog(run({QStringLiteral("/t")}));
+    const QStringList names{QStringLiteral("図面"), QStringLiteral("モデル")};
+    EXPECT_EQ(storedEntryNames(EntryFileName), names);
+    EXPECT_EQ(storedEntryNames(EntryBakFileName), names);
 }
+
+INSTANTIATE_TEST_SUITE_P(IniStates, DamagedIniRun, ::testing::Values(IniState::Missing, IniState::Empty, IniState::Garbage),
+                         [](const ::testing::TestParamInfo<IniState>& info) {
+                             switch (info.param) {
+                             case IniState::Missing:
+                                 return std::string("Missing");
+                             case IniState::Empty:
+                                 return std::string("Empty");
+                             default:
+                                 return std::string("BinaryGarbage");
+                             }
+                         });
 
 // A store that holds no entry is replaced by its ".bak" and the run ends at
 // once: nobody is there to click the messages away.
