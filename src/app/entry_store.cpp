@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 #include <climits>
+#include <cstdio>
 #include <cmath>
 
 namespace {
@@ -62,22 +63,37 @@ bool writeStoreGeneration(const QString& path, const QString& bakPath, const QBy
     });
 }
 
+// What the load has to say. A scheduled run has nobody to click a box away,
+// and its program ends right after a failed load: the text goes to standard
+// error there.
+void reportLoad(const QString& text)
+{
+    if (!Process().flags.taskModeF) {
+        MessageOK(text);
+        return;
+    }
+    QString shown = text;
+    shown.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    std::fprintf(stderr, "Parvell: %s\n", shown.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
 void recoverStore()
 {
     const QString path = SettingsFilePath(EntryFileName);
     const QString bak = SettingsFilePath(EntryBakFileName);
-    MessageOK(QStringLiteral("ﾊﾞｯｸｱｯﾌﾟの設定が存在しないか、壊れています。"));
+    reportLoad(QStringLiteral("ﾊﾞｯｸｱｯﾌﾟの設定が存在しないか、壊れています。"));
     QFile::remove(path);
     if (QFileInfo::exists(bak)) {
         if (QFile::rename(bak, path)) {
-            MessageOK(QStringLiteral("ﾊﾞｯｸｱｯﾌﾟの設定を復元しました。\rParvellを再起動してください。"));
+            reportLoad(QStringLiteral("ﾊﾞｯｸｱｯﾌﾟの設定を復元しました。\rParvellを再起動してください。"));
         } else {
-            MessageOK(QStringLiteral(
+            reportLoad(QStringLiteral(
                 "ﾊﾞｯｸｱｯﾌﾟの設定の復元に失敗しました。設定を初期化します。\rParvellを再起動してください。"));
             QFile::remove(Process().folders.iniPath);
         }
     } else {
-        MessageOK(QStringLiteral("ﾊﾞｯｸｱｯﾌﾟの設定を初期化します。\rParvellを再起動してください。"));
+        reportLoad(QStringLiteral("ﾊﾞｯｸｱｯﾌﾟの設定を初期化します。\rParvellを再起動してください。"));
         QFile::remove(Process().folders.iniPath);
     }
     Process().flags.loadFailedF = true;
@@ -244,7 +260,7 @@ bool LoadEntries()
                     throw LoadFailure{};
                 qint32 n = 0;
                 if (!ParseStoredInt(lines.at(1), n)) {
-                    MessageOK(QStringLiteral("Parvell_data.ini が壊れています。"));
+                    reportLoad(QStringLiteral("Parvell_data.ini が壊れています。"));
                     n = 0;
                 }
                 stage = QStringLiteral("003");
@@ -266,7 +282,7 @@ bool LoadEntries()
         failed = true;
     }
     if (failed) {
-        MessageOK(QStringLiteral("設定ﾃﾞｰﾀの読み込み中にエラーが発生しました。_") + stage);
+        reportLoad(QStringLiteral("設定ﾃﾞｰﾀの読み込み中にエラーが発生しました。_") + stage);
         FreeAllEntries();
     }
     if (store().entries.empty()) {

@@ -85,6 +85,8 @@ void LoadSystemSettings()
     const AppFolders& folders = Process().folders;
     StoreWindowHooks& hooks = WindowHooks();
     QString stage = QStringLiteral("000");
+    bool versionRead = false;
+    bool entriesRead = false;
     RefreshDisplayScale();
     try {
         stage = QStringLiteral("001");
@@ -93,6 +95,7 @@ void LoadSystemSettings()
             throw StageFailure{};
         const QString& sec = SystemSection;
         s.Version = ini.readInteger(sec, key("Version"), 0);
+        versionRead = ini.hasKey(sec, key("Version"));
         s.HotkeyC = ini.readString(sec, key("HotkeyC"), QStringLiteral("Ctrl+Alt+A"));
         s.SolidWorksPath = ini.readString(sec, key("SolidWorksPath"), QString());
 
@@ -137,10 +140,23 @@ void LoadSystemSettings()
 
         if (s.SetupDoneF) {
             stage = QStringLiteral("003");
+            entriesRead = true;
             LoadEntries();
         }
     } catch (...) {
         MessageOK(QStringLiteral("Error:MA005_") + stage);
+    }
+
+    // "Parvell.ini" missing, empty, damaged or unreadable says nothing about
+    // the user's entries: a store on disk is loaded all the same, and only a
+    // start without any store counts as the first one.
+    if (!entriesRead && QFileInfo::exists(SettingsFilePath(EntryFileName))) {
+        // Without a stored version the store is taken as this version's own
+        // (no migration switches settings on behind the user's back).
+        if (!versionRead)
+            s.Version = SettingsVersionWritten;
+        if (LoadEntries())
+            s.SetupDoneF = true;
     }
 }
 

@@ -12,6 +12,8 @@ bool DeleteFileEx(const QString& path, bool recycle);
 // folder is removed only when it is empty.
 bool DeleteFolderEx(const QString& path, bool recycle);
 // Moves one file or folder to the freedesktop.org trash; no questions asked.
+// False, with the file left in place and LastSystemError set, when no trash
+// can take it.
 bool RecycleDelete(const QString& path);
 // Deletes every file of folder (ends in "/"), failures ignored; with
 // subfolders, each subfolder the same way until one fails; then the folder

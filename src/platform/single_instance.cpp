@@ -25,7 +25,7 @@ bool peerIsSameUser(const QLocalSocket& socket)
 SingleInstance::SingleInstance(const QString& folder, QObject* parent)
     : QObject(parent), m_folder(folder.isEmpty() ? RuntimeFolder() : folder)
 {
-    if (!m_folder.endsWith(QLatin1Char('/')))
+    if (!m_folder.isEmpty() && !m_folder.endsWith(QLatin1Char('/')))
         m_folder += QLatin1Char('/');
 }
 
@@ -36,12 +36,18 @@ QString SingleInstance::socketPath() const { return m_folder + QStringLiteral("P
 
 bool SingleInstance::tryLock()
 {
+    m_heldElsewhere = false;
     if (m_lock && m_lock->isLocked())
         return true;
+    if (!available())
+        return false;
     m_lock = std::make_unique<QLockFile>(lockPath());
     // A lock left by a copy that died is taken over; age alone never is.
     m_lock->setStaleLockTime(0);
-    return m_lock->tryLock(0);
+    if (m_lock->tryLock(0))
+        return true;
+    m_heldElsewhere = m_lock->error() == QLockFile::LockFailedError;
+    return false;
 }
 
 void SingleInstance::unlock()
@@ -58,6 +64,8 @@ void SingleInstance::unlock()
 bool SingleInstance::listen(Handler handler)
 {
     m_handler = std::move(handler);
+    if (!available())
+        return false;
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     // We hold the lock, so a socket file left behind belongs to a dead copy.
@@ -101,6 +109,8 @@ void SingleInstance::acceptConnections()
 
 bool SingleInstance::handOver(int wparam, int timeoutMs) const
 {
+    if (!available())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(socketPath());
     if (!socket.waitForConnected(2000))

@@ -24,8 +24,14 @@ public:
     explicit SingleInstance(const QString& folder = QString(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Takes the instance lock. False when another copy holds it.
+    // False when there is no folder private to the user for the lock and the
+    // socket: copies cannot find each other then.
+    bool available() const { return !m_folder.isEmpty(); }
+
+    // Takes the instance lock. False when another copy holds it, or when the
+    // lock cannot be made at all (lockHeldElsewhere() tells which).
     bool tryLock();
+    bool lockHeldElsewhere() const { return m_heldElsewhere; }
     // Gives the lock back (also done on destruction).
     void unlock();
     // Starts taking hand-overs; handler runs on this thread for each one, and
@@ -46,4 +52,5 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<QLocalServer> m_server;
     Handler m_handler;
+    bool m_heldElsewhere = false;
 };

@@ -9,17 +9,59 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <exception>
 #include <memory>
 
+namespace {
+
+bool taskArgument(int argc, char** argv)
+{
+    return argc >= 2 && QByteArray(argv[1]).compare("/t", Qt::CaseInsensitive) == 0;
+}
+
+bool displayNamed()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+// Said once when copies cannot find each other; the run goes on.
+void reportNoSingleInstance(bool task)
+{
+    const QString text = QStringLiteral("Error:実行中のParvellを確認できません。このまま起動します。");
+    if (task)
+        std::fprintf(stderr, "Parvell: %s\n", text.toLocal8Bit().constData());
+    else
+        MessageOK(text);
+}
+
+} // namespace
+
 int RunParvell(int argc, char** argv)
 {
+    // A scheduled run started by cron or a systemd timer has no display: it
+    // runs its copies on the offscreen platform. A start by hand without a
+    // display has nothing to show its window on.
+    const bool task = taskArgument(argc, argv);
+    if (!displayNamed()) {
+        if (!task) {
+            std::fprintf(stderr, "%s\n",
+                         QStringLiteral("Parvell: 画面に接続できません。DISPLAY か WAYLAND_DISPLAY を設定して起動してください。")
+                             .toLocal8Bit()
+                             .constData());
+            return 1;
+        }
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Parvell"));
     QApplication::setApplicationDisplayName(QStringLiteral("Parvell"));
     QApplication::setQuitOnLastWindowClosed(true);
 
     MessageBoxReporter reporter;
+    reporter.setUnattended(task);
     SetMessageReporter(&reporter);
 
     ProcessState& process = Process();
@@ -32,7 +74,10 @@ int RunParvell(int argc, char** argv)
 
     const QStringList arguments = QApplication::arguments();
     SingleInstance instance;
-    if (!instance.tryLock()) {
+    bool single = instance.available() && instance.tryLock();
+    if (!single && !instance.lockHeldElsewhere()) {
+        reportNoSingleInstance(task);
+    } else if (!single) {
         // Another copy runs: hand the command line over, or end quietly when
         // it is still starting or already ending.
         try {
@@ -49,17 +94,20 @@ int RunParvell(int argc, char** argv)
         process.flags.taskModeF = IsTaskArgument(arguments);
         process.flags.quitF = process.flags.taskModeF;
         auto window = std::make_unique<TParvellMainForm>();
+        reporter.setNoteLine([w = window.get()](const QString& text) { return w->noteJobLine(text); });
         if (process.flags.startVisible || process.flags.appOpenAutoExecF) {
             window->show();
             process.flags.hiddenF = false;
         } else {
             process.flags.hiddenF = true;
         }
-        instance.listen([w = window.get()](int wparam) { w->trayOpen3(wparam); });
+        if (single && !instance.listen([w = window.get()](int wparam) { w->trayOpen3(wparam); }))
+            reportNoSingleInstance(task);
         exitCode = QApplication::exec();
     } catch (const std::exception&) {
         MessageOK(QStringLiteral("Error:DSAP002"));
     }
+    reporter.setNoteLine(nullptr);
     instance.unlock();
     SetMessageReporter(nullptr);
     return exitCode;

@@ -697,8 +697,12 @@ void TParvellMainForm::deleteFiles()
             break;
         if (step == Step::Skip)
             continue;
-        if (QFileInfo::exists(path) && RecycleDelete(path))
+        if (!QFileInfo::exists(path))
+            continue;
+        if (RecycleDelete(path))
             RemoveItemByPath(*entry, path);
+        else // no trash takes it: the file stays and the user hears why
+            MessageOK(path + QStringLiteral("\rをごみ箱に移動できませんでした。"));
     }
     refillList(row);
 }

@@ -103,6 +103,9 @@ public:
     // closes once the job is done.
     void AppOpenAutoExec(bool AfterCloseF, bool closeWhenDone = false);
     bool jobRunning() const { return m_job.JobRunningF; }
+    // A note of an unattended run (a box that took its safe answer): goes to
+    // the job log while a job runs. False when no job took it.
+    bool noteJobLine(const QString& text);
     TJobState& jobState() { return m_job; }
     TJobLog& jobLog() { return m_jobLog; }
     QProgressBar* progressBar() const { return m_progress; }

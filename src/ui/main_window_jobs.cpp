@@ -212,6 +212,14 @@ void TParvellMainForm::JobEndCom(bool MessShowF, bool MentemodeF, bool enableONF
     m_log->viewport()->update();
 }
 
+bool TParvellMainForm::noteJobLine(const QString& text)
+{
+    if (!m_job.JobRunningF)
+        return false;
+    m_jobLog.StatusDraw(text, true);
+    return true;
+}
+
 void TParvellMainForm::stopCommand()
 {
     if (m_currentJob)
@@ -225,7 +233,9 @@ void TParvellMainForm::AppOpenAutoExec(bool AfterCloseF, bool closeWhenDone)
     QApplication::processEvents();
     ProcessFlags& flags = Process().flags;
     if (flags.taskModeF) {
-        if (m_job.JobRunningF || !isEnabled()) {
+        // A modal dialog leaves the main window enabled (Qt blocks its input
+        // instead), so an open one is asked for directly.
+        if (m_job.JobRunningF || !isEnabled() || QApplication::activeModalWidget()) {
             m_jobLog.StatusDraw(QStringLiteral("Error:ｽｹｼﾞｭｰﾙされたﾀｽｸの実行が中止されました。"), true);
             ++m_job.ErrorCount;
             return;

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -13,44 +16,88 @@ QString shown(const QString& text)
     return out;
 }
 
-int runBox(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
-           QMessageBox::StandardButton defaultButton)
+QString answerCaption(int button)
 {
-    QMessageBox box(icon, QApplication::applicationDisplayName(), shown(text), buttons);
-    box.setDefaultButton(defaultButton);
-    return box.exec();
+    switch (button) {
+    case QMessageBox::No:
+        return QStringLiteral("いいえ");
+    case QMessageBox::Cancel:
+        return QStringLiteral("ｷｬﾝｾﾙ");
+    default:
+        return QStringLiteral("OK");
+    }
 }
 
 } // namespace
 
+QString UnansweredBoxNote(const QString& answer, const QString& text)
+{
+    QString oneLine = shown(text);
+    oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return QStringLiteral("応答がないため「") + answer + QStringLiteral("」を選びました。: ") + oneLine;
+}
+
+int MessageBoxReporter::runBox(int icon, const QString& text, int buttons, int defaultButton, int safeButton)
+{
+    QMessageBox box(QMessageBox::Icon(icon), QApplication::applicationDisplayName(), shown(text),
+                    QMessageBox::StandardButtons(buttons));
+    box.setDefaultButton(QMessageBox::StandardButton(defaultButton));
+    bool timedOut = false;
+    QTimer timer;
+    if (m_unattended) {
+        timer.setSingleShot(true);
+        timer.setInterval(m_timeoutMs);
+        QObject::connect(&timer, &QTimer::timeout, &box, [&box, &timedOut, safeButton] {
+            timedOut = true;
+            box.done(safeButton);
+        });
+        timer.start();
+    }
+    const int result = box.exec();
+    if (timedOut)
+        noteUnanswered(text, safeButton);
+    return result;
+}
+
+void MessageBoxReporter::noteUnanswered(const QString& text, int safeButton)
+{
+    const QString note = UnansweredBoxNote(answerCaption(safeButton), text);
+    if (m_noteLine && m_noteLine(note))
+        return;
+    std::fprintf(stderr, "Parvell: %s\n", note.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
 void MessageBoxReporter::messageOK(const QString& text)
 {
-    runBox(QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
+    runBox(QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void MessageBoxReporter::messagePlain(const QString& text)
 {
-    runBox(QMessageBox::NoIcon, text, QMessageBox::Ok, QMessageBox::Ok);
+    runBox(QMessageBox::NoIcon, text, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool MessageBoxReporter::confirmOKCancel(const QString& text)
 {
-    return runBox(QMessageBox::Information, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
+    return runBox(QMessageBox::Information, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok,
+                  QMessageBox::Cancel)
         == QMessageBox::Ok;
 }
 
 bool MessageBoxReporter::confirmYesNo(const QString& text)
 {
-    return runBox(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+    return runBox(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
+                  QMessageBox::No)
         == QMessageBox::Yes;
 }
 
 int MessageBoxReporter::confirmYesNoAll(const QString& text, bool withAll)
 {
-    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+    int buttons = QMessageBox::Yes | QMessageBox::No;
     if (withAll)
         buttons |= QMessageBox::YesToAll;
-    switch (runBox(QMessageBox::Question, text, buttons, QMessageBox::Yes)) {
+    switch (runBox(QMessageBox::Question, text, buttons, QMessageBox::Yes, QMessageBox::No)) {
     case QMessageBox::Yes:
         return AnswerYes;
     case QMessageBox::No:

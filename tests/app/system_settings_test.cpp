@@ -4,6 +4,7 @@
 #include "store_fixture.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -272,3 +273,80 @@ TEST_F(SystemSettingsTest, Config1BitsRoundTripOneByOne)
 }
 
 } // namespace
+
+// A start whose "Parvell.ini" is gone, empty or overwritten with garbage but
+// whose entry store is intact keeps the user's entries: they are loaded, no
+// first entry is made, and the saves at the end write those same entries
+// into the store and its ".bak".
+TEST_F(SystemSettingsTest, EntriesSurviveAMissingOrDamagedIni)
+{
+    struct IniState {
+        const char* what;
+        bool present;
+        QByteArray content;
+    };
+    QByteArray garbage;
+    for (int i = 0; i < 4096; ++i)
+        garbage += char((i * 7919 + 13) & 0xFF);
+    const IniState states[] = {
+        {"missing", false, {}},
+        {"empty", true, {}},
+        {"binary garbage", true, garbage},
+    };
+
+    for (const IniState& state : states) {
+        SCOPED_TRACE(state.what);
+        // A set-up user with two entries, saved the ordinary way.
+        FreeAllEntries();
+        ResetSystemSettings();
+        SystemSettings().SetupDoneF = true;
+        NewEntry(0, QStringLiteral("図面"));
+        EntryAt(0)->TagetDir = QStringLiteral("/home/u/図面/");
+        EntryAt(0)->RevisionPath = QStringLiteral("/mnt/rev/"); // a load fills an empty one
+        EntryAt(0)->MirroringF = true;   // off by default: a reset entry would lose it
+        EntryAt(0)->UpdateListF = false; // an old-version migration would switch it on
+        NewEntry(1, QStringLiteral("モデル"));
+        EntryAt(1)->TagetDir = QStringLiteral("/home/u/モデル/");
+        EntryAt(1)->RevisionPath = EntryAt(1)->TagetDir;
+        EntryAt(1)->FileList.push_back({QStringLiteral("part.sldprt"), 4, 0});
+        CurrentEntry() = 1;
+        SaveSystemSettings();
+        SaveSystemSettings(); // the ".bak" holds the same two entries
+        const QByteArray store = readSettingsFile(EntryFileName);
+        FreeAllEntries();
+        ResetSystemSettings();
+
+        QFile::remove(settingsPath(QStringLiteral("Parvell.ini")));
+        if (state.present)
+            writeSettingsFile(QStringLiteral("Parvell.ini"), state.content);
+        reporter->messages.clear();
+
+        LoadSystemSettings();
+        ASSERT_EQ(EntryCount(), 2);
+        EXPECT_EQ(EntryAt(0)->BackUpName, QStringLiteral("図面"));
+        EXPECT_TRUE(EntryAt(0)->MirroringF);
+        EXPECT_FALSE(EntryAt(0)->UpdateListF) << "no migration of a store this version wrote";
+        EXPECT_EQ(EntryAt(1)->FileList.size(), 1u);
+        EXPECT_TRUE(SystemSettings().SetupDoneF);
+        EXPECT_FALSE(Process().flags.loadFailedF);
+        EXPECT_TRUE(reporter->messages.isEmpty()) << qPrintable(reporter->messages.join(u'|'));
+
+        // The program closes: hidden (save) and destroyed (save again).
+        SaveSystemSettings();
+        SaveSystemSettings();
+        const QStringList storeLines = QString::fromUtf8(store).split(QStringLiteral("\r\n"));
+        EXPECT_EQ(QString::fromUtf8(readSettingsFile(EntryFileName)).split(QStringLiteral("\r\n")), storeLines);
+        EXPECT_EQ(QString::fromUtf8(readSettingsFile(EntryBakFileName)).split(QStringLiteral("\r\n")), storeLines);
+    }
+}
+
+// Only a start without any entry store is a first start.
+TEST_F(SystemSettingsTest, WithoutAStoreNoEntryIsLoadedOrInvented)
+{
+    writeSettingsFile(QStringLiteral("Parvell.ini"), "\x01\x02garbage\xFF\xFE");
+    LoadSystemSettings();
+    EXPECT_EQ(EntryCount(), 0);
+    EXPECT_FALSE(SystemSettings().SetupDoneF);
+    EXPECT_FALSE(Process().flags.loadFailedF);
+    EXPECT_FALSE(exists(EntryFileName));
+}

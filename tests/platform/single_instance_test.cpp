@@ -1,4 +1,5 @@
 #include "platform/single_instance.h"
+#include "platform/standard_folders.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 TEST(SingleInstance, SecondLockInTheSameFolderFails)
 {
     QTemporaryDir dir;
@@ -21,6 +25,158 @@ TEST(SingleInstance, SecondLockInTheSameFolderFails)
     EXPECT_FALSE(second.handOver(0, 1000)); // nobody listens yet
     first.unlock();
     EXPECT_TRUE(second.tryLock());
+}
+
+namespace {
+
+// The nobody account: a user other than the one running the tests.
+constexpr uid_t OtherUid = 65534;
+
+// Folders planted where the runtime folder is looked for, in a temporary
+// tree: base/xdg (what XDG_RUNTIME_DIR names), base/run/UID (the system's
+// per-user folder) and base/tmp/parvell-UID (our own fallback).
+class RuntimeFolderChoice : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_base.isValid());
+        m_root = m_base.path() + QLatin1Char('/');
+        QDir().mkpath(m_root + QStringLiteral("run"));
+        QDir().mkpath(m_root + QStringLiteral("tmp"));
+        m_uid = ::getuid();
+    }
+
+    QString xdg() const { return m_root + QStringLiteral("xdg"); }
+    QString system() const { return m_root + QStringLiteral("run/") + QString::number(m_uid); }
+    QString fallback() const { return m_root + QStringLiteral("tmp/parvell-") + QString::number(m_uid); }
+
+    QString choose(const QString& xdgValue) const
+    {
+        return ChooseRuntimeFolder(QFile::encodeName(xdgValue), m_root + QStringLiteral("run/"),
+                                   m_root + QStringLiteral("tmp/"), m_uid);
+    }
+
+    static void makeFolder(const QString& path, mode_t mode)
+    {
+        ASSERT_TRUE(QDir().mkpath(path));
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    }
+
+    // Hands the folder to another user; false when this account may not.
+    static bool giveAway(const QString& path)
+    {
+        return ::lchown(QFile::encodeName(path).constData(), OtherUid, OtherUid) == 0;
+    }
+
+    static mode_t modeOf(const QString& path)
+    {
+        struct stat st {};
+        ::lstat(QFile::encodeName(path).constData(), &st);
+        return st.st_mode & 07777;
+    }
+
+    QTemporaryDir m_base;
+    QString m_root;
+    uid_t m_uid = 0;
+};
+
+} // namespace
+
+TEST_F(RuntimeFolderChoice, TakesTheFirstFolderThatIsPrivateToTheUser)
+{
+    makeFolder(xdg(), 0700);
+    makeFolder(system(), 0700);
+    makeFolder(m_root + QStringLiteral("private"), 0700);
+    ASSERT_TRUE(QFile::link(m_root + QStringLiteral("private"), m_root + QStringLiteral("link")));
+    const struct {
+        const char* what;
+        QString xdgValue;
+        mode_t xdgMode;
+        mode_t systemMode;
+        QString expected;
+    } cases[] = {
+        {"desktop or systemd timer", xdg(), 0700, 0700, xdg() + QLatin1Char('/')},
+        {"trailing slash", xdg() + QLatin1Char('/'), 0700, 0700, xdg() + QLatin1Char('/')},
+        {"cron: no XDG_RUNTIME_DIR", QString(), 0700, 0700, system() + QLatin1Char('/')},
+        {"XDG folder others can enter", xdg(), 0750, 0700, system() + QLatin1Char('/')},
+        {"XDG folder missing", m_root + QStringLiteral("missing"), 0700, 0700, system() + QLatin1Char('/')},
+        {"XDG is a link", m_root + QStringLiteral("link"), 0700, 0700, system() + QLatin1Char('/')},
+        {"relative XDG", QStringLiteral("xdg"), 0700, 0700, system() + QLatin1Char('/')},
+        {"system folder others can read", QString(), 0700, 0755, fallback() + QLatin1Char('/')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::chmod(QFile::encodeName(xdg()).constData(), c.xdgMode), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(system()).constData(), c.systemMode), 0);
+        EXPECT_EQ(choose(c.xdgValue), c.expected);
+    }
+}
+
+TEST_F(RuntimeFolderChoice, MakesItsOwnPrivateFolderWhenTheSystemHasNone)
+{
+    const QString chosen = choose(QString());
+    EXPECT_EQ(chosen, fallback() + QLatin1Char('/'));
+    EXPECT_TRUE(QFileInfo(fallback()).isDir());
+    EXPECT_EQ(modeOf(fallback()), mode_t(0700));
+    // A second start (cron after the desktop) finds the same folder.
+    EXPECT_EQ(choose(QString()), chosen);
+}
+
+TEST_F(RuntimeFolderChoice, RefusesPlantedFolders)
+{
+    // Each case plants something at the fallback's name before the choice;
+    // nothing else is usable, so the answer must be "none", never "/".
+    struct Plant {
+        const char* what;
+        std::function<bool(const QString& at)> plant; // false: cannot be planted here
+    };
+    const QString elsewhere = m_root + QStringLiteral("elsewhere");
+    makeFolder(elsewhere, 0700);
+    const Plant plants[] = {
+        {"a folder of another user", [](const QString& at) {
+             makeFolder(at, 0700);
+             return giveAway(at);
+         }},
+        {"a link to a private folder", [&](const QString& at) { return QFile::link(elsewhere, at); }},
+        {"a folder others can enter", [](const QString& at) {
+             makeFolder(at, 0755);
+             return true;
+         }},
+        {"a file", [](const QString& at) {
+             QFile f(at);
+             return f.open(QIODevice::WriteOnly);
+         }},
+    };
+    for (const Plant& p : plants) {
+        SCOPED_TRACE(p.what);
+        ASSERT_TRUE(QDir(m_root + QStringLiteral("tmp")).removeRecursively());
+        QDir().mkpath(m_root + QStringLiteral("tmp"));
+        if (!p.plant(fallback())) {
+            std::cout << "[  SKIPPED ] " << p.what << ": cannot be planted without root rights\n";
+            continue;
+        }
+        EXPECT_EQ(choose(QString()), QString());
+        EXPECT_TRUE(QFileInfo(elsewhere).isDir());
+    }
+}
+
+TEST_F(RuntimeFolderChoice, RefusesAnXdgFolderOfAnotherUser)
+{
+    makeFolder(xdg(), 0700);
+    if (!giveAway(xdg()))
+        GTEST_SKIP() << "handing a folder to another user needs root rights";
+    makeFolder(system(), 0700);
+    EXPECT_EQ(choose(xdg()), system() + QLatin1Char('/'));
+    ASSERT_TRUE(giveAway(system()));
+    EXPECT_EQ(choose(xdg()), fallback() + QLatin1Char('/'));
+}
+
+TEST(SingleInstance, WithoutAFolderItIsUnavailable)
+{
+    SingleInstance instance(QStringLiteral("/nonexistent-parvell-test/"));
+    EXPECT_TRUE(instance.available());
+    EXPECT_FALSE(instance.tryLock());
+    EXPECT_FALSE(instance.lockHeldElsewhere()); // the lock cannot be made: no other copy is to blame
 }
 
 namespace {
@@ -38,7 +194,9 @@ protected:
         m_env = QProcessEnvironment::systemEnvironment();
         m_env.insert(QStringLiteral("HOME"), m_home.path());
         m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QStringLiteral("/config"));
-        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path() + QStringLiteral("/runtime"));
+        if (m_runtime.isEmpty())
+            m_runtime = m_home.path() + QStringLiteral("/runtime/");
+        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
         m_env.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), m_home.path() + QStringLiteral("/Documents"));
         m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
@@ -47,7 +205,7 @@ protected:
         m_first.start(QStringLiteral(PARVELL_BINARY), {});
         ASSERT_TRUE(m_first.waitForStarted(5000));
         // The running copy listens once its window exists.
-        const QString socket = m_home.path() + QStringLiteral("/runtime/ParvellMutex.sock");
+        const QString socket = m_runtime + QStringLiteral("ParvellMutex.sock");
         QElapsedTimer timer;
         timer.start();
         while (!QFileInfo::exists(socket) && timer.elapsed() < 20000)
@@ -86,12 +244,38 @@ protected:
     }
 
     QTemporaryDir m_home;
+    QString m_runtime; // the first copy's XDG_RUNTIME_DIR, with "/"
     QProcessEnvironment m_env;
     QProcess m_first;
     QString m_collected;
 };
 
+// The first copy started from the desktop, whose session names the runtime
+// folder; later starts come from cron, which names none.
+class DesktopThenCron : public TwoCopies {
+protected:
+    void SetUp() override
+    {
+        m_runtime = ChooseRuntimeFolder(QByteArray(), QStringLiteral("/run/user/"), QStringLiteral("/tmp/"), ::getuid());
+        ASSERT_FALSE(m_runtime.isEmpty()) << "this machine offers no private runtime folder";
+        // The folder is shared with every earlier run of this test, whose
+        // copies end by a signal (no clean-up): their files go first.
+        for (const char* name : {"ParvellMutex.lock", "ParvellMutex.sock"})
+            QFile::remove(m_runtime + QString::fromLatin1(name));
+        TwoCopies::SetUp();
+        m_env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    }
+};
+
 } // namespace
+
+TEST_F(DesktopThenCron, ACronStartHandsOverToTheDesktopCopy)
+{
+    EXPECT_EQ(startSecond({QStringLiteral("/t")}), 0);
+    const QString out = firstOutput();
+    EXPECT_TRUE(out.contains(QStringLiteral("OM_TRAYOPEN3 1"))) << out.toStdString();
+    EXPECT_EQ(m_first.state(), QProcess::Running) << m_first.exitCode();
+}
 
 TEST_F(TwoCopies, SecondCopyHandsOverTaskFlagAndEnds)
 {

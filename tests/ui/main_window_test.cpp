@@ -7,9 +7,13 @@
 #include "support/temp_tree.h"
 #include "ui/item_list_view.h"
 #include "ui/main_commands.h"
+#include "ui/message_box_reporter.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -147,6 +151,55 @@ TEST_F(MainWindowTest, ClosingInTrayModeHidesAndSavesOnce)
     EXPECT_TRUE(QFileInfo::exists(m_settings + QStringLiteral("Parvell.ini")));
 }
 
+// A scheduled start while a modal dialog is open is refused and logged: Qt
+// keeps the main window enabled under a modal dialog, so that alone says
+// nothing.
+TEST_F(MainWindowTest, AScheduledStartIsRefusedWhileAModalDialogIsOpen)
+{
+    TParvellMainForm window;
+    window.show();
+    const QString refused = QStringLiteral("Error:ｽｹｼﾞｭｰﾙされたﾀｽｸの実行が中止されました。");
+    QDialog dialog(&window);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    ASSERT_TRUE(window.isEnabled());
+
+    Process().flags.taskModeF = true;
+    window.AppOpenAutoExec(true); // the "/t" start timer
+    EXPECT_FALSE(window.jobRunning());
+    window.trayOpen3(1); // a hand-over from a "/t" start
+    EXPECT_FALSE(window.jobRunning());
+    EXPECT_EQ(window.jobState().ErrorCount.load(), 2);
+    EXPECT_EQ(window.jobLog().LogLines.count(refused), 2);
+
+    // Once the dialog is gone the task starts.
+    dialog.close();
+    ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+    window.trayOpen3(1);
+    EXPECT_TRUE(window.jobRunning());
+    QElapsedTimer timer;
+    timer.start();
+    while (window.jobRunning() && timer.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(window.jobRunning());
+}
+
+// A box of an unattended run that took its safe answer leaves its note in
+// the job log while a job runs; without a job someone else has to say it.
+TEST_F(MainWindowTest, UnattendedNotesGoToTheJobLogWhileAJobRuns)
+{
+    TParvellMainForm window;
+    window.show();
+    const QString note = UnansweredBoxNote(QStringLiteral("いいえ"), QStringLiteral("上書きしますか?"));
+    EXPECT_FALSE(window.noteJobLine(note));
+    EXPECT_FALSE(window.jobLog().LogLines.contains(note));
+    window.jobState().JobRunningF = true;
+    EXPECT_TRUE(window.noteJobLine(note));
+    EXPECT_TRUE(window.jobLog().LogLines.contains(note));
+    window.jobState().JobRunningF = false;
+}
+
 namespace {
 
 // Items that exist on disk in the first entry's target folder.
@@ -227,7 +280,11 @@ TEST_F(ItemCommandsTest, DeletingAsksPerFileAndStopsOnCancel)
 {
     TParvellMainForm window;
     window.show();
-    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.mkdir(QStringLiteral("data"))));
+    // The trash of a home of its own (read once per process by the trash).
+    qputenv("HOME", QFile::encodeName(m_home.root()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path(QStringLiteral("data"))));
+    const QString oldCwd = QDir::currentPath();
+    QDir::setCurrent(m_home.mkdir(QStringLiteral("cwd")));
     selectRows(window, {0, 1, 2});
     m_reporter.answers = {AnswerNo, AnswerYes, AnswerCancel};
     window.commands()->DelFileAction->trigger();
@@ -236,7 +293,9 @@ TEST_F(ItemCommandsTest, DeletingAsksPerFileAndStopsOnCancel)
     EXPECT_FALSE(QFileInfo::exists(m_target + QStringLiteral("b.dwg")));
     EXPECT_TRUE(QFileInfo::exists(m_target + QStringLiteral("c.dwg")));
     EXPECT_EQ(EntryAt(0)->FileList.size(), 3u);
-    qunsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(TempTree::read(m_home.path(QStringLiteral("data/Trash/files/b.dwg"))), QByteArray("b.dwg"));
+    EXPECT_TRUE(QDir(m_home.path(QStringLiteral("cwd"))).isEmpty());
+    QDir::setCurrent(oldCwd);
 }
 
 TEST_F(ItemCommandsTest, EnterAndEscWithNothingToDoDoNothing)

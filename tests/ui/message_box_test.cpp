@@ -1,0 +1,85 @@
+// The message boxes of a scheduled run close by themselves with their safe
+// answer; those of a run by hand wait for the user.
+
+#include "ui/message_box_reporter.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+QMessageBox* openBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
+
+} // namespace
+
+TEST(UnattendedBoxes, TakeTheirSafeAnswerAndSaySo)
+{
+    MessageBoxReporter reporter;
+    reporter.setUnattended(true);
+    reporter.setUnansweredTimeout(50);
+    QStringList notes;
+    reporter.setNoteLine([&](const QString& line) {
+        notes << line;
+        return true;
+    });
+
+    const QString question = QStringLiteral("plan.dwg\rを上書きしますか?");
+    const struct {
+        const char* what;
+        std::function<int()> ask;
+        int safe;
+        const char* answer;
+    } cases[] = {
+        {"Yes/No", [&] { return int(reporter.confirmYesNo(question)); }, 0, "いいえ"},
+        {"Yes/No/All", [&] { return reporter.confirmYesNoAll(question, true); }, AnswerNo, "いいえ"},
+        {"OK/Cancel", [&] { return int(reporter.confirmOKCancel(question)); }, 0, "ｷｬﾝｾﾙ"},
+        {"message", [&] { reporter.messageOK(question); return 0; }, 0, "OK"},
+        {"plain message", [&] { reporter.messagePlain(question); return 0; }, 0, "OK"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        notes.clear();
+        EXPECT_EQ(c.ask(), c.safe);
+        EXPECT_EQ(notes, QStringList{UnansweredBoxNote(QString::fromUtf8(c.answer), question)});
+        EXPECT_EQ(openBox(), nullptr);
+    }
+    EXPECT_TRUE(UnansweredBoxNote(QStringLiteral("いいえ"), question).contains(QStringLiteral("plan.dwg を上書きしますか?")));
+}
+
+TEST(UnattendedBoxes, AnAnswerInTimeCounts)
+{
+    MessageBoxReporter reporter;
+    reporter.setUnattended(true);
+    bool noted = false;
+    reporter.setNoteLine([&](const QString&) { return noted = true; });
+    QTimer::singleShot(0, [] {
+        if (QMessageBox* box = openBox())
+            box->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_TRUE(reporter.confirmYesNo(QStringLiteral("続けますか?")));
+    EXPECT_FALSE(noted);
+}
+
+TEST(InteractiveBoxes, WaitForTheUser)
+{
+    MessageBoxReporter reporter; // a run by hand
+    reporter.setUnansweredTimeout(10);
+    bool noted = false;
+    reporter.setNoteLine([&](const QString&) { return noted = true; });
+    bool stillOpen = false;
+    // Long after the (shortened) timeout the box is still there.
+    QTimer::singleShot(300, [&] {
+        QMessageBox* box = openBox();
+        stillOpen = box != nullptr;
+        if (box)
+            box->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_TRUE(reporter.confirmYesNo(QStringLiteral("続けますか?")));
+    EXPECT_TRUE(stillOpen);
+    EXPECT_FALSE(noted);
+}
