@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/rounding.h"
+
 #include <QPoint>
 #include <QRect>
 
@@ -31,8 +33,6 @@ double DpiX();
 double DpiY();
 void RefreshDisplayScale();
 
-// Rounds to the nearest integer, halves to the even neighbour.
-int RoundHalfEven(double value);
 
 // towardsScreen: value x scale; else value / scale; rounded half to even.
 int ScaleValue(int value, double scale, bool towardsScreen);

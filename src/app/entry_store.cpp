@@ -7,9 +7,9 @@
 #include "app/process_state.h"
 #include "app/system_settings.h"
 #include "app/window_hooks.h"
-#include "engine/atomic_write.h"
+#include "platform/atomic_write.h"
 #include "engine/file_time.h"
-#include "engine/messages.h"
+#include "platform/messages.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "app/ini_file.h"
 
 #include "app/legacy_text.h"
-#include "engine/atomic_write.h"
+#include "platform/atomic_write.h"
 
 #include <QFile>
 

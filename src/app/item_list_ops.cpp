@@ -1,6 +1,6 @@
 #include "app/item_list_ops.h"
 
-#include "engine/messages.h"
+#include "platform/messages.h"
 #include "engine/path_routines.h"
 
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "app/window_hooks.h"
 #include "engine/file_time.h"
 #include "engine/list_save.h"
-#include "engine/messages.h"
+#include "platform/messages.h"
 
 #include <QFileInfo>
 

@@ -3,7 +3,7 @@
 #include "app/ini_file.h"
 #include "engine/file_copy.h"
 #include "engine/file_delete.h"
-#include "engine/messages.h"
+#include "platform/messages.h"
 #include "engine/path_routines.h"
 #include "engine/shell_routines.h"
 #include "platform/desktop_open.h"

@@ -9,7 +9,7 @@
 #include "app/startup.h"
 #include "app/window_hooks.h"
 #include "engine/list_save.h"
-#include "engine/messages.h"
+#include "platform/messages.h"
 
 #include <QFileInfo>
 

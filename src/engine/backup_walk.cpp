@@ -1,14 +1,14 @@
 #include "engine/job_thread.h"
 
-#include "engine/atomic_write.h"
+#include "platform/atomic_write.h"
 #include "engine/backup_data_file.h"
 #include "engine/dir_reader.h"
 #include "engine/file_copy.h"
 #include "engine/file_time.h"
 #include "engine/path_routines.h"
 #include "engine/selection_rules.h"
-#include "engine/system_error.h"
-#include "engine/temp_file.h"
+#include "platform/system_error.h"
+#include "platform/temp_file.h"
 
 #include <QDate>
 #include <QDir>

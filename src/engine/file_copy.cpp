@@ -1,8 +1,8 @@
 #include "engine/file_copy.h"
 
 #include "engine/job_lines.h"
-#include "engine/system_error.h"
-#include "engine/temp_file.h"
+#include "platform/system_error.h"
+#include "platform/temp_file.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "engine/file_delete.h"
 
-#include "engine/messages.h"
+#include "platform/messages.h"
 #include "engine/path_routines.h"
-#include "engine/system_error.h"
+#include "platform/system_error.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "engine/folder_checks.h"
 
-#include "engine/messages.h"
+#include "platform/messages.h"
 #include "engine/path_routines.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "engine/job_model.h"
 #include "engine/list_save.h"
-#include "engine/messages.h"
+#include "platform/messages.h"
 
 #include <QDir>
 #include <QFile>

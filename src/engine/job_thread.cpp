@@ -2,7 +2,7 @@
 
 #include "engine/folder_checks.h"
 #include "engine/folder_identity.h"
-#include "engine/messages.h"
+#include "platform/messages.h"
 #include "engine/path_routines.h"
 
 #include <QDir>

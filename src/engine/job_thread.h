@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/data_rec.h"
+#include "engine/data_rec.h"
 #include "engine/job_host.h"
 #include "engine/job_lines.h"
 #include "engine/job_model.h"

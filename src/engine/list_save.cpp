@@ -1,9 +1,9 @@
 #include "engine/list_save.h"
 
-#include "engine/atomic_write.h"
+#include "platform/atomic_write.h"
 #include "engine/file_copy.h"
 #include "engine/job_lines.h"
-#include "engine/messages.h"
+#include "platform/messages.h"
 
 
 bool WriteListUtf8(const QStringList& lines, const QString& path)

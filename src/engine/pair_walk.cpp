@@ -5,8 +5,8 @@
 #include "engine/file_delete.h"
 #include "engine/path_routines.h"
 #include "engine/selection_rules.h"
-#include "engine/system_error.h"
-#include "engine/temp_file.h"
+#include "platform/system_error.h"
+#include "platform/temp_file.h"
 #include "engine/time_resolution.h"
 
 #include <QByteArray>

@@ -3,7 +3,7 @@
 #include "engine/dir_reader.h"
 #include "engine/folder_checks.h"
 #include "engine/job_lines.h"
-#include "engine/messages.h"
+#include "platform/messages.h"
 #include "engine/regex16.h"
 
 #include <QFile>

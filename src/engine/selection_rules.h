@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/data_rec.h"
+#include "engine/data_rec.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "engine/shell_routines.h"
 
-#include "engine/messages.h"
+#include "platform/messages.h"
 #include "engine/path_routines.h"
 #include "platform/clipboard.h"
 #include "platform/desktop_open.h"

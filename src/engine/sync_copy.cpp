@@ -6,7 +6,7 @@
 #include "engine/job_log.h"
 #include "engine/job_thread.h"
 #include "engine/list_save.h"
-#include "engine/messages.h"
+#include "platform/messages.h"
 #include "engine/path_routines.h"
 #include "engine/selection_rules.h"
 

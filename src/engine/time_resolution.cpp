@@ -1,6 +1,6 @@
 #include "engine/time_resolution.h"
 
-#include "engine/temp_file.h"
+#include "platform/temp_file.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "text/product_message.h"
 
-#include "engine/messages.h"
+#include "platform/messages.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "text/text_file.h"
 
-#include "engine/atomic_write.h"
+#include "platform/atomic_write.h"
 #include "text/char_detect.h"
 
 #include <QFile>

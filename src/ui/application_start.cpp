@@ -2,7 +2,7 @@
 
 #include "app/process_state.h"
 #include "app/startup.h"
-#include "engine/messages.h"
+#include "platform/messages.h"
 #include "platform/single_instance.h"
 #include "ui/message_box_reporter.h"
 #include "ui/main_window.h"

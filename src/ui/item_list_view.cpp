@@ -1,7 +1,7 @@
 #include "ui/item_list_view.h"
 
 #include "app/item_list_ops.h"
-#include "engine/messages.h"
+#include "platform/messages.h"
 #include "engine/path_routines.h"
 #include "ui/image_set.h"
 

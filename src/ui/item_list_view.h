@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/data_rec.h"
-#include "engine/entry_lookups.h"
+#include "engine/data_rec.h"
+#include "app/entry_lookups.h"
 
 #include <QTreeWidget>
 

@@ -11,7 +11,7 @@
 #include "engine/file_time.h"
 #include "engine/folder_checks.h"
 #include "engine/job_host_relay.h"
-#include "engine/messages.h"
+#include "platform/messages.h"
 #include "engine/path_routines.h"
 #include "engine/shell_routines.h"
 #include "ui/image_set.h"

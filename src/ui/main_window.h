@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/entry_lookups.h"
+#include "app/entry_lookups.h"
 #include "engine/job_log.h"
 #include "engine/job_model.h"
 

@@ -10,7 +10,7 @@
 #include "engine/file_delete.h"
 #include "engine/job_host_relay.h"
 #include "engine/job_thread.h"
-#include "engine/messages.h"
+#include "platform/messages.h"
 #include "engine/sync_copy.h"
 #include "text/editor/vovevu.h"
 #include "ui/item_list_view.h"

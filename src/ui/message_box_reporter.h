@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/messages.h"
+#include "platform/messages.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "ui/widget_routines.h"
 
-#include "engine/messages.h"
+#include "platform/messages.h"
 
 #include <QComboBox>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "ui/window_texts.h"
 
-#include "app/data_rec.h"
+#include "engine/data_rec.h"
 
 QString WindowTitle(bool allModeF, const TDataRec& entry)
 {

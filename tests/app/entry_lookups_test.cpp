@@ -1,4 +1,4 @@
-#include "engine/entry_lookups.h"
+#include "app/entry_lookups.h"
 
 #include "app/entry_store.h"
 #include "engine/file_time.h"

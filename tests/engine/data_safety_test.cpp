@@ -4,7 +4,7 @@
 // without a word.
 #include "engine/folder_identity.h"
 #include "engine/job_thread.h"
-#include "engine/temp_file.h"
+#include "platform/temp_file.h"
 
 #include "recording_host.h"
 #include "support/temp_tree.h"

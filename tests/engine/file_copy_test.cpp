@@ -1,7 +1,7 @@
 #include "engine/file_copy.h"
 
 #include "engine/job_lines.h"
-#include "engine/system_error.h"
+#include "platform/system_error.h"
 #include "support/temp_tree.h"
 
 #include <QDir>

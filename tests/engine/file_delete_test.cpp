@@ -1,6 +1,6 @@
 #include "engine/file_delete.h"
 
-#include "engine/system_error.h"
+#include "platform/system_error.h"
 #include "support/temp_tree.h"
 
 #include <QDir>

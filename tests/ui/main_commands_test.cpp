@@ -1,6 +1,6 @@
 #include "ui/main_commands.h"
 
-#include "app/data_rec.h"
+#include "engine/data_rec.h"
 
 #include <QAction>
 #include <QMainWindow>

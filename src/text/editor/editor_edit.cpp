@@ -2,7 +2,7 @@
 // editor model.
 #include "text/editor/editor_model.h"
 
-#include "engine/messages.h"
+#include "platform/messages.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

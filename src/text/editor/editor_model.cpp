@@ -1,6 +1,6 @@
 #include "text/editor/editor_model.h"
 
-#include "engine/messages.h"
+#include "platform/messages.h"
 #include "text/editor/editor_font.h"
 #include "text/text_file.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/display_scale.h"
+#include "platform/rounding.h"
 #include "text/editor/editor_metrics.h"
 #include "text/editor/editor_types.h"
 #include "text/editor/editor_undo.h"

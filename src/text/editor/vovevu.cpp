@@ -1,6 +1,6 @@
 #include "text/editor/vovevu.h"
 
-#include "engine/messages.h"
+#include "platform/messages.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
-#include "engine/atomic_write.h"
+#include "platform/atomic_write.h"
 
-#include "engine/system_error.h"
-#include "engine/temp_file.h"
+#include "platform/system_error.h"
+#include "platform/temp_file.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
-#include "engine/entry_lookups.h"
+#include "app/entry_lookups.h"
 
 #include "app/entry_store.h"
-#include "engine/messages.h"
+#include "platform/messages.h"
 #include "engine/path_routines.h"
 
 #include <unicode/coll.h>

@@ -1,4 +1,4 @@
-#include "engine/system_error.h"
+#include "platform/system_error.h"
 
 namespace {
 thread_local int t_lastError = 0;

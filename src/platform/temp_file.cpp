@@ -1,4 +1,4 @@
-#include "engine/temp_file.h"
+#include "platform/temp_file.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "engine/messages.h"
+#include "platform/messages.h"
 
 #include <atomic>
 #include <cstdio>
