@@ -14,6 +14,7 @@ packages=(
   libglib2.0-dev
   xdg-utils rsync
   dosfstools fusefat exfatprogs exfat-fuse
+  desktop-file-utils appstream
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/command_line.h"
 #include "app/ini_file.h"
 #include "engine/file_copy.h"
 #include "engine/file_delete.h"
@@ -87,7 +88,4 @@ void ReadStartFlags(const QString& iniPath, bool migrated, ProcessFlags& flags)
     }
 }
 
-bool IsTaskArgument(const QStringList& arguments)
-{
-    return arguments.size() >= 2 && arguments.at(1).compare(QLatin1String("/t"), Qt::CaseInsensitive) == 0;
-}
+bool IsTaskArgument(const QStringList& arguments) { return ReadCommandLine(arguments) == TCommandLine::Task; }

@@ -5,6 +5,7 @@
 #include "platform/messages.h"
 #include "platform/single_instance.h"
 #include "ui/message_box_reporter.h"
+#include "ui/program_icon.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -58,6 +59,10 @@ int RunParvell(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Parvell"));
     QApplication::setApplicationDisplayName(QStringLiteral("Parvell"));
+    // The icon of the window, the task bar and the tray, and the desktop
+    // entry the window belongs to.
+    QApplication::setWindowIcon(ProgramIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("parvell"));
     QApplication::setQuitOnLastWindowClosed(true);
 
     MessageBoxReporter reporter;
