@@ -163,6 +163,20 @@ TEST_F(ScheduledRun, RunsWithoutADisplay)
     expectCopiesAndLog(run({QStringLiteral("/t")}));
 }
 
+// cron starts a program with almost nothing: no display, no session bus, no
+// runtime folder, no XDG folders; the settings are found under ~/.config.
+TEST_F(ScheduledRun, RunsFromCronsBareEnvironment)
+{
+    ASSERT_TRUE(QFile::link(m_home.path(QStringLiteral("config")), m_home.path(QStringLiteral(".config"))));
+    QProcessEnvironment bare;
+    bare.insert(QStringLiteral("HOME"), m_home.root());
+    bare.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    bare.insert(QStringLiteral("SHELL"), QStringLiteral("/bin/sh"));
+    bare.insert(QStringLiteral("LOGNAME"), qEnvironmentVariable("LOGNAME", QStringLiteral("root")));
+    m_env = bare;
+    expectCopiesAndLog(run({QStringLiteral("/t")}));
+}
+
 TEST_F(ScheduledRun, AStartByHandWithoutADisplaySaysWhyItEnds)
 {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
