@@ -1,6 +1,7 @@
 #include "app/ini_file.h"
 
 #include "app/legacy_text.h"
+#include "platform/stored_file.h"
 #include "platform/atomic_write.h"
 
 #include <QFile>
@@ -43,9 +44,10 @@ bool IniFile::load(const QString& path)
     QFile file(path);
     if (!file.exists())
         return true;
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!ReadStoredFile(path, bytes))
         return false;
-    parse(file.readAll());
+    parse(bytes);
     return true;
 }
 

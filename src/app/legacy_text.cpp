@@ -1,5 +1,7 @@
 #include "app/legacy_text.h"
 
+#include "platform/stored_file.h"
+
 #include <QFile>
 #include <QStringDecoder>
 
@@ -79,11 +81,8 @@ QStringList SplitTextLines(const QString& text)
 bool ReadTextLines(const QString& path, QStringList& lines)
 {
     lines.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    QByteArray bytes;
+    if (!ReadStoredFile(path, bytes))
         return false;
     lines = SplitTextLines(DecodeStoredText(bytes));
     return true;

@@ -1,5 +1,7 @@
 #include "engine/backup_data_file.h"
 
+#include "platform/stored_file.h"
+
 #include <QFile>
 
 #include <sys/stat.h>
@@ -47,6 +49,7 @@ QStringList splitLines(const QString& text)
 bool TBackUpDataFile::load(const QString& path)
 {
     m_exists = false;
+    m_tooLarge = false;
     m_writtenNs = 0;
     m_raw.clear();
     m_lines.clear();
@@ -58,8 +61,11 @@ bool TBackUpDataFile::load(const QString& path)
     struct stat st {};
     if (::fstat(file.handle(), &st) == 0)
         m_writtenNs = qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    m_raw = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    // A data file larger than any folder could need is damaged: it is
+    // treated as missing (the folder is taken whole once) rather than read.
+    m_raw = file.read(StoredFileLimit + 1);
+    if (file.error() != QFileDevice::NoError || m_raw.size() > StoredFileLimit) {
+        m_tooLarge = m_raw.size() > StoredFileLimit;
         m_raw.clear();
         return false;
     }

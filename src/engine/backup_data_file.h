@@ -15,6 +15,8 @@ public:
     // Whether the file was read, and when it was last written (nanoseconds
     // since the epoch).
     bool exists() const { return m_exists; }
+    // Whether it was not read because it is far larger than any data file.
+    bool tooLarge() const { return m_tooLarge; }
     qint64 writtenNs() const { return m_writtenNs; }
     // The bytes as read, for telling whether a rewrite would change them.
     const QByteArray& raw() const { return m_raw; }
@@ -28,6 +30,7 @@ public:
 
 private:
     bool m_exists = false;
+    bool m_tooLarge = false;
     qint64 m_writtenNs = 0;
     QByteArray m_raw;
     QStringList m_lines;

@@ -63,8 +63,11 @@ void TBackUpJobThread::BackupWalk(int index, const QString& folder, bool deeperF
         struct timespec lookStart {};
         ::clock_gettime(CLOCK_REALTIME, &lookStart);
         TBackUpDataFile old;
-        if (revisionF)
-            old.load(folder + BackUpDataFileName);
+        if (revisionF && !old.load(folder + BackUpDataFileName) && old.tooLarge()) {
+            Report(QStringLiteral("Error:") + folder + QStringLiteral("のﾁｪｯｸ中にｴﾗｰが発生しました。"), LineKind::Errors,
+                   true);
+            CountError();
+        }
         QStringList newList;
         QStringList names;
         bool changed = false;

@@ -155,6 +155,20 @@ bool holdsSource(const QString& folder, const QString& sourceRoot)
     return canonicalSource == canonicalFolder || canonicalSource.startsWith(AddBackslash(canonicalFolder));
 }
 
+void keepFolderTime(const QString& source, const QString& copy)
+{
+    struct stat from {};
+    struct stat to {};
+    const QByteArray nativeCopy = QFile::encodeName(copy);
+    if (::stat(QFile::encodeName(source).constData(), &from) != 0 || ::lstat(nativeCopy.constData(), &to) != 0
+        || !S_ISDIR(to.st_mode))
+        return;
+    if (from.st_mtim.tv_sec == to.st_mtim.tv_sec && from.st_mtim.tv_nsec == to.st_mtim.tv_nsec)
+        return;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, from.st_mtim};
+    ::utimensat(AT_FDCWD, nativeCopy.constData(), times, AT_SYMLINK_NOFOLLOW);
+}
+
 bool isFolderKind(DirReader::Kind kind) { return kind == DirReader::Kind::Folder || kind == DirReader::Kind::LinkToFolder; }
 
 } // namespace
@@ -362,7 +376,12 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
     if (dir.error() != 0 && !StopRequested()) {
         Report(QStringLiteral("Error:") + walkFolder + QStringLiteral(" にアクセスできません"), LineKind::Errors, true);
         CountError();
+        return;
     }
+    // The copy of a folder keeps the folder's own time, as its files do; it
+    // is set once the folder's contents are written.
+    if (!StopRequested())
+        keepFolderTime(walkFolder, partnerFolder);
 }
 
 bool TBackUpJobThread::MovedCopyHolds(const QString& source, const QString& copy, const struct stat& seen)

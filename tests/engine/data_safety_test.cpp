@@ -537,4 +537,49 @@ TEST_F(DataSafety, ANameWithALineBreakDoesNotRetakeTheFolderEveryRun)
     EXPECT_EQ(third.state.ErrorCount, 0);
 }
 
+// A data file of hundreds of megabytes is damaged, not a folder's record:
+// it is never read whole; the folder is taken once and the file rewritten.
+TEST_F(DataSafety, AHugeDataFileIsTreatedAsDamagedNotRead)
+{
+    write(QStringLiteral("target/a.dwg"), "a");
+    const QString data = target + QStringLiteral("BackUpData.dat");
+    {
+        QFile f(data);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(300) << 20)); // sparse: no disk space used
+    }
+    JobRun r;
+    run(r, revision());
+    EXPECT_EQ(r.state.CopiedCount, 1);
+    EXPECT_EQ(r.state.ErrorCount, 1);
+    EXPECT_EQ(r.host.matching(QStringLiteral("のﾁｪｯｸ中にｴﾗｰが発生しました。")).size(), 1);
+    EXPECT_LT(QFileInfo(data).size(), 1000);
+    JobRun again;
+    run(again, revision());
+    EXPECT_EQ(again.state.CopiedCount, 0);
+    EXPECT_EQ(again.state.ErrorCount, 0);
+}
+
+// Copied folders keep their source folder's time, as rsync -a does.
+TEST_F(DataSafety, CopiedFoldersKeepTheirSourceFoldersTime)
+{
+    write(QStringLiteral("target/sub/deep/a.dwg"), "a");
+    write(QStringLiteral("target/sub/b.dwg"), "b");
+    const QDateTime old(QDate(2023, 3, 4), QTime(5, 6, 7));
+    for (const char* folder : {"target/sub/deep", "target/sub"}) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {old.toSecsSinceEpoch(), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(tree.path(QString::fromLatin1(folder))).constData(), times, 0), 0);
+    }
+    TDataRec e = entry();
+    e.MirrorDelF = true;
+    JobRun r;
+    run(r, e);
+    EXPECT_EQ(QFileInfo(mirror + QStringLiteral("sub")).lastModified(), old);
+    EXPECT_EQ(QFileInfo(mirror + QStringLiteral("sub/deep")).lastModified(), old);
+    const QString two = tree.path(QStringLiteral("two/"));
+    JobRun sync;
+    runSync(sync, target, two, false, false);
+    EXPECT_EQ(QFileInfo(two + QStringLiteral("sub/deep")).lastModified(), old);
+}
+
 } // namespace
