@@ -284,10 +284,12 @@ TEST_F(TwoCopies, SecondCopyHandsOverTaskFlagAndEnds)
     EXPECT_EQ(m_first.state(), QProcess::Running);
 
     EXPECT_EQ(startSecond({}), 0);
-    EXPECT_EQ(startSecond({QStringLiteral("x"), QStringLiteral("/T")}), 0);
+    // Only the first argument counts: an unknown one is refused with the
+    // usage text and hands nothing over.
+    EXPECT_EQ(startSecond({QStringLiteral("x"), QStringLiteral("/T")}), 2);
     EXPECT_EQ(startSecond({QStringLiteral("/T")}), 0);
     const QString out = firstOutput();
-    EXPECT_EQ(out.count(QStringLiteral("OM_TRAYOPEN3 0")), 2);
+    EXPECT_EQ(out.count(QStringLiteral("OM_TRAYOPEN3 0")), 1);
     EXPECT_EQ(out.count(QStringLiteral("OM_TRAYOPEN3 1")), 2);
     EXPECT_EQ(m_first.state(), QProcess::Running);
 }
