@@ -1,0 +1,70 @@
+// Writes a demonstration home for screenshots: a settings folder with two
+// backup entries and the folders they protect, filled with a few drawings.
+// Usage: parvell_demo_settings <home folder>
+#include "app/entry_store.h"
+#include "app/process_state.h"
+#include "app/system_settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+void write(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(content);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fputs("usage: parvell_demo_settings <home folder>\n", stderr);
+        return 2;
+    }
+    const QString home = QDir(QString::fromLocal8Bit(argv[1])).absolutePath() + QLatin1Char('/');
+    const QString settings = home + QStringLiteral(".config/Corvane_Ridge SoftWare/Parvell/");
+    QDir().mkpath(settings);
+    const QString work = home + QStringLiteral("図面/");
+    const QString models = home + QStringLiteral("モデル/");
+    for (const char* name : {"平面図.dwg", "立面図.dwg", "断面図.dwg", "仕様書.docx", "見積書.xlsx"})
+        write(work + QString::fromUtf8(name), QByteArray(4096, 'd'));
+    for (const char* name : {"本体.sldprt", "ふた.sldprt", "組立.sldasm", "部品/ねじ.sldprt", "部品/ばね.sldprt"})
+        write(models + QString::fromUtf8(name), QByteArray(8192, 'm'));
+
+    Process().folders.settings = settings;
+    Process().folders.iniPath = settings + QStringLiteral("Parvell.ini");
+    ResetSystemSettings();
+    SystemSettings().SetupDoneF = true;
+    Process().flags.startVisible = true;
+    Process().flags.appOpenAutoExecF = true;
+    FreeAllEntries();
+    NewEntry(0, QStringLiteral("図面"));
+    TDataRec* drawings = EntryAt(0);
+    drawings->TagetDir = work;
+    drawings->RevisionPath = home + QStringLiteral("バックアップ/図面/");
+    drawings->RevisionCopyF = true;
+    drawings->OpenSycF_r = true;
+    drawings->UpdateListF = true;
+    NewEntry(1, QStringLiteral("モデル"));
+    TDataRec* parts = EntryAt(1);
+    parts->TagetDir = models;
+    parts->MirrorPath = home + QStringLiteral("USB/モデル/");
+    parts->MirroringF = true;
+    parts->MirrorDelF = true;
+    parts->SubFoldercopyF = true;
+    CurrentEntry() = 0;
+    SaveSystemSettings();
+    FreeAllEntries();
+    std::printf("%s\n", settings.toLocal8Bit().constData());
+    return 0;
+}
