@@ -7,12 +7,11 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
-#include <utility>
 #include <vector>
 
 namespace {
 
-using Identity = std::pair<dev_t, ino_t>;
+using Identity = TFolderId;
 
 // The identities of a folder and of every folder above it up to the root,
 // the folder's own first. For a path that does not exist, the chain starts
@@ -39,7 +38,7 @@ std::vector<Identity> chainOf(const QString& path, bool& existsWhole)
     for (;;) {
         struct stat st {};
         if (::stat(real.constData(), &st) == 0)
-            chain.emplace_back(st.st_dev, st.st_ino);
+            chain.push_back(TFolderId{st.st_dev, st.st_ino});
         if (real == "/")
             break;
         const qsizetype slash = real.lastIndexOf('/');
@@ -78,4 +77,22 @@ FolderOverlap CompareFolders(const QString& first, const QString& second)
     if (!firstWhole && !secondWhole && a.front() == b.front())
         return first == second ? FolderOverlap::Same : FolderOverlap::Apart;
     return FolderOverlap::Apart;
+}
+
+bool FolderIdOf(const QString& path, TFolderId& id)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    id = TFolderId{st.st_dev, st.st_ino};
+    return true;
+}
+
+std::vector<TFolderId> FolderChain(const QString& path)
+{
+    bool whole = false;
+    std::vector<TFolderId> chain = chainOf(path, whole);
+    if (!whole)
+        chain.clear();
+    return chain;
 }

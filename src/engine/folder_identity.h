@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <sys/types.h>
+
+#include <vector>
+
 // How two folders lie to each other, judged by the device and inode of the
 // real folders, never by the text of their paths: a link to a folder, a bind
 // mount, "a/./", "a//" and "b/../a/" all name the same folder.
@@ -23,3 +27,18 @@ inline bool FoldersOverlap(const QString& first, const QString& second)
 {
     return CompareFolders(first, second) != FolderOverlap::Apart;
 }
+
+// A folder's device and inode: the same for every name of the folder.
+struct TFolderId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const TFolderId& other) const { return device == other.device && inode == other.inode; }
+};
+
+// The identity of an existing folder (links followed); false when it cannot
+// be looked at.
+bool FolderIdOf(const QString& path, TFolderId& id);
+
+// The identities of a folder and of every folder above it up to the root,
+// its own first; empty when the folder does not exist.
+std::vector<TFolderId> FolderChain(const QString& path);

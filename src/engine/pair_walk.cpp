@@ -3,6 +3,7 @@
 #include "engine/dir_reader.h"
 #include "engine/file_copy.h"
 #include "engine/file_delete.h"
+#include "engine/folder_identity.h"
 #include "engine/path_routines.h"
 #include "engine/selection_rules.h"
 #include "platform/system_error.h"
@@ -132,27 +133,31 @@ bool sourceStillReadable(const QString& source)
     return true;
 }
 
-// The resolved source root of the mirror deletion walk under way on this
-// thread; cleared when a walk starts.
+// The source root of the mirror deletion walk under way on this thread and
+// the identities of it and of every folder above it; cleared when a walk
+// starts.
 thread_local QString walkSourceRoot;
-thread_local QString walkCanonicalSource;
+thread_local std::vector<TFolderId> walkSourceChain;
 
-// Whether folder is the source root or holds it (both end in "/"). A copy
-// tree that holds its own source must never lose that folder to a deletion.
+// Whether folder is the source root or holds it (both end in "/"), under
+// whatever name: a copy tree that holds its own source, also through a bind
+// mount, must never lose that folder to a deletion. One status read a folder.
 bool holdsSource(const QString& folder, const QString& sourceRoot)
 {
     if (sourceRoot.startsWith(folder))
         return true;
-    // The source root is resolved once per walk, not once per folder.
     if (walkSourceRoot != sourceRoot) {
         walkSourceRoot = sourceRoot;
-        walkCanonicalSource = QFileInfo(sourceRoot).canonicalFilePath();
+        walkSourceChain = FolderChain(sourceRoot);
     }
-    const QString& canonicalSource = walkCanonicalSource;
-    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
-    if (canonicalFolder.isEmpty() || canonicalSource.isEmpty())
+    TFolderId id;
+    if (!FolderIdOf(folder, id))
         return false;
-    return canonicalSource == canonicalFolder || canonicalSource.startsWith(AddBackslash(canonicalFolder));
+    for (const TFolderId& each : walkSourceChain) {
+        if (each == id)
+            return true;
+    }
+    return false;
 }
 
 void keepFolderTime(const QString& source, const QString& copy)

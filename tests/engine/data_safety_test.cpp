@@ -226,6 +226,25 @@ TEST_F(DataSafety, ABindMountOfTheTargetIsTheSameFolder)
     EXPECT_EQ(r.state.ErrorCount, 1);
 }
 
+// The source mounted a second time inside the copy tree: the deletion walk
+// must not remove it as a folder the source lacks.
+TEST_F(DataSafety, DeletionSparesTheSourceBoundInsideTheCopy)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "bind mounts need the superuser";
+    writeThree();
+    write(QStringLiteral("usb/stray.dwg"), "stray");
+    const QString bound = tree.mkdir(QStringLiteral("usb/bound"));
+    if (::mount(QFile::encodeName(target).constData(), QFile::encodeName(bound).constData(), nullptr, MS_BIND, nullptr)
+        != 0)
+        GTEST_SKIP() << "bind mount refused here";
+    JobRun r;
+    runSync(r, target, tree.path(QStringLiteral("usb/")), true, true);
+    ::umount2(QFile::encodeName(bound).constData(), MNT_DETACH);
+    expectThreeIntact();
+    EXPECT_FALSE(QFileInfo::exists(tree.path(QStringLiteral("usb/stray.dwg"))));
+}
+
 TEST_F(DataSafety, SyncCopyBetweenTwoNamesOfOneFolderIsRefused)
 {
     writeThree();
