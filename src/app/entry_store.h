@@ -6,9 +6,10 @@
 #include <QString>
 
 // The backup entries of the run: EntryList owns them in tab order, each entry
-// owns its item list. Used on the window thread; while a job runs the job
-// thread only reads entries and stamps finished copies (MarkBackUpDone), and
-// the window keeps every command that edits entries disabled.
+// owns its item list. Used on the window thread only: a job works on its own
+// copy of the entries, and what it changes here (the stamp of a finished copy,
+// MarkBackUpDone, and the item lists) reaches the store through the window,
+// which keeps every command that edits entries disabled while a job runs.
 
 inline const QString EntryFileName = QStringLiteral("Parvell_data.ini");
 inline const QString EntryBakFileName = QStringLiteral("Parvell_data.bak");

@@ -14,10 +14,14 @@ inline constexpr qint16 mrNo = 7;
 inline constexpr qint16 mrYesToAll = 10;
 
 // Where the job thread meets the window. Every call is made from the job
-// thread and returns only when the window thread has done its part (the
-// main window marshals with a blocking queued call), so the job never runs
-// ahead of what the user sees, and the window's data (log buffer, item
-// lists, entry stamps, progress bar) is only ever changed on its own thread.
+// thread. The main window puts a relay (TWindowThreadHost) in between, so
+// the window's data (log buffer, item lists, entry stamps, progress bar) is
+// only ever changed on its own thread: the calls that answer something
+// (askConfirm, runPathCheck, showMessage) return once the window thread has
+// done them; the calls that only inform (lines, progress, items, stamps,
+// trims) are queued in order and return at once, so the window may show them
+// a little after the job made them, but never out of order. A host used
+// without the relay (tests, batch runs) does each call on the job thread.
 class TJobHost {
 public:
     virtual ~TJobHost() = default;

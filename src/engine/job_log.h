@@ -19,8 +19,9 @@ public:
 
 // The job log of the window thread: the lines a job shows, and the log-file
 // buffer LogLines that is written to the rotating log files when the job
-// ends. Lines from the job thread arrive through the job's host while the
-// job thread waits, so LogLines is only ever changed on the window thread.
+// ends. Lines from the job thread reach it through the job's host, which
+// queues them and hands them over on the window thread in the order the job
+// made them, so LogLines is only ever changed on the window thread.
 class TJobLog final {
 public:
     explicit TJobLog(TLogPane* pane = nullptr) : m_pane(pane) {}

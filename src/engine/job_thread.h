@@ -61,8 +61,9 @@ struct TPairWalkOptions {
 // One job on its own thread: the copies of one entry or of all entries in a
 // fixed order, a synchronised copy from its dialog, or a maintenance run.
 // It reads its own copy of the entries and hands everything the window must
-// do (lines, questions, progress, item lists, stamps) to the host, waiting
-// for each. The stop request is polled after every directory entry.
+// do (lines, questions, progress, item lists, stamps) to the host: it waits
+// for the answers to questions and path checks, not for what only informs
+// the window. The stop request is polled after every directory entry.
 class TBackUpJobThread : public QThread {
     Q_OBJECT
 

@@ -5,8 +5,13 @@
 #include "engine/path_routines.h"
 #include "ui/image_set.h"
 
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLocale>
+#include <QMimeData>
 
 #include <exception>
 
@@ -29,6 +34,63 @@ TItemListView::TItemListView(QWidget* parent) : QTreeWidget(parent)
     setColumnWidth(2, 110);
     setColumnWidth(3, 110);
     connect(header(), &QHeaderView::sectionClicked, this, &TItemListView::headerClicked);
+    viewport()->setAcceptDrops(true);
+}
+
+void TItemListView::takeDrag(QDropEvent* event)
+{
+    if (event->mimeData()->hasUrls() && dropsAccepted && dropsAccepted()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TItemListView::dragEnterEvent(QDragEnterEvent* event) { takeDrag(event); }
+
+void TItemListView::dragMoveEvent(QDragMoveEvent* event) { takeDrag(event); }
+
+void TItemListView::dropEvent(QDropEvent* event)
+{
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    event->acceptProposedAction();
+    Q_EMIT filesDropped(paths);
+}
+
+void TItemListView::mousePressEvent(QMouseEvent* event)
+{
+    Q_EMIT rowsPressed();
+    QTreeWidget::mousePressEvent(event);
+}
+
+void TItemListView::keyPressEvent(QKeyEvent* event)
+{
+    if (!jobRunning || !jobRunning()) {
+        if (event->key() == Qt::Key_Up && firstSelectedRow() <= 0) {
+            Q_EMIT leftAtTop();
+            return;
+        }
+        Q_EMIT keyPressed();
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+void TItemListView::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        Q_EMIT escapeReleased();
+    QTreeWidget::keyReleaseEvent(event);
+}
+
+void TItemListView::focusOutEvent(QFocusEvent* event)
+{
+    Q_EMIT focusLeft();
+    QTreeWidget::focusOutEvent(event);
 }
 
 QString TItemListView::formatSize(qint64 size)

@@ -5,9 +5,13 @@
 
 #include <QTreeWidget>
 
+#include <functional>
+
 // The report view of an entry's items: name, folder, date and size, with the
 // colour marker of the entry's filters. Display row i always shows item i of
-// the entry's list; the view never reorders rows by itself.
+// the entry's list; the view never reorders rows by itself. It takes the
+// drops of local files and its own keys and reports them as signals; the
+// window acts on them.
 class TItemListView final : public QTreeWidget {
     Q_OBJECT
 public:
@@ -36,9 +40,38 @@ public:
     // Date column text: "yy/MM/dd hh:mm" in local time.
     static QString formatDate(FileTime time);
 
+    // Whether a drop of files is taken now (the window is enabled and idle).
+    // Unset: never.
+    std::function<bool()> dropsAccepted;
+    // Whether a job runs: the list's own keys then do nothing of the window's.
+    std::function<bool()> jobRunning;
+
 Q_SIGNALS:
     void sortRequested(Tsorttype2 key);
+    // Local files were dropped on the rows.
+    void filesDropped(const QStringList& paths);
+    // Up on the first row (or with no row selected): focus goes to the tabs.
+    void leftAtTop();
+    // A key reached the list while no job runs (the selection may move).
+    void keyPressed();
+    // A mouse press on the rows.
+    void rowsPressed();
+    // The list lost the focus.
+    void focusLeft();
+    // Esc was released on the list.
+    void escapeReleased();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void headerClicked(int column);
+    // A drag over the rows: files are taken as a copy when drops are.
+    void takeDrag(QDropEvent* event);
 };

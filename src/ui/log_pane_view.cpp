@@ -27,46 +27,32 @@ bool TLogPaneView::IsOverwritable(const QString& lastLine)
     return false;
 }
 
-int TLogPaneView::lastLineFirstRow() const
+bool TLogPaneView::writtenLineKnown() const
 {
-    const int markRow = m_pane->LastRow();
-    int first = markRow - 1;
-    if (first < 0)
-        return -1;
-    while (first > 0 && !m_pane->RowIsParagraphEnd(first - 1))
-        --first;
-    return first;
+    return m_writtenRows > 0 && m_pane->axLinesCount() == m_rowsAfterWrite;
 }
 
-QString TLogPaneView::takeLastLine()
-{
-    const int first = lastLineFirstRow();
-    if (first < 0)
-        return QString();
-    QString line;
-    const int markRow = m_pane->LastRow();
-    for (int row = first; row < markRow; ++row)
-        line += m_pane->Row(row);
-    for (int row = markRow - 1; row >= first; --row)
-        m_pane->axLinesDelete(row);
-    return line;
-}
+int TLogPaneView::rowsBeforePending() const { return m_pane->axLinesCount() - m_replaceRows; }
 
-bool TLogPaneView::lastLineOverwritable() const
+bool TLogPaneView::lastLineOverwritable()
 {
-    int rows = m_pane->axLinesCount();
-    QString firstRow;
     if (m_hasPending) {
-        const QStringList pendingRows = m_pane->WrapText(m_pending + QStringLiteral("\r\n"));
-        rows += int(pendingRows.size());
-        firstRow = pendingRows.value(0);
-    } else {
-        const int first = lastLineFirstRow();
-        if (first < 0)
-            return false;
-        firstRow = m_pane->Row(first);
+        if (m_pendingRows < 0) {
+            const QStringList rows = m_pane->WrapText(m_pending + QStringLiteral("\r\n"));
+            m_pendingRows = int(rows.size());
+            m_pendingFirstRow = rows.value(0);
+        }
+        return rowsBeforePending() + m_pendingRows > OverwriteAbove && IsOverwritable(m_pendingFirstRow);
     }
-    return rows > OverwriteAbove && IsOverwritable(firstRow);
+    if (!writtenLineKnown())
+        return false;
+    return m_pane->axLinesCount() > OverwriteAbove && IsOverwritable(m_writtenFirstRow);
+}
+
+void TLogPaneView::takeBackWrittenLine()
+{
+    m_replaceRows = m_writtenRows;
+    m_writtenRows = 0;
 }
 
 void TLogPaneView::beginDraw(const QString& text)
@@ -76,21 +62,26 @@ void TLogPaneView::beginDraw(const QString& text)
         if (!overwrite)
             flush();
     } else if (overwrite) {
-        takeLastLine();
+        takeBackWrittenLine();
     }
     m_pending = paneText(text);
     m_hasPending = true;
+    m_pendingRows = -1;
 }
 
 void TLogPaneView::endDraw(const QString& text)
 {
     if (!m_hasPending) {
-        m_pending = takeLastLine();
-        if (m_pending.endsWith(QStringLiteral("\r\n")))
-            m_pending.chop(2);
+        if (writtenLineKnown()) {
+            m_pending = m_writtenLine;
+            takeBackWrittenLine();
+        } else {
+            m_pending.clear();
+        }
         m_hasPending = true;
     }
     m_pending += paneText(text);
+    m_pendingRows = -1;
 }
 
 void TLogPaneView::flush()
@@ -98,9 +89,40 @@ void TLogPaneView::flush()
     if (!m_hasPending)
         return;
     m_hasPending = false;
+    // The rows taken back go only while the pane is as the view left it.
+    if (m_replaceRows > 0 && m_pane->axLinesCount() == m_rowsAfterWrite) {
+        for (int i = 0; i < m_replaceRows; ++i)
+            m_pane->axLinesDelete(m_pane->LastRow() - 1);
+    }
+    m_replaceRows = 0;
     m_pane->SetEnd();
+    const int start = m_pane->LastRow();
     m_pane->TextPaste(m_pending + QStringLiteral("\r\n"));
+    // The pane's last line is the last paragraph of the text written.
+    int first = m_pane->LastRow() - 1;
+    while (first > start && !m_pane->RowIsParagraphEnd(first - 1))
+        --first;
+    const qsizetype lastBreak = m_pending.lastIndexOf(QStringLiteral("\r\n"));
+    m_writtenLine = lastBreak < 0 ? m_pending : m_pending.mid(lastBreak + 2);
+    m_writtenFirstRow = first >= start ? m_pane->Row(first) : QString();
+    m_writtenRows = first >= start ? m_pane->LastRow() - first : 0;
+    m_rowsAfterWrite = m_pane->axLinesCount();
     m_pending.clear();
+    m_pendingRows = -1;
+}
+
+void TLogPaneView::reset(const QString& text)
+{
+    m_hasPending = false;
+    m_pending.clear();
+    m_pendingRows = -1;
+    m_replaceRows = 0;
+    m_writtenRows = 0;
+    m_rowsAfterWrite = -1;
+    if (text.isEmpty())
+        m_pane->Clear();
+    else
+        m_pane->SetText(text);
 }
 
 void SetUpLogPane(TVOVevu* pane)

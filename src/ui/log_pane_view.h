@@ -12,9 +12,15 @@ class TVOVevu;
 // error lines stay. Text added to the last line (" <OK>", " <NG>") lands
 // behind the line of the file it belongs to.
 //
-// The last line is held back until flush(): a run of lines that overwrite
-// each other then costs no work in the editor at all, and the pane shows
-// exactly what drawing them one by one would have shown once it is flushed.
+// The view keeps the last line itself: the line still held back, and of the
+// line it wrote last the text, first row and row count. Lines and line ends
+// change only that; the editor is written in flush() alone, where the held-
+// back line replaces the rows of a written line it took back. So a run of
+// lines that overwrite each other costs no work in the editor, nothing is
+// ever read back out of it, and once flushed the pane shows exactly what
+// drawing the lines one by one would have shown. The pane is changed from
+// outside only through reset(); a pane changed otherwise keeps its rows, and
+// the view no longer continues or overwrites its last line.
 class TLogPaneView final : public TLogPane {
 public:
     explicit TLogPaneView(TVOVevu* pane) : m_pane(pane) {}
@@ -23,23 +29,42 @@ public:
     void endDraw(const QString& text) override;
     // Writes the held-back last line into the editor.
     void flush();
+    // Empties the pane, or gives it text, and forgets the last line.
+    void reset(const QString& text = QString());
 
     static constexpr int OverwriteAbove = 1001;
     // Whether a last line may be overwritten once the pane is long.
     static bool IsOverwritable(const QString& lastLine);
 
 private:
-    // First row of the last line (the paragraph before the final empty
-    // row), -1 when the pane holds no line.
-    int lastLineFirstRow() const;
-    QString takeLastLine();
+    // Whether the editor still ends in the line written last.
+    bool writtenLineKnown() const;
+    // Rows of the pane once the held-back line replaced what it takes back.
+    int rowsBeforePending() const;
     // Whether the pane, held-back line included, is beyond the limit and its
     // last line may be overwritten.
-    bool lastLineOverwritable() const;
+    bool lastLineOverwritable();
+    // The written last line is taken back: the held-back line replaces its
+    // rows at the next flush.
+    void takeBackWrittenLine();
 
     TVOVevu* m_pane;
-    QString m_pending; // the held-back last line, without its line end
+    // The held-back last line, without its line end; its rows once wrapped
+    // (-1 until counted) and the first of them.
+    QString m_pending;
     bool m_hasPending = false;
+    int m_pendingRows = -1;
+    QString m_pendingFirstRow;
+    // Rows at the pane's end the held-back line replaces when flushed.
+    int m_replaceRows = 0;
+    // The line written last (its last paragraph: what the pane counts as its
+    // last line), its first row, its rows, and the pane's row count right
+    // after the write (a different count means the pane was changed from
+    // outside). No rows: no line is known.
+    QString m_writtenLine;
+    QString m_writtenFirstRow;
+    int m_writtenRows = 0;
+    int m_rowsAfterWrite = -1;
 };
 
 // Sets up an editor control as a read-only log pane: word wrap at the pane's

@@ -11,6 +11,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <utility>
+
 namespace {
 
 const char* const ButtonTextProperty = "parvellButtonText";
@@ -223,6 +225,7 @@ void MainCommands::enableCommands(bool on, const CommandState& state)
     FindErrAction->setEnabled(on && state.lastErrorCount >= 1 && state.printLev4F);
     enableItemCommands(on && state.itemSelected, state);
     m_commandsEnabledF = on;
+    applyDialogs(state);
 }
 
 void MainCommands::updateCopyCommands(const CommandState& state)
@@ -242,6 +245,7 @@ void MainCommands::updateCopyCommands(const CommandState& state)
         OptionCopy2Action->setEnabled(false);
         MirrorCopyAction->setEnabled(idle);
         RevisionCopyAction->setEnabled(idle);
+        applyDialogs(state);
         return;
     }
     BackUpBar->setStyleSheet(normalFace);
@@ -257,6 +261,34 @@ void MainCommands::updateCopyCommands(const CommandState& state)
     OptionCopy2Action->setEnabled(idle);
     MirrorCopyAction->setEnabled(entry && entry->MirroringF && idle);
     RevisionCopyAction->setEnabled(entry && entry->RevisionCopyF && idle);
+    applyDialogs(state);
+}
+
+void MainCommands::applyDialogs(const CommandState& state)
+{
+    const DialogsPresent& d = state.dialogs;
+    // Copy 1 runs a job in all mode and opens its dialog otherwise.
+    const bool copy1 = state.allModeF || d.syncCopy;
+    if (!d.syncCopy)
+        OptionCopy1Action->setEnabled(m_commandsEnabledF && copy1);
+    VersionAction->setEnabled(d.version);
+    const std::pair<QAction*, bool> dialogs[] = {{BackUpPropertyAction, d.properties},
+                                                 {FolderOpenAction, d.browse},
+                                                 {FolderOpenAction2, d.browse},
+                                                 {OptionCopy1Action, copy1},
+                                                 {OptionCopy2Action, d.syncCopy},
+                                                 {MenteAction, d.maintenance},
+                                                 {SystemPropertyAction, d.systemSettings},
+                                                 {VersionAction, d.version}};
+    static const char* const BaseTip = "parvellBaseStatusTip";
+    for (const auto& [action, present] : dialogs) {
+        if (!present)
+            action->setEnabled(false);
+        if (!action->property(BaseTip).isValid())
+            action->setProperty(BaseTip, action->statusTip());
+        const QString base = action->property(BaseTip).toString();
+        action->setStatusTip(present ? base : base + s("（未実装）"));
+    }
 }
 
 void MainCommands::enableItemCommands(bool on, const CommandState& state)

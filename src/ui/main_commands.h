@@ -11,6 +11,17 @@ class QTabBar;
 struct TDataRec;
 
 // What the enabling rules look at.
+// The dialogs the window has been given. A command whose dialog is missing
+// is off, and its status tip ends in "（未実装）".
+struct DialogsPresent {
+    bool properties = true;
+    bool browse = true;
+    bool syncCopy = true;
+    bool maintenance = true;
+    bool systemSettings = true;
+    bool version = true;
+};
+
 struct CommandState {
     bool allModeF = false;
     bool jobRunning = false;
@@ -20,6 +31,7 @@ struct CommandState {
     const TDataRec* entry = nullptr; // the current entry
     bool hasSyncPaths1 = false;      // both folders of synchronised copy 1 are set
     bool hasSyncPaths2 = false;
+    DialogsPresent dialogs;
 };
 
 // Every command of the main window with its caption, key, image and hint,
@@ -86,6 +98,9 @@ public:
     QString buttonText(QAction* action) const;
 
 private:
+    // Turns off the commands whose dialog is missing and marks their status
+    // tips; a command whose dialog is there keeps its state and hint.
+    void applyDialogs(const CommandState& state);
     QAction* make(const QString& caption, const QString& image, const QString& hint = QString());
     void buildMenus(QMenuBar* bar);
     void buildToolBars(QMainWindow* window);

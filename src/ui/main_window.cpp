@@ -19,7 +19,6 @@
 #include "ui/item_list_view.h"
 #include "ui/log_pane_view.h"
 #include "ui/main_commands.h"
-#include "ui/named_copy_form.h"
 #include "ui/window_job_target.h"
 #include "ui/window_texts.h"
 
@@ -27,12 +26,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QMimeData>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSignalBlocker>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -49,34 +44,11 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include <cstdio>
 #include <exception>
 
 namespace {
 
 const QString NewEntryBaseName = QStringLiteral("BackUpList");
-
-enum class Step { Do, Skip, Stop };
-
-// One question of a run over several files: Yes does this file, No skips
-// it, All does this and every later file without asking, anything else stops.
-Step askForEach(const QString& text, bool several, bool& all)
-{
-    if (all)
-        return Step::Do;
-    SoundBeep(3);
-    switch (ConfirmYesNoAll(text, several)) {
-    case AnswerYes:
-        return Step::Do;
-    case AnswerNo:
-        return Step::Skip;
-    case AnswerAll:
-        all = true;
-        return Step::Do;
-    default:
-        return Step::Stop;
-    }
-}
 
 // Qt lays windows out in device-independent pixels, which are the 96-dpi
 // units the settings store: no further scaling applies.
@@ -331,39 +303,7 @@ void TParvellMainForm::connectCommands()
     connect(m_tabs, &QTabBar::tabMoved, this, &TParvellMainForm::tabMoved);
     connect(m_tabs, &QTabBar::customContextMenuRequested, this,
             [this](const QPoint& at) { m_commands->TabMenu->popup(m_tabs->mapToGlobal(at)); });
-    connect(m_list, &TItemListView::sortRequested, this, &TParvellMainForm::sortList);
-    connect(m_list, &QTreeWidget::itemSelectionChanged, this, [this] { EnableItemCommands(m_list->firstSelectedRow() >= 0); });
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { openItems(); });
-    connect(m_list, &QTreeWidget::itemChanged, this, &TParvellMainForm::itemEdited);
-    connect(m_list, &QTreeWidget::itemSelectionChanged, this, [this] {
-        if (!m_job.JobRunningF)
-            previewIcon();
-    });
-    m_itemMenu = new QMenu(this);
-    m_itemMenu->addAction(c->FileOpenAction);
-    m_itemMenu->addAction(c->FolderOpenAction);
-    m_itemMenu->addAction(c->OpenExplolerAction);
-    m_itemMenu->addSeparator();
-    m_itemMenu->addAction(c->FileCopyAction);
-    m_itemMenu->addAction(c->PasteAction);
-    m_itemMenu->addAction(c->CopyAction);
-    m_itemMenu->addAction(c->RenameAction);
-    m_itemMenu->addSeparator();
-    m_itemMenu->addAction(c->DellistAction);
-    m_itemMenu->addAction(c->DelFileAction);
-    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        EnableItemCommands(m_list->firstSelectedRow() >= 0);
-        m_itemMenu->popup(m_list->viewport()->mapToGlobal(at));
-    });
-    m_previewTimer.setSingleShot(true);
-    m_previewTimer.setInterval(600);
-    connect(&m_previewTimer, &QTimer::timeout, this, &TParvellMainForm::previewIcon);
-    m_list->installEventFilter(this);
-    m_list->viewport()->installEventFilter(this);
-    m_list->viewport()->setAcceptDrops(true);
-    connect(c->CopyAction, &QAction::triggered, this, &TParvellMainForm::copyItemAs);
-    connect(c->RenameAction, &QAction::triggered, this, &TParvellMainForm::startRename);
-    connect(m_addListBox, &QCheckBox::toggled, this, [this](bool on) { m_addlistF = on; });
+    setupItemCommands();
 
     connect(c->ALLBackUpAction, &QAction::triggered, this, [this](bool on) {
         SystemSettings().AllModeF = on;
@@ -374,12 +314,6 @@ void TParvellMainForm::connectCommands()
     connect(c->DeleteBackUpItemAction, &QAction::triggered, this, &TParvellMainForm::deleteEntryCommand);
     connect(c->CopyBackUpItemAction, &QAction::triggered, this, &TParvellMainForm::duplicateEntryCommand);
     connect(c->AppCloseAction, &QAction::triggered, this, &QWidget::close);
-    connect(c->FileOpenAction, &QAction::triggered, this, &TParvellMainForm::openItems);
-    connect(c->DellistAction, &QAction::triggered, this, &TParvellMainForm::removeFromList);
-    connect(c->DelFileAction, &QAction::triggered, this, &TParvellMainForm::deleteFiles);
-    connect(c->FileCopyAction, &QAction::triggered, this, &TParvellMainForm::copyItems);
-    connect(c->PasteAction, &QAction::triggered, this, &TParvellMainForm::pasteItems);
-    c->PasteAction->setEnabled(false);
     connect(c->OpenLogAction, &QAction::triggered, this, [] {
         const QString log = Process().folders.settings + QStringLiteral("log/ParvellLog1.txt");
         if (QFileInfo::exists(log))
@@ -437,6 +371,12 @@ CommandState TParvellMainForm::commandState() const
     state.printLev4F = settings.PrintLev4F;
     state.itemSelected = m_list->firstSelectedRow() >= 0;
     state.entry = currentEntry();
+    state.dialogs.properties = bool(propertiesDialog);
+    state.dialogs.browse = bool(browseDialog);
+    state.dialogs.syncCopy = bool(syncCopyDialog);
+    state.dialogs.maintenance = bool(maintenanceDialog);
+    state.dialogs.systemSettings = bool(systemSettingsDialog);
+    state.dialogs.version = bool(versionDialog);
     if (state.entry) {
         state.hasSyncPaths1 = HasSyncPaths(*state.entry, 1);
         state.hasSyncPaths2 = HasSyncPaths(*state.entry, 2);
@@ -651,118 +591,6 @@ void TParvellMainForm::sortList(Tsorttype2 key)
     m_list->selectList(*entry, std::max(0, m_list->rowOfKey(remembered)));
 }
 
-void TParvellMainForm::openItems()
-{
-    TDataRec* entry = currentEntry();
-    if (m_job.JobRunningF || !entry || m_list->firstSelectedRow() < 0)
-        return;
-    const QStringList paths = m_list->selectedPaths(entry->TagetDir, false);
-    if (m_sorttype == timesort && !m_sortFlipF)
-        TrimItemList(entry->FileList, entry->maxlistc);
-    bool listed = false;
-    for (const QString& path : paths) {
-        const bool opened = OpenWithApp(QString(), path);
-        const QFileInfo info(path);
-        if (m_addlistF && opened && info.isFile()) {
-            TItemRec item{RelativePath(path, entry->TagetDir), info.size(), LocalTimeToFileTime(QDateTime::currentDateTime())};
-            listed = AddItemTo(entry->FileList, item, QString()) || listed;
-        }
-    }
-    if (m_addlistF && listed)
-        refillList(0);
-}
-
-void TParvellMainForm::removeFromList()
-{
-    TDataRec* entry = currentEntry();
-    const int row = m_list->firstSelectedRow();
-    if (!entry || row < 0)
-        return;
-    for (const QString& path : m_list->selectedPaths(entry->TagetDir, false))
-        RemoveItemByPath(*entry, path);
-    refillList(row);
-}
-
-void TParvellMainForm::deleteFiles()
-{
-    TDataRec* entry = currentEntry();
-    const int row = m_list->firstSelectedRow();
-    if (!entry || row < 0)
-        return;
-    const QStringList paths = m_list->selectedPaths(entry->TagetDir, false);
-    bool all = false;
-    for (const QString& path : paths) {
-        const Step step = askForEach(path + QStringLiteral("\rを削除します。よろしいですか?"), paths.size() > 1, all);
-        if (step == Step::Stop)
-            break;
-        if (step == Step::Skip)
-            continue;
-        if (!QFileInfo::exists(path))
-            continue;
-        if (RecycleDelete(path))
-            RemoveItemByPath(*entry, path);
-        else // no trash takes it: the file stays and the user hears why
-            MessageOK(path + QStringLiteral("\rをごみ箱に移動できませんでした。"));
-    }
-    refillList(row);
-}
-
-void TParvellMainForm::copyItems()
-{
-    TDataRec* entry = currentEntry();
-    if (m_job.JobRunningF || !entry || m_list->firstSelectedRow() < 0)
-        return;
-    m_itemClipboard = m_list->selectedPaths(entry->TagetDir, false);
-    m_commands->PasteAction->setEnabled(!m_itemClipboard.isEmpty());
-}
-
-void TParvellMainForm::pasteItems()
-{
-    TDataRec* entry = currentEntry();
-    if (m_job.JobRunningF || !entry)
-        return;
-    const int row = m_list->firstSelectedRow();
-    const QString folder = row >= 0 ? rowFolder(row) : entry->TagetDir;
-    bool all = false;
-    int insertRow = row;
-    for (const QString& source : m_itemClipboard) {
-        const QString destination = folder + QFileInfo(source).fileName();
-        if (destination.compare(source, Qt::CaseInsensitive) == 0)
-            continue;
-        if (QFileInfo::exists(destination)) {
-            const Step step = askForEach(
-                QFileInfo(source).fileName() + QStringLiteral("\rと同名のﾌｧｲﾙが存在します。上書きしますか？"), m_itemClipboard.size() > 1, all);
-            if (step == Step::Stop)
-                break;
-            if (step == Step::Skip)
-                continue;
-        }
-        if (!QFileInfo::exists(source)) {
-            MessageOK(source + QStringLiteral("\rが存在しません。"));
-            break;
-        }
-        const bool existed = QFileInfo::exists(destination);
-        if (!CopyFileOver(source, destination)) {
-            MessageOK(QFileInfo(source).fileName()
-                      + QStringLiteral("\rのｺﾋﾟｰに失敗しました。ﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きが足りない可能性があります。"));
-            break;
-        }
-        if (WaitForFile(destination, true)) {
-            if (existed)
-                RemoveItemByPath(*entry, destination);
-            const QFileInfo info(destination);
-            TItemRec item{RelativePath(destination, entry->TagetDir), info.size(),
-                          LocalTimeToFileTime(info.lastModified())};
-            const size_t count = entry->FileList.size();
-            if (insertRow >= 0 && size_t(insertRow) < count - (count > 0 ? 1 : 0))
-                entry->FileList.insert(entry->FileList.begin() + insertRow + 1, item);
-            else
-                entry->FileList.push_back(item);
-        }
-    }
-    refillList(row + 1);
-}
-
 void TParvellMainForm::StatusDraw(const QString& text, bool show)
 {
     m_jobLog.StatusDraw(text, show);
@@ -787,7 +615,7 @@ void TParvellMainForm::showEvent(QShowEvent* event)
             }
         }
         if (settings.LastErrorF) {
-            m_log->SetText(QStringLiteral("前回のﾊﾞｯｸｱｯﾌﾟでｴﾗｰが発生しました。\r\nﾛｸﾞの記録を参照ください。\r\n"));
+            m_paneView->reset(QStringLiteral("前回のﾊﾞｯｸｱｯﾌﾟでｴﾗｰが発生しました。\r\nﾛｸﾞの記録を参照ください。\r\n"));
             m_startCopyTimer.setInterval(3000);
         } else {
             StatusDraw(QStringLiteral("Parvell 起動"), true);
@@ -875,151 +703,12 @@ void TParvellMainForm::ShowFromTray()
 
 void TParvellMainForm::trayOpen3(int wparam)
 {
-    std::fprintf(stderr, "OM_TRAYOPEN3 %d\n", wparam);
-    std::fflush(stderr);
     ProcessFlags& flags = Process().flags;
     const bool wasHidden = flags.hiddenF;
     ShowFromTray();
     flags.taskModeF = wparam == 1;
     if (wparam == 1)
         AppOpenAutoExec(wasHidden);
-}
-
-void TParvellMainForm::copyItemAs()
-{
-    TDataRec* entry = currentEntry();
-    const QList<int> rows = m_list->selectedRows();
-    if (m_job.JobRunningF || !entry || rows.size() != 1)
-        return;
-    const int row = rows.first();
-    const QString folder = rowFolder(row);
-    const QString caption = m_list->topLevelItem(row)->text(0);
-    QString newName;
-    try {
-        TNamedCopyForm form(folder + caption, this);
-        if (form.exec() != QDialog::Accepted)
-            return;
-        newName = form.newName();
-    } catch (const std::exception&) {
-        MessageOK(QStringLiteral("Error:MA018"));
-        return;
-    }
-    // The chosen name may be another file of the folder: never replace it
-    // without asking.
-    if (QFileInfo::exists(folder + newName)) {
-        SoundBeep(3);
-        if (!ConfirmYesNo(newName + QStringLiteral("\rと同名のﾌｧｲﾙが存在します。上書きしますか？")))
-            return;
-    }
-    if (!CopyFileOver(folder + caption, folder + newName)) {
-        MessageOK(QStringLiteral("ｺﾋﾟｰに失敗しました。ﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きが足りない可能性があります。"));
-        return;
-    }
-    if (WaitForFile(folder + newName, true)) {
-        try {
-            const QFileInfo info(folder + newName);
-            TItemRec item{RelativePath(folder + newName, entry->TagetDir), info.size(), LocalTimeToFileTime(info.lastModified())};
-            RemoveItemByPath(*entry, folder + newName);
-            if (size_t(row) + 1 >= entry->FileList.size())
-                entry->FileList.push_back(item);
-            else
-                entry->FileList.insert(entry->FileList.begin() + row + 1, item);
-        } catch (const std::exception&) {
-            MessageOK(QStringLiteral("Error:MA019"));
-        }
-    }
-    refillList(row + 1);
-}
-
-void TParvellMainForm::startRename()
-{
-    TDataRec* entry = currentEntry();
-    const QList<int> rows = m_list->selectedRows();
-    m_list->setFocus();
-    if (m_editf || m_job.JobRunningF || !entry || rows.size() != 1)
-        return;
-    QTreeWidgetItem* item = m_list->topLevelItem(rows.first());
-    m_editFolder = rowFolder(rows.first());
-    m_editOldName = item->text(0);
-    if (!QFileInfo::exists(m_editFolder + m_editOldName)) {
-        MessageOK(QStringLiteral("対象ﾌｧｲﾙが存在しません。"));
-        return;
-    }
-    EditShortcutsOff(true);
-    m_list->editItem(item, 0);
-}
-
-void TParvellMainForm::itemEdited(QTreeWidgetItem* item, int column)
-{
-    if (!m_editf || column != 0)
-        return;
-    EditShortcutsOff(false);
-    const QString typed = item->text(0);
-    if (typed == m_editOldName)
-        return;
-    const QString result = RenameItem(currentEntry(), typed, m_editFolder, m_editOldName);
-    const QSignalBlocker block(m_list);
-    item->setText(0, result);
-}
-
-void TParvellMainForm::EditShortcutsOff(bool on)
-{
-    m_editf = on;
-    MainCommands* c = m_commands;
-    if (on) {
-        if (!m_suspendedShortcuts.isEmpty())
-            return;
-        for (QAction* action : {c->FileCopyAction, c->PasteAction, c->DellistAction, c->DelFileAction}) {
-            m_suspendedShortcuts.append({action, action->shortcut()});
-            action->setShortcut(QKeySequence());
-        }
-    } else {
-        for (const auto& [action, key] : std::as_const(m_suspendedShortcuts))
-            action->setShortcut(key);
-        m_suspendedShortcuts.clear();
-    }
-}
-
-void TParvellMainForm::previewIcon()
-{
-    TDataRec* entry = currentEntry();
-    const int row = m_list->firstSelectedRow();
-    if (m_job.JobRunningF || !entry || row < 0) {
-        m_preview->hide();
-        return;
-    }
-    m_previewTimer.stop();
-    const QString path = m_list->selectedPaths(entry->TagetDir, false).value(0);
-    const QIcon icon = GetShellIcon(path);
-    m_preview->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(48, 48));
-    m_preview->move(m_list->viewport()->width() - m_preview->width(), m_list->header()->height() + 28);
-    m_preview->show();
-    m_preview->raise();
-}
-
-void TParvellMainForm::dropFiles(const QString& folder, const QStringList& paths)
-{
-    TDataRec* entry = currentEntry();
-    if (!entry)
-        return;
-    if (timeOrderShown())
-        TrimItemList(entry->FileList, entry->maxlistc);
-    bool copied = false;
-    for (const QString& source : paths) {
-        const QString destination = folder + QFileInfo(source).fileName();
-        if (destination.compare(source, Qt::CaseInsensitive) == 0)
-            continue;
-        if (CopyFileOver(source, destination) && QFileInfo::exists(destination)) {
-            const QFileInfo info(destination);
-            TItemRec item{RelativePath(destination, entry->TagetDir), info.size(), LocalTimeToFileTime(info.lastModified())};
-            AddItemTo(entry->FileList, item, QString());
-            copied = true;
-        }
-        if (copied)
-            refillList(0);
-    }
-    if (!copied)
-        MessageOK(QStringLiteral("1つ以上のｺﾋﾟｰに失敗しました。ﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きがありません。"));
 }
 
 bool TParvellMainForm::eventFilter(QObject* watched, QEvent* event)
@@ -1036,57 +725,6 @@ bool TParvellMainForm::eventFilter(QObject* watched, QEvent* event)
         QMainWindow::eventFilter(watched, event);
         openLogPath();
         return true;
-    }
-    if (watched == m_list->viewport()) {
-        switch (event->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto* drag = static_cast<QDropEvent*>(event);
-            const bool accepted = drag->mimeData()->hasUrls() && isEnabled() && !m_job.JobRunningF
-                && m_commands->commandsEnabledF();
-            if (accepted) {
-                drag->setDropAction(Qt::CopyAction);
-                drag->accept();
-            } else {
-                drag->ignore();
-            }
-            return true;
-        }
-        case QEvent::Drop: {
-            auto* drop = static_cast<QDropEvent*>(event);
-            QStringList paths;
-            for (const QUrl& url : drop->mimeData()->urls()) {
-                if (url.isLocalFile())
-                    paths.append(url.toLocalFile());
-            }
-            drop->acceptProposedAction();
-            activateWindow();
-            raise();
-            if (const TDataRec* entry = currentEntry())
-                dropFiles(entry->TagetDir, paths);
-            return true;
-        }
-        case QEvent::MouseButtonPress:
-            m_previewTimer.stop();
-            if (m_editf)
-                EditShortcutsOff(false);
-            break;
-        default:
-            break;
-        }
-    } else if (watched == m_list) {
-        if (event->type() == QEvent::FocusOut && m_editf)
-            EditShortcutsOff(false);
-        if (event->type() == QEvent::KeyPress && !m_job.JobRunningF) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Up && m_list->firstSelectedRow() <= 0) {
-                m_tabs->setFocus();
-                return true;
-            }
-            m_previewTimer.start();
-        }
-        if (event->type() == QEvent::KeyRelease && m_editf && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-            EditShortcutsOff(false);
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -1128,16 +766,6 @@ QString TParvellMainForm::EntryOpenFolder(bool targetF) const
         return entry->TagetDir;
     const QString first = ItemFullPath(*entry, entry->FileList.front());
     return first.left(first.lastIndexOf(PathDelim) + 1);
-}
-
-QString TParvellMainForm::rowFolder(int row) const
-{
-    const TDataRec* entry = currentEntry();
-    const QTreeWidgetItem* item = m_list->topLevelItem(row);
-    if (!entry || !item)
-        return QString();
-    const QString sub = item->text(1);
-    return sub.isEmpty() ? entry->TagetDir : AbsolutePath(entry->TagetDir, AddBackslash(sub));
 }
 
 QString TParvellMainForm::copyHint(QObject* button) const

@@ -52,13 +52,18 @@ public:
     // window's first tab takes it). False when the user cancelled.
     bool CreateNewTab(bool first);
 
-    // Seams for the dialogs that later parts of the program bring. Each
-    // returns false when the user cancelled.
+    // Seams for the dialogs that later parts of the program bring; nothing
+    // assigns them yet. While one is unset its commands are off and their
+    // status tips end in "（未実装）"; an assignment takes effect at the next
+    // command update (EnableCommands, UpdateCopyCommands, ShowEntry).
+    // propertiesDialog returns false when the user cancelled; while it is
+    // unset a new entry counts as accepted.
     std::function<bool(int entryIndex)> propertiesDialog;
     std::function<void(const QString& folder)> browseDialog;
     std::function<void()> systemSettingsDialog;
     std::function<void()> versionDialog;
-    // The copy at program close, run in its own dialog.
+    // The copy at program close, run in its own dialog. It has no command:
+    // while it is unset the window closes without the close-time copy.
     std::function<void()> closeTimeCopyDialog;
 
     // Brings the window back from the notification area.
@@ -113,8 +118,9 @@ public:
     // The parameters of the next synchronised copy and maintenance run.
     TSycCopyParam SycCopyParam;
     TDeleteFolderParam DeleteFolderParam;
-    // Dialog seams: the synchronised copy dialog (copy 1 or 2 of the current
-    // entry) and the maintenance dialog.
+    // Dialog seams, unset so far like the ones above: the synchronised copy
+    // dialog (copy 1 or 2 of the current entry; copy 1 in all mode runs a
+    // job and needs none) and the maintenance dialog.
     std::function<void(int copyNo)> syncCopyDialog;
     std::function<void()> maintenanceDialog;
 
@@ -137,6 +143,8 @@ private:
     void duplicateEntryCommand();
     void refillList(int selectRow);
     void sortList(Tsorttype2 key);
+    // The item list's events and the item commands (main_window_items.cpp).
+    void setupItemCommands();
     void openItems();
     void removeFromList();
     void deleteFiles();
@@ -176,7 +184,6 @@ private:
     QTimer m_startCopyTimer;
     QTimer m_closeWaitTimer;
     QTimer m_progressResetTimer;
-    QTimer m_repaintTimer;
     QTimer m_previewTimer;
     // A scheduled run started with the program keeps asking to close until
     // its job has ended.

@@ -81,11 +81,6 @@ void TParvellMainForm::setupJobs()
     m_jobHost = std::make_unique<TWindowThreadHost>(this, *m_jobTarget);
     m_jobHost->setAfterDrain([this] { m_paneView->flush(); });
 
-    m_repaintTimer.setInterval(1000);
-    connect(&m_repaintTimer, &QTimer::timeout, this, [this] {
-        m_log->viewport()->update();
-        QApplication::processEvents();
-    });
     connect(&m_startCopyTimer, &QTimer::timeout, this, [this] {
         m_startCopyTimer.setInterval(2000);
         const ProcessFlags& flags = Process().flags;
@@ -152,12 +147,11 @@ void TParvellMainForm::JobStartCom()
     EnableCommands(false);
     m_paneView->flush();
     m_log->Color = QColor(192, 192, 192);
-    m_log->Clear();
+    m_paneView->reset();
     m_jobLog.LogLines.clear();
     m_job.BeginJob();
     m_progress->setValue(0);
     m_commands->StopAction->setEnabled(true);
-    m_repaintTimer.start();
     QApplication::processEvents();
 }
 
@@ -198,7 +192,6 @@ void TParvellMainForm::JobEnded()
 
 void TParvellMainForm::JobEndCom(bool MessShowF, bool MentemodeF, bool enableONF)
 {
-    m_repaintTimer.stop();
     m_commands->StopAction->setEnabled(false);
     m_job.JobRunningF = false;
     EnableCommands(enableONF);

@@ -5,7 +5,8 @@
 class TParvellMainForm;
 
 // What the job thread asks of the main window. Every call runs on the window
-// thread while the job thread waits (the relay takes care of that).
+// thread (the relay takes care of that): the answering calls while the job
+// thread waits, the informing ones when the relay drains its queue.
 class WindowJobTarget final : public TJobHost {
 public:
     explicit WindowJobTarget(TParvellMainForm& window);

@@ -98,3 +98,65 @@ TEST_F(LogPaneTest, HeldBackLinesShowTheSameAsLinesDrawnOneByOne)
     view.flush();
     EXPECT_EQ(pane.Text(), other.Text());
 }
+
+// The editor is written only when the view flushes (a new line flushes the
+// one before it when that one stays): the held-back line and a line end for
+// a line already written change nothing in it before that.
+TEST_F(LogPaneTest, TheEditorChangesOnlyWhenFlushed)
+{
+    view.beginDraw(QStringLiteral("   [ｺﾋﾟｰ] /w/a.dwg"));
+    EXPECT_EQ(pane.axLinesCount(), 1);
+    view.flush();
+    const QString written = pane.Text();
+    view.endDraw(QStringLiteral(" <OK>"));
+    EXPECT_EQ(pane.Text(), written);
+    view.beginDraw(QStringLiteral("   [ｺﾋﾟｰ] /w/b.dwg"));
+    const QString withEnd = pane.Text();
+    EXPECT_NE(withEnd, written);
+    view.endDraw(QStringLiteral(" <NG>"));
+    EXPECT_EQ(pane.Text(), withEnd);
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("   [ｺﾋﾟｰ] /w/a.dwg <OK>"), QStringLiteral("   [ｺﾋﾟｰ] /w/b.dwg <NG>")}));
+}
+
+// A line end that arrives after its line was written lands behind the last
+// paragraph of that line; the rows before it stay.
+TEST_F(LogPaneTest, ALineEndAfterAFlushLandsBehindTheLastParagraph)
+{
+    view.beginDraw(QStringLiteral("first"));
+    view.beginDraw(QStringLiteral("Error:/w/\r\nは削除できませんでした(007)"));
+    view.flush();
+    view.endDraw(QStringLiteral(" <NG>"));
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("first"), QStringLiteral("Error:/w/"),
+                                    QStringLiteral("は削除できませんでした(007) <NG>")}));
+}
+
+// Beyond the limit a written success line is replaced by the next line, even
+// when each line is flushed before the next comes.
+TEST_F(LogPaneTest, AWrittenSuccessLineIsReplacedBeyondTheLimit)
+{
+    for (int i = 0; i < 1100; ++i)
+        view.beginDraw(QStringLiteral("line %1").arg(i));
+    view.flush();
+    const int rows = pane.axLinesCount();
+    view.beginDraw(QStringLiteral("   [ｺﾋﾟｰ] /w/a.dwg <OK>"));
+    view.flush();
+    view.beginDraw(QStringLiteral("   [ｺﾋﾟｰ] /w/b.dwg <OK>"));
+    view.flush();
+    EXPECT_EQ(pane.axLinesCount(), rows + 1);
+    EXPECT_EQ(lines().last(), QStringLiteral("   [ｺﾋﾟｰ] /w/b.dwg <OK>"));
+}
+
+// After a reset the pane starts over: nothing of the earlier last line is
+// continued or replaced.
+TEST_F(LogPaneTest, AResetPaneStartsOver)
+{
+    view.beginDraw(QStringLiteral("old"));
+    view.flush();
+    view.reset();
+    view.endDraw(QStringLiteral(" <OK>"));
+    EXPECT_EQ(lines(), QStringList{QStringLiteral(" <OK>")});
+
+    view.reset(QStringLiteral("前回のﾊﾞｯｸｱｯﾌﾟでｴﾗｰが発生しました。\r\n"));
+    view.beginDraw(QStringLiteral("next"));
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("前回のﾊﾞｯｸｱｯﾌﾟでｴﾗｰが発生しました。"), QStringLiteral("next")}));
+}

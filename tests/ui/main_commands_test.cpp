@@ -97,3 +97,39 @@ TEST_F(MainCommandsTest, JobStateDisablesCommandsAndErrorSearchNeedsShownErrors)
     EXPECT_FALSE(commands.FindErrAction->isEnabled());
     EXPECT_FALSE(commands.commandsEnabledF());
 }
+
+TEST_F(MainCommandsTest, CommandsOfMissingDialogsAreOffAndSaySo)
+{
+    CommandState state;
+    state.entry = &entry;
+    state.dialogs.properties = false;
+    state.dialogs.syncCopy = false;
+    state.dialogs.version = false;
+    commands.enableCommands(true, state);
+    commands.updateCopyCommands(state);
+    const QString missing = QStringLiteral("（未実装）");
+    EXPECT_FALSE(commands.BackUpPropertyAction->isEnabled());
+    EXPECT_EQ(commands.BackUpPropertyAction->statusTip(), QStringLiteral("BackUpのプロパティを開きます") + missing);
+    EXPECT_FALSE(commands.OptionCopy1Action->isEnabled());
+    EXPECT_FALSE(commands.OptionCopy2Action->isEnabled());
+    EXPECT_FALSE(commands.VersionAction->isEnabled());
+    EXPECT_TRUE(commands.SystemPropertyAction->isEnabled());
+    EXPECT_FALSE(commands.SystemPropertyAction->statusTip().endsWith(missing));
+
+    // In all mode copy 1 runs a job and needs no dialog.
+    state.allModeF = true;
+    commands.updateCopyCommands(state);
+    EXPECT_TRUE(commands.OptionCopy1Action->isEnabled());
+    EXPECT_FALSE(commands.OptionCopy1Action->statusTip().endsWith(missing));
+
+    // Once the dialogs are there the commands work as before.
+    state.allModeF = false;
+    state.dialogs = DialogsPresent{};
+    commands.enableCommands(true, state);
+    commands.updateCopyCommands(state);
+    EXPECT_TRUE(commands.BackUpPropertyAction->isEnabled());
+    EXPECT_EQ(commands.BackUpPropertyAction->statusTip(), QStringLiteral("BackUpのプロパティを開きます"));
+    EXPECT_TRUE(commands.OptionCopy1Action->isEnabled());
+    EXPECT_TRUE(commands.OptionCopy2Action->isEnabled());
+    EXPECT_TRUE(commands.VersionAction->isEnabled());
+}

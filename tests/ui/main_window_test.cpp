@@ -15,7 +15,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMimeData>
+#include <QUrl>
 #include <QFileInfo>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QTabBar>
 
@@ -333,4 +336,71 @@ TEST_F(ItemCommandsTest, DroppedFilesTrimTheListOnlyInTimeOrder)
     window.dropFilesForTest(entry->TagetDir, {m_home.write(QStringLiteral("elsewhere/other.dwg"), "other")});
     EXPECT_EQ(entry->FileList.size(), 3u);
     EXPECT_EQ(entry->FileList.front().name, QStringLiteral("other.dwg"));
+}
+
+TEST_F(ItemCommandsTest, FilesDroppedOnTheListAreCopiedOnlyWhileIdle)
+{
+    TParvellMainForm window;
+    window.show();
+    const QString outside = m_home.write(QStringLiteral("elsewhere/new.dwg"), "new");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(outside)});
+    QWidget* rows = window.itemList()->viewport();
+
+    window.jobState().JobRunningF = true;
+    QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rows, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    window.jobState().JobRunningF = false;
+
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rows, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rows, &drop);
+    EXPECT_EQ(TempTree::read(m_target + QStringLiteral("new.dwg")), QByteArray("new"));
+    EXPECT_EQ(EntryAt(0)->FileList.front().name, QStringLiteral("new.dwg"));
+}
+
+TEST_F(ItemCommandsTest, UpOnTheFirstRowGoesToTheTabs)
+{
+    TParvellMainForm window;
+    window.show();
+    window.activateWindow();
+    selectRows(window, {0});
+    int left = 0;
+    QObject::connect(window.itemList(), &TItemListView::leftAtTop, [&left] { ++left; });
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QApplication::sendEvent(window.itemList(), &up);
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(window.itemList()->firstSelectedRow(), 0);
+
+    // While a job runs the list keeps its keys to itself.
+    window.jobState().JobRunningF = true;
+    QKeyEvent upAgain(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QApplication::sendEvent(window.itemList(), &upAgain);
+    EXPECT_EQ(left, 1);
+    window.jobState().JobRunningF = false;
+}
+
+TEST_F(MainWindowTest, CommandsOfUnsetDialogsAreOffUntilTheDialogIsGiven)
+{
+    TParvellMainForm window;
+    window.show();
+    QAction* properties = window.commands()->BackUpPropertyAction;
+    EXPECT_FALSE(properties->isEnabled());
+    EXPECT_TRUE(properties->statusTip().endsWith(QStringLiteral("（未実装）")));
+    EXPECT_FALSE(window.commands()->VersionAction->isEnabled());
+
+    int opened = -1;
+    window.propertiesDialog = [&opened](int index) {
+        opened = index;
+        return true;
+    };
+    window.EnableCommands(true);
+    EXPECT_TRUE(properties->isEnabled());
+    EXPECT_FALSE(properties->statusTip().endsWith(QStringLiteral("（未実装）")));
+    properties->trigger();
+    EXPECT_EQ(opened, 0);
+    EXPECT_FALSE(window.commands()->VersionAction->isEnabled());
 }
