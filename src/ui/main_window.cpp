@@ -23,6 +23,7 @@
 #include "ui/window_texts.h"
 
 #include <QAction>
+#include <QLoggingCategory>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -45,6 +46,8 @@
 #include <QVBoxLayout>
 
 #include <exception>
+
+Q_LOGGING_CATEGORY(lcHandOver, "parvell.handover", QtWarningMsg)
 
 namespace {
 
@@ -703,6 +706,9 @@ void TParvellMainForm::ShowFromTray()
 
 void TParvellMainForm::trayOpen3(int wparam)
 {
+    // Silent unless asked for (QT_LOGGING_RULES="parvell.handover.info=true"),
+    // as the tests of two running copies do.
+    qCInfo(lcHandOver, "OM_TRAYOPEN3 %d", wparam);
     ProcessFlags& flags = Process().flags;
     const bool wasHidden = flags.hiddenF;
     ShowFromTray();

@@ -199,6 +199,8 @@ protected:
         m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
         m_env.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), m_home.path() + QStringLiteral("/Documents"));
         m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The running copy says each hand-over it takes on its standard error.
+        m_env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("parvell.handover.info=true"));
 
         m_first.setProcessEnvironment(m_env);
         m_first.setProcessChannelMode(QProcess::SeparateChannels);
