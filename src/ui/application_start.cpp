@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "platform/messages.h"
 #include "platform/single_instance.h"
+#include "ui/dialog_hooks.h"
 #include "ui/message_box_reporter.h"
 #include "ui/main_window.h"
 
@@ -94,6 +95,7 @@ int RunParvell(int argc, char** argv)
         process.flags.taskModeF = IsTaskArgument(arguments);
         process.flags.quitF = process.flags.taskModeF;
         auto window = std::make_unique<TParvellMainForm>();
+        InstallDialogHooks(*window);
         reporter.setNoteLine([w = window.get()](const QString& text) { return w->noteJobLine(text); });
         if (process.flags.startVisible || process.flags.appOpenAutoExecF) {
             window->show();

@@ -3,6 +3,7 @@
 #include "app/display_scale.h"
 #include "app/entry_store.h"
 #include "app/item_list_ops.h"
+#include "app/item_target_folder.h"
 #include "app/process_state.h"
 #include "app/system_settings.h"
 #include "app/window_hooks.h"
@@ -620,6 +621,15 @@ void TParvellMainForm::duplicateEntryCommand()
         m_tabs->insertTab(index, EntryAt(index)->BackUpName);
         m_changingTabs = false;
         ShowEntry(index);
+        // The copy is set up like any new entry; cancelled, it goes again.
+        if (propertiesDialog && !propertiesDialog(index)) {
+            m_changingTabs = true;
+            m_tabs->removeTab(index);
+            m_changingTabs = false;
+            DeleteEntry(index);
+            CurrentEntry() = index - 1;
+            ShowEntry(CurrentEntry());
+        }
     }
     EnableCommands(true);
 }
@@ -723,6 +733,8 @@ void TParvellMainForm::pasteItems()
         return;
     const int row = m_list->firstSelectedRow();
     const QString folder = row >= 0 ? rowFolder(row) : entry->TagetDir;
+    if (!m_itemClipboard.isEmpty() && !CheckItemTargetFolder(folder))
+        return;
     bool all = false;
     int insertRow = row;
     for (const QString& source : m_itemClipboard) {
@@ -1000,7 +1012,7 @@ void TParvellMainForm::previewIcon()
 void TParvellMainForm::dropFiles(const QString& folder, const QStringList& paths)
 {
     TDataRec* entry = currentEntry();
-    if (!entry)
+    if (!entry || (!paths.isEmpty() && !CheckItemTargetFolder(folder)))
         return;
     if (timeOrderShown())
         TrimItemList(entry->FileList, entry->maxlistc);
