@@ -97,14 +97,16 @@ int RunParvell(int argc, char** argv)
         auto window = std::make_unique<TParvellMainForm>();
         InstallDialogHooks(*window);
         reporter.setNoteLine([w = window.get()](const QString& text) { return w->noteJobLine(text); });
+        // Listen before showing: the first showing may open the set-up
+        // dialog, and a second start must find this copy meanwhile.
+        if (single && !instance.listen([w = window.get()](int wparam) { w->trayOpen3(wparam); }))
+            reportNoSingleInstance(task);
         if (process.flags.startVisible || process.flags.appOpenAutoExecF) {
             window->show();
             process.flags.hiddenF = false;
         } else {
             process.flags.hiddenF = true;
         }
-        if (single && !instance.listen([w = window.get()](int wparam) { w->trayOpen3(wparam); }))
-            reportNoSingleInstance(task);
         exitCode = QApplication::exec();
     } catch (const std::exception&) {
         MessageOK(QStringLiteral("Error:DSAP002"));
