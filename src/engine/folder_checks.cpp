@@ -76,8 +76,11 @@ bool IsWritableFolder(const QString& folder, bool showMessage)
 
 bool MakeFolder(const QString& path)
 {
-    QDir().mkpath(path);
-    if (QFileInfo(path).isDir())
+    // A relative path would be made wherever the program happens to run.
+    const bool absolute = path.startsWith(PathDelim);
+    if (absolute)
+        QDir().mkpath(path);
+    if (absolute && QFileInfo(path).isDir())
         return true;
     MessageOK(path + QStringLiteral("\rは作成できません。\rﾌｫﾙﾀﾞ名として使えない文字を使用しているか、"
                                     "\r同名のﾌｧｲﾙが既に存在します。\r\rﾌｫﾙﾀﾞ名に次の文字は使えません。"

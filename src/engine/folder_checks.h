@@ -23,7 +23,8 @@ bool CheckFolderPath(const QString& path, bool showMessage);
 // Creates and deletes "~TmpFile.$$$" inside folder (which ends in "/").
 bool IsWritableFolder(const QString& folder, bool showMessage);
 
-// Creates the folder with every missing parent; reports on failure.
+// Creates the folder with every missing parent; reports on failure. A
+// relative path is refused: it would land in the working folder.
 bool MakeFolder(const QString& path);
 
 // Asks to create a missing folder, then checks that it is writable.

@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "platform/messages.h"
 #include "platform/single_instance.h"
+#include "ui/dialog_hooks.h"
 #include "ui/message_box_reporter.h"
 #include "ui/program_icon.h"
 #include "ui/main_window.h"
@@ -99,15 +100,18 @@ int RunParvell(int argc, char** argv)
         process.flags.taskModeF = IsTaskArgument(arguments);
         process.flags.quitF = process.flags.taskModeF;
         auto window = std::make_unique<TParvellMainForm>();
+        InstallDialogHooks(*window);
         reporter.setNoteLine([w = window.get()](const QString& text) { return w->noteJobLine(text); });
+        // Listen before showing: the first showing may open the set-up
+        // dialog, and a second start must find this copy meanwhile.
+        if (single && !instance.listen([w = window.get()](int wparam) { w->trayOpen3(wparam); }))
+            reportNoSingleInstance(task);
         if (process.flags.startVisible || process.flags.appOpenAutoExecF) {
             window->show();
             process.flags.hiddenF = false;
         } else {
             process.flags.hiddenF = true;
         }
-        if (single && !instance.listen([w = window.get()](int wparam) { w->trayOpen3(wparam); }))
-            reportNoSingleInstance(task);
         exitCode = QApplication::exec();
     } catch (const std::exception&) {
         MessageOK(QStringLiteral("Error:DSAP002"));

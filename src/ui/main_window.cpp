@@ -3,6 +3,7 @@
 #include "app/display_scale.h"
 #include "app/entry_store.h"
 #include "app/item_list_ops.h"
+#include "app/item_target_folder.h"
 #include "app/process_state.h"
 #include "app/system_settings.h"
 #include "app/window_hooks.h"
@@ -563,6 +564,15 @@ void TParvellMainForm::duplicateEntryCommand()
         m_tabs->insertTab(index, EntryAt(index)->BackUpName);
         m_changingTabs = false;
         ShowEntry(index);
+        // The copy is set up like any new entry; cancelled, it goes again.
+        if (propertiesDialog && !propertiesDialog(index)) {
+            m_changingTabs = true;
+            m_tabs->removeTab(index);
+            m_changingTabs = false;
+            DeleteEntry(index);
+            CurrentEntry() = index - 1;
+            ShowEntry(CurrentEntry());
+        }
     }
     EnableCommands(true);
 }

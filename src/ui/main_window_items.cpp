@@ -6,6 +6,7 @@
 
 #include "app/entry_store.h"
 #include "app/item_list_ops.h"
+#include "app/item_target_folder.h"
 #include "engine/file_copy.h"
 #include "engine/file_delete.h"
 #include "engine/file_time.h"
@@ -189,6 +190,8 @@ void TParvellMainForm::pasteItems()
         return;
     const int row = m_list->firstSelectedRow();
     const QString folder = row >= 0 ? rowFolder(row) : entry->TagetDir;
+    if (!m_itemClipboard.isEmpty() && !CheckItemTargetFolder(folder))
+        return;
     bool all = false;
     int insertRow = row;
     for (const QString& source : m_itemClipboard) {
@@ -344,7 +347,7 @@ void TParvellMainForm::previewIcon()
 void TParvellMainForm::dropFiles(const QString& folder, const QStringList& paths)
 {
     TDataRec* entry = currentEntry();
-    if (!entry)
+    if (!entry || (!paths.isEmpty() && !CheckItemTargetFolder(folder)))
         return;
     if (timeOrderShown())
         TrimItemList(entry->FileList, entry->maxlistc);

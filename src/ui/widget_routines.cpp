@@ -1,6 +1,7 @@
 #include "ui/widget_routines.h"
 
 #include "platform/messages.h"
+#include "ui/folder_tree_model.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -12,10 +13,13 @@ namespace {
 
 bool selectIn(QTreeView* tree, const QString& folder)
 {
-    auto* model = qobject_cast<QFileSystemModel*>(tree ? tree->model() : nullptr);
-    if (!model || folder.isEmpty() || !QFileInfo(folder).isDir())
+    if (!tree || folder.isEmpty() || !QFileInfo(folder).isDir())
         return false;
-    const QModelIndex index = model->index(QFileInfo(folder).absoluteFilePath());
+    QModelIndex index;
+    if (auto* lazy = qobject_cast<TFolderTreeModel*>(tree->model()))
+        index = lazy->indexForPath(QFileInfo(folder).absoluteFilePath());
+    else if (auto* model = qobject_cast<QFileSystemModel*>(tree->model()))
+        index = model->index(QFileInfo(folder).absoluteFilePath());
     if (!index.isValid())
         return false;
     tree->setCurrentIndex(index);

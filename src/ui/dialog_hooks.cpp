@@ -1,0 +1,16 @@
+#include "ui/dialog_hooks.h"
+
+#include "app/process_state.h"
+#include "ui/main_window.h"
+#include "ui/property_form.h"
+
+void InstallDialogHooks(TParvellMainForm& window)
+{
+    window.propertiesDialog = [&window](int index) {
+        // A scheduled run has nobody to fill in the dialog: an entry that
+        // needs setting up counts as cancelled rather than waiting forever.
+        if (Process().flags.taskModeF)
+            return false;
+        return RunPropertiesDialog(&window, index);
+    };
+}

@@ -1,0 +1,132 @@
+#include "ui/dir_select_form.h"
+
+#include "app/process_state.h"
+#include "app/typed_path.h"
+#include "engine/folder_checks.h"
+#include "engine/path_routines.h"
+#include "engine/shell_routines.h"
+#include "platform/clipboard.h"
+#include "platform/messages.h"
+#include "ui/item_list_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+TDirSelectForm::TDirSelectForm(const QString& startFolder, QWidget* parent)
+    : TFolderChooserBase(false, QStringLiteral("サイズ[byte]"), parent)
+{
+    setWindowTitle(QStringLiteral("フォルダを参照"));
+    resize(604, 451);
+
+    PathBox = new QLineEdit;
+    PathBox->setMaxLength(200);
+    PathBox->setAttribute(Qt::WA_InputMethodEnabled, false);
+    auto* pathLabel = new QLabel(QStringLiteral("ﾊﾟｽ(&N)"));
+    pathLabel->setBuddy(PathBox);
+    m_lower->addWidget(pathLabel);
+    m_lower->addWidget(PathBox);
+    m_lower->addWidget(new QLabel(QStringLiteral("(ﾌｫﾙﾀﾞが存在しない場合は自動的に作成されます。)")));
+    HelpButton->setEnabled(false);
+    setTabOrder(FolderTree, FileView);
+    setTabOrder(FileView, PathBox);
+    setTabOrder(PathBox, OKButton);
+
+    ExplorerAction = m_paneMenu->addAction(QStringLiteral("ｴｸｽﾌﾟﾛｰﾗ...(&E)"));
+    ExplorerAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    m_paneMenu->addSeparator();
+    CopyAction = m_paneMenu->addAction(QStringLiteral("ｺﾋﾟｰ(&C)"));
+    CopyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    addAction(ExplorerAction);
+    addAction(CopyAction);
+    auto openExplorer = [this] { OpenWithApp(Process().folders.explorer, TypedPath(PathBox->text())); };
+    connect(ExplorerAction, &QAction::triggered, this, openExplorer);
+    connect(ExplorerButton, &QPushButton::clicked, this, openExplorer);
+    connect(CopyAction, &QAction::triggered, this, [this] {
+        if (FileView->firstSelectedRow() < 0)
+            return;
+        SetClipboardText(FileView->selectedPaths(m_current, false).join(QLatin1Char('\n')));
+    });
+    connect(OKButton, &QPushButton::clicked, this, &TDirSelectForm::okClicked);
+    connect(qApp, &QApplication::focusChanged, this, [this] { OKButton->setDefault(!PathBox->hasFocus()); });
+    PathBox->installEventFilter(this);
+
+    m_start = AddBackslash(TypedPath(startFolder));
+    if (!IsAbsoluteFolder(m_start) || !CheckFolderPath(m_start, !m_start.isEmpty()))
+        m_start = ChooserFallbackFolder();
+    PathBox->setText(m_start);
+}
+
+void TDirSelectForm::showEvent(QShowEvent* event)
+{
+    TFolderChooserBase::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    const QString fallback = ChooserFallbackFolder();
+    m_current = selectFolder(m_start, fallback) ? m_start : fallback;
+    applyFileMask();
+    ListNewest();
+}
+
+void TDirSelectForm::folderSelected(const QString& folder)
+{
+    m_current = AddBackslash(folder);
+    PathBox->setText(m_current);
+    if (m_firstSelection)
+        m_firstSelection = false;
+    else
+        m_treeTimer.start();
+}
+
+void TDirSelectForm::listed() { CopyAction->setEnabled(FileView->topLevelItemCount() > 0); }
+
+void TDirSelectForm::pathEntered()
+{
+    selectFolder(AddBackslash(TypedPath(PathBox->text())), QString());
+    ListNewest();
+}
+
+void TDirSelectForm::okClicked()
+{
+    PathBox->setModified(false);
+    const QString typed = TypedPath(PathBox->text());
+    // A relative name has no folder part on this system: it would land in
+    // whatever folder the program runs in.
+    if (typed.isEmpty() || !IsAbsoluteFolder(typed)) {
+        MessageOK(QStringLiteral("ﾌｫﾙﾀﾞ名を入力してください。"));
+        return;
+    }
+    const QString text = AddBackslash(typed);
+    PathBox->setText(text);
+    QString folder;
+    if (!ConfirmFolder(text, folder)) {
+        MessageOK(QStringLiteral("ﾌｧｲﾙかﾌｫﾙﾀﾞが存在しないか、名前の指定が間違っています。"));
+        return;
+    }
+    m_chosen = folder;
+    accept();
+}
+
+bool TDirSelectForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (watched == PathBox && enter) {
+            pathEntered();
+            return true;
+        }
+        if (watched == FolderTree && enter) {
+            ListNewest();
+            return true;
+        }
+    }
+    return TFolderChooserBase::eventFilter(watched, event);
+}

@@ -1,0 +1,200 @@
+#include "ui/folder_chooser_base.h"
+
+#include "app/entry_store.h"
+#include "app/process_state.h"
+#include "app/system_settings.h"
+#include "engine/path_routines.h"
+#include "engine/selection_rules.h"
+#include "engine/shell_routines.h"
+#include "platform/messages.h"
+#include "ui/folder_tree_model.h"
+#include "ui/image_set.h"
+#include "ui/item_list_view.h"
+#include "ui/widget_routines.h"
+
+#include <QAction>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <exception>
+
+QString ChooserFallbackFolder() { return AddBackslash(QDir::homePath()); }
+
+TFolderChooserBase::TFolderChooserBase(bool showHidden, const QString& sizeCaption, QWidget* parent) : QDialog(parent)
+{
+    auto* outer = new QVBoxLayout(this);
+    auto* split = new QSplitter(Qt::Horizontal, this);
+
+    auto* left = new QWidget;
+    auto* l = new QVBoxLayout(left);
+    l->setContentsMargins(0, 0, 0, 0);
+    m_tree = new TFolderTreeModel(showHidden, this);
+    FolderTree = new QTreeView;
+    FolderTree->setModel(m_tree);
+    FolderTree->setHeaderHidden(true);
+    FolderTree->setDragEnabled(false);
+    FolderTree->setSelectionMode(QAbstractItemView::SingleSelection);
+    auto* treeLabel = new QLabel(QStringLiteral("ﾌｫﾙﾀﾞ(&F)"));
+    treeLabel->setBuddy(FolderTree);
+    l->addWidget(treeLabel);
+    l->addWidget(FolderTree);
+    split->addWidget(left);
+
+    auto* right = new QWidget;
+    auto* r = new QVBoxLayout(right);
+    r->setContentsMargins(0, 0, 0, 0);
+    FileView = new TItemListView;
+    FileView->setHeaderLabels({QStringLiteral("名前"), QString(), QStringLiteral("日付"), sizeCaption});
+    FileView->setColumnHidden(1, true);
+    FileView->setColumnWidth(0, 235);
+    FileView->setColumnWidth(2, 107);
+    FileView->header()->setStretchLastSection(true);
+    FileView->setContextMenuPolicy(Qt::CustomContextMenu);
+    ExplorerButton = new QPushButton;
+    ExplorerButton->setIcon(GetNamedIcon(QStringLiteral("explorer"), CommandImages()));
+    ExplorerButton->setToolTip(QStringLiteral("エクスプローラ"));
+    ExplorerButton->setAccessibleName(QStringLiteral("エクスプローラ"));
+    auto* fileLabel = new QLabel(QStringLiteral("ﾌｧｲﾙ(&I)"));
+    fileLabel->setBuddy(FileView);
+    auto* top = new QHBoxLayout;
+    top->addWidget(fileLabel);
+    top->addStretch();
+    top->addWidget(ExplorerButton);
+    r->addLayout(top);
+    r->addWidget(FileView);
+    split->addWidget(right);
+    split->setStretchFactor(1, 1);
+    outer->addWidget(split, 1);
+
+    m_lower = new QVBoxLayout;
+    outer->addLayout(m_lower);
+    OKButton = new QPushButton(QStringLiteral("OK"));
+    CancelButton = new QPushButton(QStringLiteral("キャンセル"));
+    HelpButton = new QPushButton(QStringLiteral("ヘルプ"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKButton);
+    buttons->addWidget(CancelButton);
+    buttons->addWidget(HelpButton);
+    outer->addLayout(buttons);
+    for (QPushButton* button : {OKButton, CancelButton, HelpButton, ExplorerButton})
+        button->setAutoDefault(false);
+    OKButton->setDefault(true);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    m_paneMenu = new QMenu(this);
+    m_treeTimer.setSingleShot(true);
+    m_treeTimer.setInterval(600);
+    connect(&m_treeTimer, &QTimer::timeout, this, &TFolderChooserBase::ListNewest);
+    connect(FolderTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
+        if (m_treeTimer.isActive())
+            m_treeTimer.start();
+        const QString path = m_tree->pathOf(index);
+        if (!path.isEmpty())
+            folderSelected(path);
+    });
+    connect(FileView, &TItemListView::sortRequested, this, &TFolderChooserBase::columnClicked);
+    connect(FileView, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { m_paneMenu->popup(FileView->viewport()->mapToGlobal(at)); });
+    FolderTree->installEventFilter(this);
+    FileView->viewport()->installEventFilter(this);
+}
+
+bool TFolderChooserBase::selectFolder(const QString& folder, const QString& fallback)
+{
+    return SelectTreeFolder(FolderTree, folder, fallback);
+}
+
+void TFolderChooserBase::applyFileMask() { m_mask = Dlgfiltmode == 1 ? QStringLiteral("*.exe") : QStringLiteral("*.*"); }
+
+void TFolderChooserBase::ListFolder(bool reload)
+{
+    m_treeTimer.stop();
+    if (reload && m_current == m_lastListed)
+        return;
+    FileView->clear();
+    if (reload) {
+        m_listing.clear();
+        GetFolderFiles(m_current + m_mask, m_listing, true, QString(), true);
+    }
+    FileSort2(m_listing, m_sort, m_reverse);
+    const TDataRec* entry = EntryAt(ActiveColorIndex);
+    const TDataRec none;
+    FileView->fillItemView(entry ? *entry : none, m_listing, -1, false, SystemSettings().SetupDoneF);
+    m_lastListed = m_current;
+    listed();
+    if (FileView->topLevelItemCount() > 0) {
+        FileView->setCurrentItem(FileView->topLevelItem(0));
+        FileView->topLevelItem(0)->setSelected(true);
+    }
+}
+
+void TFolderChooserBase::ListNewest()
+{
+    m_sort = timesort;
+    m_reverse = false;
+    ListFolder(true);
+}
+
+void TFolderChooserBase::columnClicked(Tsorttype2 key)
+{
+    if (key == sizesort && !sizeColumnSorts()) {
+        ListFolder(false);
+        return;
+    }
+    if (m_sort == key) {
+        m_reverse = !m_reverse;
+    } else {
+        m_sort = key;
+        m_reverse = false;
+    }
+    ListFolder(false);
+}
+
+void TFolderChooserBase::refreshTree()
+{
+    try {
+        m_tree->refresh(FolderTree->currentIndex());
+    } catch (const std::exception&) {
+        MessageOK(QStringLiteral("Error:FBUpdate"));
+    }
+    ListNewest();
+}
+
+void TFolderChooserBase::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F5) {
+        refreshTree();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TFolderChooserBase::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FolderTree && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool arrow = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_Left
+            || key->key() == Qt::Key_Right;
+        const bool letter = key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z;
+        if ((arrow || letter) && !(key->modifiers() & Qt::ControlModifier))
+            m_treeTimer.start();
+        if (key->key() == Qt::Key_F5) {
+            refreshTree();
+            return true;
+        }
+    }
+    if (watched == FileView->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        if (FileView->selectedItems().isEmpty() && FileView->topLevelItemCount() > 0)
+            FileView->setCurrentItem(FileView->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "app/entry_lookups.h"
+#include "engine/data_rec.h"
+
+#include <QDialog>
+#include <QTimer>
+
+class QMenu;
+class QPushButton;
+class QTreeView;
+class QVBoxLayout;
+class TFolderTreeModel;
+class TItemListView;
+
+// What both folder choosers share: the folder tree on the left, the plain
+// files of the current folder on the right, the tree timer, the listing and
+// its sorting, F5 and the Explorer button. The choosers add their own boxes
+// below and decide what a tree click means.
+class TFolderChooserBase : public QDialog {
+    Q_OBJECT
+public:
+    // Entry whose colour filters mark the listed files.
+    int ActiveColorIndex = 0;
+    // 0: the file pane lists every file; 1: programs only.
+    quint8 Dlgfiltmode = 0;
+
+    QString currentFolder() const { return m_current; }
+    QTreeView* FolderTree = nullptr;
+    TItemListView* FileView = nullptr;
+    QPushButton* ExplorerButton = nullptr;
+    QPushButton* OKButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+    QPushButton* HelpButton = nullptr;
+
+    // Lists the current folder; with reload it is read again unless it is
+    // the folder listed last.
+    void ListFolder(bool reload);
+    // The listing after a folder change: newest first, read again.
+    void ListNewest();
+    // A click on a column header of the file pane.
+    void columnClicked(Tsorttype2 key);
+
+protected:
+    TFolderChooserBase(bool showHidden, const QString& sizeCaption, QWidget* parent);
+
+    // Called when the tree's selection moves to folder.
+    virtual void folderSelected(const QString& folder) = 0;
+    // Called after each listing.
+    virtual void listed() {}
+    // The size column's click re-sorts in the chooser's own way.
+    virtual bool sizeColumnSorts() const { return true; }
+    // Selects folder in the tree (fallback as SelectTreeFolder has it).
+    bool selectFolder(const QString& folder, const QString& fallback);
+    void applyFileMask();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void refreshTree();
+
+    QVBoxLayout* m_lower = nullptr; // where each chooser puts its own boxes
+    QMenu* m_paneMenu = nullptr;
+    TFolderTreeModel* m_tree = nullptr;
+    QString m_current;
+    QString m_mask = QStringLiteral("*.*");
+    QString m_lastListed;
+    TItemList m_listing;
+    Tsorttype2 m_sort = noSort;
+    bool m_reverse = false;
+    QTimer m_treeTimer;
+};
+
+// The folder the choosers start at when the one given is missing: the
+// user's home folder.
+QString ChooserFallbackFolder();

@@ -1,0 +1,102 @@
+#include "ui/dialog_hooks.h"
+#include "ui/dir_select_form.h"
+#include "ui/main_commands.h"
+#include "ui/main_window.h"
+#include "ui/property_form.h"
+
+#include "app/entry_store.h"
+#include "app/process_state.h"
+#include "app/system_settings.h"
+#include "support/recording_reporter.h"
+#include "support/temp_tree.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Closes whatever modal dialog is still open, so a failed step ends the test
+// instead of leaving it waiting.
+void closeLeftoverDialogs()
+{
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            break;
+    }
+}
+
+// A new user's first start: the properties dialog opens for the first entry,
+// the working folder is picked with the folder chooser, OK, and BackUP copies.
+TEST(FirstStart, PropertiesDialogSetsUpTheFirstEntryAndBackUpCopies)
+{
+    TempTree home;
+    RecordingReporter reporter;
+    reporter.answer = true;
+    Process().folders.settings = home.mkdir(QStringLiteral("settings"));
+    Process().folders.iniPath = Process().folders.settings + QStringLiteral("Parvell.ini");
+    Process().flags = ProcessFlags{};
+    Process().flags.startVisible = true;
+    ResetSystemSettings();
+    FreeAllEntries();
+    const QString work = home.path(QStringLiteral("drawings"));
+    home.write(QStringLiteral("drawings/plan.dwg"), "plan");
+
+    TParvellMainForm window;
+    InstallDialogHooks(window);
+    bool dialogSeen = false;
+    bool chooserSeen = false;
+    QTimer::singleShot(0, &window, [&] {
+        auto* form = qobject_cast<TpropatyForm*>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        dialogSeen = true;
+        QTimer::singleShot(0, form, [&] {
+            auto* chooser = qobject_cast<TDirSelectForm*>(QApplication::activeModalWidget());
+            if (!chooser)
+                return closeLeftoverDialogs();
+            chooserSeen = true;
+            chooser->PathBox->setText(work + QStringLiteral(" "));
+            chooser->okClicked();
+        });
+        form->FolderB->click();
+        form->BackUpNameBox->setText(QStringLiteral("図面"));
+        form->OKButton->click();
+    });
+    QTimer::singleShot(20000, &window, closeLeftoverDialogs);
+    window.show();
+
+    ASSERT_TRUE(dialogSeen) << "the properties dialog opens for the first entry";
+    EXPECT_TRUE(chooserSeen);
+    ASSERT_EQ(QApplication::activeModalWidget(), nullptr) << reporter.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(SystemSettings().SetupDoneF);
+    ASSERT_EQ(EntryCount(), 1);
+    EXPECT_EQ(EntryAt(0)->BackUpName, QStringLiteral("図面"));
+    EXPECT_EQ(EntryAt(0)->TagetDir, work + QStringLiteral("/"));
+    EXPECT_EQ(window.tabStrip()->tabText(0), QStringLiteral("図面"));
+    EXPECT_TRUE(reporter.messages.value(0).startsWith(QStringLiteral("最初に")));
+
+    window.commands()->BackUpAction->trigger();
+    QElapsedTimer timer;
+    timer.start();
+    while (window.jobRunning() && timer.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_FALSE(window.jobRunning());
+    const QStringList snapshots = QDir(work).entryList({QStringLiteral("BackUp *")}, QDir::Dirs);
+    ASSERT_EQ(snapshots.size(), 1) << window.jobLog().LogLines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(TempTree::read(work + QStringLiteral("/") + snapshots.at(0) + QStringLiteral("/plan.dwg")), QByteArray("plan"));
+    window.hide();
+    FreeAllEntries();
+}
+
+} // namespace
