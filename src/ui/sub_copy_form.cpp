@@ -14,6 +14,8 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -73,9 +75,35 @@ QString FolderPart(const QString& path)
 // existing folder reached under two names (a file system that ignores
 // letter case, a link, a bind mount). Two names that differ only in letter
 // case are two folders on a file system that keeps case apart.
+// The spelling under which the file system keeps an existing path: a name
+// that the folder does not list as written (a file system that ignores
+// letter case found it) takes the spelling the folder lists.
+QString StoredSpelling(const QString& path)
+{
+    const QStringList names = path.split(PathDelim, Qt::SkipEmptyParts);
+    QString result = QStringLiteral("/");
+    for (const QString& name : names) {
+        const QStringList listed = QDir(result).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QString stored = name;
+        if (!listed.contains(name)) {
+            for (const QString& candidate : listed) {
+                if (candidate.compare(name, Qt::CaseInsensitive) == 0) {
+                    stored = candidate;
+                    break;
+                }
+            }
+        }
+        result += stored + PathDelim;
+    }
+    return result;
+}
+
 bool SameFolder(const QString& folder1, const QString& folder2)
 {
-    return folder1 == folder2 || CompareFolders(folder1, folder2) == FolderOverlap::Same;
+    if (folder1 == folder2 || CompareFolders(folder1, folder2) == FolderOverlap::Same)
+        return true;
+    return folder1.compare(folder2, Qt::CaseInsensitive) == 0 && QFileInfo(folder1).isDir()
+        && QFileInfo(folder2).isDir() && StoredSpelling(folder1) == StoredSpelling(folder2);
 }
 
 } // namespace
@@ -446,7 +474,7 @@ bool TSubCopyForm::acceptCopy(int direction)
     FolderBox1->setText(folder1);
 
     const QString folder2 = AddBackslash(FolderBox2->text());
-    if (!IsValidTargetPath(folder2, false) || SameFolder(folder1, folder2)) {
+    if (folder2.isEmpty() || !IsValidTargetPath(folder2, false) || SameFolder(folder1, folder2)) {
         MessageOK(QStringLiteral("ﾌｫﾙﾀﾞが存在しないか、指定が間違っています。"));
         FolderBox2->setFocus();
         return false;

@@ -38,6 +38,11 @@ void WhenMenteShown(std::function<void(TMenteForm&)> act)
             timer->stop();
             timer->deleteLater();
             act(*form);
+            // A dialog the test left open would wait for ever.
+            if (form->isVisible()) {
+                ADD_FAILURE() << "the dialog stayed open";
+                form->done(QDialog::Rejected);
+            }
         }
     });
     timer->start();
@@ -77,6 +82,15 @@ protected:
                 snapshot(e->RevisionPath, day);
         }
         CurrentEntry() = 0;
+        // The window reads them back from the settings folder.
+        SaveSystemSettings();
+    }
+
+    // The settings as the window reads them at its creation.
+    void reload()
+    {
+        FreeAllEntries();
+        ResetSystemSettings();
     }
     void TearDown() override { FreeAllEntries(); }
 
@@ -184,6 +198,8 @@ TEST_F(MenteTest, SettingsAreKeptByOkAndDeletionButNotByCancel)
 TEST_F(MenteTest, DeletionOverAllEntriesKeepsTheRetentionInEachRevisionFolder)
 {
     SystemSettings().AllModeF = true;
+    SaveSystemSettings();
+    reload();
     TParvellMainForm window;
     window.show();
     bool allTicked = false;
@@ -201,7 +217,7 @@ TEST_F(MenteTest, DeletionOverAllEntriesKeepsTheRetentionInEachRevisionFolder)
         EXPECT_EQ(snapshotsIn(EntryAt(i)->RevisionPath), 2);
         EXPECT_FALSE(QFileInfo::exists(EntryAt(i)->RevisionPath + QStringLiteral("BackUp 2024_05_01_0900")));
     }
-    EXPECT_TRUE(window.jobLog().LogLines.contains(QStringLiteral("3個のバックアップフォルダを削除しました。")));
+    EXPECT_EQ(window.jobState().DeletedFolderCount.load(), 3);
     EXPECT_TRUE(window.commands()->MenteAction->isEnabled());
     EXPECT_EQ(IniFile(iniPath).readString(QStringLiteral("Mentenance"), QStringLiteral("FDELDay"), QString()),
               QStringLiteral("14"));
@@ -215,6 +231,8 @@ TEST_F(MenteTest, StopEndsTheDeletionBeforeTheNextEntry)
     for (int i = 0; i < 1500; ++i)
         tree.mkdir(QStringLiteral("one/rev/plain%1").arg(i));
     SystemSettings().AllModeF = true;
+    SaveSystemSettings();
+    reload();
     TParvellMainForm window;
     window.show();
     WhenMenteShown([](TMenteForm& form) {
@@ -234,6 +252,7 @@ TEST_F(MenteTest, StopEndsTheDeletionBeforeTheNextEntry)
 
 TEST_F(MenteTest, ClosingWithoutDeletionStartsNoJobAndGivesTheCommandsBack)
 {
+    reload();
     TParvellMainForm window;
     window.show();
     bool commandsOffWhileOpen = false;

@@ -2,6 +2,7 @@
 
 #include "app/entry_store.h"
 #include "engine/path_routines.h"
+#include "engine/selection_rules.h"
 #include "engine/sync_copy.h"
 #include "support/mounted_stick.h"
 #include "support/recording_reporter.h"
@@ -106,6 +107,7 @@ TEST_F(SubCopyFormTest, FolderTwoThatIsFolderOneIsRefused)
     };
     const Case cases[] = {
         {"same text", one, one, true},
+        {"no folder 2", one, QString(), true},
         {"same text without the final separator", one, QString(one).chopped(1), true},
         {"a link to folder 1", one, link, true},
         {"letter case only, case-keeping file system", upper, lower, false},

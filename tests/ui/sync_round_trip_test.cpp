@@ -3,6 +3,7 @@
 #include "app/entry_store.h"
 #include "app/process_state.h"
 #include "app/system_settings.h"
+#include "engine/selection_rules.h"
 #include "engine/sync_copy.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
@@ -39,6 +40,11 @@ void WhenShown(std::function<void(Form&)> act)
             timer->stop();
             timer->deleteLater();
             act(*form);
+            // A dialog the test left open would wait for ever.
+            if (form->isVisible()) {
+                ADD_FAILURE() << "the dialog stayed open";
+                form->done(QDialog::Rejected);
+            }
         }
     });
     timer->start();
@@ -87,6 +93,10 @@ protected:
         e->SubFoldercopyop1 = true;
         e->Subcopy1UpdateListF = false;
         CurrentEntry() = 0;
+        // The window reads the computer's settings from its folder.
+        SaveSystemSettings();
+        FreeAllEntries();
+        ResetSystemSettings();
         return work;
     }
 
@@ -121,6 +131,7 @@ TEST_F(SyncRoundTrip, OneWayCopyHandedOverThroughTheStickRunsOnTheOtherComputerW
         });
         window.commands()->OptionCopy1Action->trigger();
         WaitForJob(window);
+        EXPECT_TRUE(reporter.messages.isEmpty()) << reporter.messages.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(window.jobState().ErrorCount.load(), 0);
         EXPECT_TRUE(window.commands()->OptionCopy1Action->isEnabled());
     }
@@ -166,9 +177,9 @@ TEST_F(SyncRoundTrip, OneWayCopyHandedOverThroughTheStickRunsOnTheOtherComputerW
 TEST_F(SyncRoundTrip, FolderOneThatCannotBeFoundStartsNoJob)
 {
     const QString work = useComputer(QStringLiteral("a"));
-    EntryAt(0)->SubcopyPath1_1 = work + QStringLiteral("missing/");
     TParvellMainForm window;
     window.show();
+    EntryAt(0)->SubcopyPath1_1 = work + QStringLiteral("missing/");
     reporter.answer = false; // do not create the missing folder
     WhenShown<TSubCopyForm>([](TSubCopyForm& form) {
         form.SyncButton->click();
