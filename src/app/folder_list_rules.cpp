@@ -1,5 +1,7 @@
 #include "app/folder_list_rules.h"
 
+#include <QStringList>
+
 #include "engine/path_routines.h"
 
 namespace {
@@ -30,14 +32,13 @@ bool IsPickableFolder(const QString& folder, const QString& root1, const QString
 
 QString ToggleFolderName(const QString& list, const QString& name)
 {
-    QString normal = NormalizeFolderList(list);
-    const QString wrapped = (QLatin1Char('|') + normal + QLatin1Char('|')).toLower();
-    const qsizetype at = wrapped.indexOf(QLatin1Char('|') + name.toLower() + QLatin1Char('|'));
-    if (at < 0)
-        return normal.isEmpty() ? name : name + QLatin1Char('|') + normal;
-    if (at == 0)
-        return normal.remove(0, qMin(normal.size(), name.size() + 1));
-    // at is where "|" + name starts in the wrapped text, so the "|" before the
-    // name sits at at - 1 in the list.
-    return normal.remove(at - 1, name.size() + 1);
+    QStringList names = NormalizeFolderList(list).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names.at(i).compare(name, Qt::CaseInsensitive) == 0) {
+            names.removeAt(i);
+            return names.join(QLatin1Char('|'));
+        }
+    }
+    names.prepend(name);
+    return names.join(QLatin1Char('|'));
 }

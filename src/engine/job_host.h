@@ -47,6 +47,9 @@ public:
     virtual bool runPathCheck(const std::function<bool()>& check) { return check(); }
     // An unexpected failure in a job step, shown as a message box.
     virtual void showMessage(const QString& text);
+    // A system sound (the kinds of SoundBeep). Sounds are played by the
+    // window thread: the desktop's sound call is not made from a job thread.
+    virtual void soundBeep(int kind);
 };
 
 // A host that draws nothing and answers No: for benchmarks and batch runs.
@@ -60,4 +63,5 @@ public:
     void markBackUpDone(int) override {}
     void trimItemList(int) override {}
     void showMessage(const QString&) override {}
+    void soundBeep(int) override {}
 };

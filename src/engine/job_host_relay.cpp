@@ -110,3 +110,8 @@ void TWindowThreadHost::showMessage(const QString& text)
 {
     relay([&] { m_target.showMessage(text); });
 }
+
+void TWindowThreadHost::soundBeep(int kind)
+{
+    queue([this, kind] { m_target.soundBeep(kind); });
+}

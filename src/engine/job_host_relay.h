@@ -36,6 +36,7 @@ public:
     void trimItemList(int index) override;
     bool runPathCheck(const std::function<bool()>& check) override;
     void showMessage(const QString& text) override;
+    void soundBeep(int kind) override;
 
     // Window thread: runs every queued call now.
     void drain();

@@ -12,6 +12,8 @@
 
 void TJobHost::showMessage(const QString& text) { MessageOK(text); }
 
+void TJobHost::soundBeep(int kind) { SoundBeep(kind); }
+
 // Routes the lines of the shared file routines (write errors, job files) to
 // the host for the length of the job.
 class TBackUpJobThread::LineSink final : public JobLineSink {

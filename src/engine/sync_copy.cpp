@@ -218,7 +218,7 @@ int TBackUpJobThread::SyncCopyJob(const TSycCopyParam& param)
     if (param.cOnewaycopyF) {
         const QString title = name + QStringLiteral(" の上書ｺﾋﾟｰ(") + number + QLatin1Char(')');
         if (!FJob.YesToAllF) {
-            SoundBeep(3);
+            FHost.soundBeep(3);
             QString question = QStringLiteral("次の上書きｺﾋﾟｰを実行しますか？\r") + path1 + QStringLiteral(" -> ") + path2;
             if (param.cDelFileF)
                 question += QStringLiteral("\r\r注意! ｺﾋﾟｰ先にある関連のないﾌｧｲﾙはすべて削除されます。");

@@ -102,6 +102,13 @@ public:
     // Jobs. StartJob runs the copies the trigger asks for over the current
     // entry or all entries on the job thread; the window stays usable.
     void StartJob(TbackUpState State, bool AllF, bool allmodeF);
+    // Starts the job thread on SycCopyParam and DeleteFolderParam after
+    // JobStartCom; ended runs on the window thread once the thread has
+    // finished and what it told the window last has been taken, with the
+    // result of a synchronised copy started from its dialog.
+    void StartJobThread(TbackUpState State, bool AllF, bool allmodeF, std::function<void(int syncResult)> ended);
+    // The current entry's item list re-sorted and shown again.
+    void updateFileList();
     void JobStartCom();
     void JobEndCom(bool MessShowF, bool MentemodeF, bool enableONF);
     // The start-time or scheduled-task copy; with AfterCloseF the window

@@ -14,6 +14,7 @@
 #include "engine/sync_copy.h"
 #include "text/editor/vovevu.h"
 #include "ui/item_list_view.h"
+#include "ui/job_dialogs.h"
 #include "ui/log_pane_view.h"
 #include "ui/main_commands.h"
 #include "ui/window_job_target.h"
@@ -125,6 +126,7 @@ void TParvellMainForm::setupJobs()
             maintenanceDialog();
     });
     c->StopAction->setEnabled(false);
+    InstallJobDialogs(*this);
 }
 
 void TParvellMainForm::flushLogPane() { m_paneView->flush(); }
@@ -163,7 +165,12 @@ void TParvellMainForm::StartJob(TbackUpState State, bool AllF, bool allmodeF)
     m_jobLog.WriteJobHeader(JobKindText(State), allmodeF);
     m_progress->setRange(0, JobProgressMaximum(AllF, EntryCount()));
     m_progress->setValue(0);
+    StartJobThread(State, AllF, allmodeF, [this](int) { JobEnded(); });
+}
 
+void TParvellMainForm::StartJobThread(TbackUpState State, bool AllF, bool allmodeF,
+                                      std::function<void(int syncResult)> ended)
+{
     std::vector<TDataRec> entries;
     entries.reserve(size_t(EntryCount()));
     for (int i = 0; i < EntryCount(); ++i)
@@ -171,18 +178,25 @@ void TParvellMainForm::StartJob(TbackUpState State, bool AllF, bool allmodeF)
     auto* job = new TBackUpJobThread(State, AllF, allmodeF, SycCopyParam, DeleteFolderParam, *m_jobHost,
                                      std::move(entries), CurrentEntry(), jobSettings(), m_job);
     m_currentJob = job;
-    connect(job, &QThread::finished, this, &TParvellMainForm::JobEnded);
+    connect(job, &QThread::finished, this, [this, job, ended = std::move(ended)] {
+        // What the job told the window last is taken before the job is closed.
+        m_jobHost->drain();
+        m_currentJob = nullptr;
+        ended(job->SyncResult);
+    });
     job->StartSelfFreeing();
 }
 
 void TParvellMainForm::JobEnded()
 {
-    // What the job told the window last is taken before the job is closed.
-    m_jobHost->drain();
-    m_currentJob = nullptr;
     JobEndCom(true, false, true);
     if (m_job.ErrorCount == 0 && !m_job.AbortF)
         UpdateTitle(CurrentEntry());
+    updateFileList();
+}
+
+void TParvellMainForm::updateFileList()
+{
     if (TDataRec* entry = EntryAt(CurrentEntry())) {
         if (!entry->FileList.empty())
             FileSort2(entry->FileList, m_sorttype, false);

@@ -310,6 +310,7 @@ TEST_F(JobThread, RelayKeepsTheOrderOfQueuedAndAnsweredCalls)
     QThread* worker = QThread::create([&] {
         for (int i = 0; i < 2500; ++i)
             relay.reportLine(QStringLiteral("line %1").arg(i), true, true);
+        relay.soundBeep(3);
         relay.askConfirm(QStringLiteral("question"));
         relay.reportLineEnd(QStringLiteral(" <OK>"), true, true);
         done = true;
@@ -329,4 +330,8 @@ TEST_F(JobThread, RelayKeepsTheOrderOfQueuedAndAnsweredCalls)
         ASSERT_EQ(lines.at(i), QStringLiteral("line %1").arg(i));
     EXPECT_EQ(host.questions, QStringList{QStringLiteral("question")});
     EXPECT_EQ(lines.last(), QStringLiteral(" <OK>"));
+    // The question sound is played by the window thread, before its box.
+    EXPECT_EQ(host.beeps, QList<int>{3});
+    EXPECT_EQ(host.beepThreads, QList<QThread*>{QThread::currentThread()});
+    EXPECT_EQ(host.questionsBeforeBeep, QList<int>{0});
 }

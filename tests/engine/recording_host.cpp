@@ -79,3 +79,11 @@ QStringList RecordingHost::matching(const QString& fragment) const
             out << t;
     return out;
 }
+
+void RecordingHost::soundBeep(int kind)
+{
+    QMutexLocker lock(&mutex);
+    beeps << kind;
+    beepThreads << QThread::currentThread();
+    questionsBeforeBeep << int(questions.size());
+}

@@ -32,6 +32,7 @@ public:
     void trimItemList(int index) override;
     bool runPathCheck(const std::function<bool()>& check) override;
     void showMessage(const QString& text) override;
+    void soundBeep(int kind) override;
 
     // TLogPane: the rows the pane would show.
     void beginDraw(const QString& text) override { paneRows << text; }
@@ -60,6 +61,11 @@ public:
     QStringList messages;
     // The thread of every line hand-over.
     QList<QThread*> lineThreads;
+    // Sounds played, each with the thread it was played on, and what had
+    // been asked before it (the sound comes before its question).
+    QList<int> beeps;
+    QList<QThread*> beepThreads;
+    QList<int> questionsBeforeBeep;
     int progressSteps = 0;
     int pathChecks = 0;
     qint16 answer = mrYes;

@@ -296,6 +296,9 @@ TEST_F(SyncCopy, YesToAllAnswersTheLaterCopiesAndNoSkips)
     no.host.answer = mrNo;
     run(no, {first, second}, TbackUpState::stAllManualSyc1Copy, true);
     EXPECT_EQ(no.host.questions.size(), 2);
+    // Each question comes with the question sound, played through the host.
+    EXPECT_EQ(no.host.beeps, (QList<int>{3, 3}));
+    EXPECT_EQ(no.host.questionsBeforeBeep, (QList<int>{0, 1}));
     EXPECT_EQ(no.state.CopiedCount, 0);
 
     JobRun r;

@@ -1,0 +1,14 @@
+#include "ui/dialog_help.h"
+
+#include "app/process_state.h"
+#include "engine/shell_routines.h"
+
+#include <QFileInfo>
+
+void ShowDialogHelp(int topic)
+{
+    Q_UNUSED(topic);
+    const QString helpFile = Process().folders.program + QStringLiteral("Parvell.chm");
+    if (QFileInfo::exists(helpFile))
+        OpenWithApp(QString(), helpFile);
+}

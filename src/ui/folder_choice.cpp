@@ -1,0 +1,44 @@
+#include "ui/folder_choice.h"
+
+#include "engine/path_routines.h"
+#include "engine/selection_rules.h"
+#include "platform/messages.h"
+#include "ui/dir_select_form.h"
+#include "ui/folder_select_form.h"
+
+#include <QStringList>
+
+namespace {
+
+QString ProgramFolderDialog(QWidget* parent, const QString& start)
+{
+    TDirSelectForm form(start, parent);
+    if (form.exec() != QDialog::Accepted)
+        return QString();
+    return AddBackslash(form.chosenFolder());
+}
+
+bool ProgramFolderListDialog(QWidget* parent, const QString& root1, const QString& root2, bool freeSelectF,
+                             QString& list)
+{
+    TFolderSelectForm form(root1, root2, list, parent);
+    form.freeselectF = freeSelectF;
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    list = form.folderList();
+    return true;
+}
+
+} // namespace
+
+FolderChooser& ChooseFolder()
+{
+    static FolderChooser chooser = ProgramFolderDialog;
+    return chooser;
+}
+
+FolderListChooser& ChooseFolderList()
+{
+    static FolderListChooser chooser = ProgramFolderListDialog;
+    return chooser;
+}

@@ -1,0 +1,185 @@
+#include "ui/mente_form.h"
+
+#include "app/entry_store.h"
+#include "engine/folder_checks.h"
+#include "engine/path_routines.h"
+#include "platform/messages.h"
+#include "ui/dialog_help.h"
+#include "ui/folder_choice.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+constexpr int HelpTopic = 42;
+}
+
+TMenteForm::TMenteForm(const QString& iniPath, QWidget* parent) : QDialog(parent), m_iniPath(iniPath)
+{
+    setWindowTitle(QStringLiteral("メンテナンス"));
+
+    auto* group = new QGroupBox(QStringLiteral("ﾊﾞｯｸｱｯﾌﾟﾌｫﾙﾀﾞを削除"));
+    auto* grid = new QGridLayout(group);
+    auto* daysLabel = new QLabel(QStringLiteral("保存期間(&D)"));
+    DaysBox = new QLineEdit;
+    DaysBox->setMaxLength(3);
+    DaysBox->setFixedWidth(48);
+    daysLabel->setBuddy(DaysBox);
+    auto* daysRow = new QHBoxLayout;
+    daysRow->addWidget(DaysBox);
+    daysRow->addWidget(new QLabel(QStringLiteral("日")));
+    daysRow->addStretch(1);
+    grid->addWidget(daysLabel, 0, 0);
+    grid->addLayout(daysRow, 0, 1, 1, 2);
+
+    FolderLabel = new QLabel(QStringLiteral("対象ﾌｫﾙﾀﾞのﾊﾟｽ(&T)"));
+    FolderBox = new QLineEdit;
+    FolderBox->setMaxLength(200);
+    FolderBox->setMinimumWidth(320);
+    FolderBox->setToolTip(QStringLiteral("ここから下の階層がBackUpの対象になります"));
+    FolderLabel->setBuddy(FolderBox);
+    BrowseButton = new QPushButton(QStringLiteral("参照(&R)..."));
+    BrowseButton->setAutoDefault(false);
+    grid->addWidget(FolderLabel, 1, 0, 1, 3);
+    grid->addWidget(FolderBox, 2, 0, 1, 2);
+    grid->addWidget(BrowseButton, 2, 2);
+
+    DeleteButton = new QPushButton(QStringLiteral("削除開始(&R)"));
+    DeleteButton->setDefault(true);
+    RenameRejCheck = new QCheckBox(QStringLiteral("ﾘﾈｰﾑされたﾌｫﾙﾀﾞは除外(&J)"));
+    RenameRejCheck->setVisible(false);
+    grid->addWidget(DeleteButton, 3, 2);
+    grid->addWidget(RenameRejCheck, 3, 0);
+
+    AllCheck = new QCheckBox(QStringLiteral("すべての設定を対象(&A)"));
+    OKButton = new QPushButton(QStringLiteral("OK"));
+    CancelButton = new QPushButton(QStringLiteral("キャンセル"));
+    HelpButton = new QPushButton(QStringLiteral("ヘルプ"));
+    for (QPushButton* b : {OKButton, CancelButton, HelpButton})
+        b->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(OKButton);
+    buttons->addWidget(CancelButton);
+    buttons->addWidget(HelpButton);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addWidget(AllCheck);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(DeleteButton, &QPushButton::clicked, this, &TMenteForm::deleteButtonClick);
+    connect(OKButton, &QPushButton::clicked, this, &TMenteForm::okButtonClick);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(HelpButton, &QPushButton::clicked, this, [] { ShowDialogHelp(HelpTopic); });
+    connect(BrowseButton, &QPushButton::clicked, this, &TMenteForm::browseButtonClick);
+    connect(AllCheck, &QCheckBox::toggled, this, &TMenteForm::allCheckClick);
+
+    try {
+        TMaintenanceSettings settings;
+        LoadMaintenanceSettings(m_iniPath, settings);
+        DaysBox->setText(settings.FDELDay);
+        RenameRejCheck->setChecked(settings.RenameFolderDelRejF);
+        RenameFolderDelRejF = settings.RenameFolderDelRejF;
+    } catch (const std::exception&) {
+        MessageOK(QStringLiteral("Error:MT001"));
+    }
+    MenteType = TMenteType::None;
+}
+
+void TMenteForm::showEvent(QShowEvent* event)
+{
+    if (!m_shownF) {
+        m_shownF = true;
+        setWindowTitle(QStringLiteral("メンテナンス"));
+        AllCheck->setChecked(AlldelF);
+        allCheckClick();
+        if (const TDataRec* entry = EntryAt(recindex))
+            tagetdir = entry->RevisionPath;
+        FolderBox->setText(tagetdir);
+    }
+    QDialog::showEvent(event);
+}
+
+void TMenteForm::allCheckClick()
+{
+    const bool oneFolderF = !AllCheck->isChecked();
+    FolderBox->setEnabled(oneFolderF);
+    BrowseButton->setEnabled(oneFolderF);
+    FolderLabel->setEnabled(oneFolderF);
+}
+
+void TMenteForm::browseButtonClick()
+{
+    try {
+        const QString chosen = ChooseFolder()(this, FolderBox->text());
+        if (!chosen.isEmpty())
+            FolderBox->setText(chosen);
+    } catch (const std::exception&) {
+        MessageOK(QStringLiteral("Error:MT003"));
+    }
+}
+
+bool TMenteForm::saveSettings()
+{
+    try {
+        TMaintenanceSettings settings;
+        settings.FDELDay = DaysBox->text();
+        settings.RenameFolderDelRejF = RenameRejCheck->isChecked();
+        RenameFolderDelRejF = settings.RenameFolderDelRejF;
+        return SaveMaintenanceSettings(m_iniPath, settings);
+    } catch (const std::exception&) {
+        MessageOK(QStringLiteral("Error:MT002"));
+        return false;
+    }
+}
+
+void TMenteForm::deleteButtonClick()
+{
+    if (DaysBox->text().isEmpty())
+        DaysBox->setText(QStringLiteral("0"));
+    bool ok = false;
+    const int days = DaysBox->text().trimmed().toInt(&ok);
+    // A negative retention would put the limit after the newest snapshot.
+    if (!ok || days < 0) {
+        MessageOK(QStringLiteral("日付の指定が不正です。"));
+        DaysBox->setFocus();
+        return;
+    }
+    if (!AllCheck->isChecked() && !CheckFolderPath(FolderBox->text(), false)) {
+        MessageOK(QStringLiteral("ﾌｫﾙﾀﾞが存在しないか、指定が間違っています。"));
+        FolderBox->setFocus();
+        return;
+    }
+    saveSettings();
+    tagetdir = AddBackslash(FolderBox->text());
+    AlldelF = AllCheck->isChecked();
+    BackUpDelTime = days;
+    MenteType = TMenteType::OldFolderDel;
+    accept();
+}
+
+void TMenteForm::okButtonClick()
+{
+    saveSettings();
+    accept();
+}
+
+void TMenteForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1) {
+        ShowDialogHelp(HelpTopic);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

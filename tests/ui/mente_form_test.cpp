@@ -1,0 +1,269 @@
+#include "ui/mente_form.h"
+
+#include "app/entry_store.h"
+#include "app/ini_file.h"
+#include "app/process_state.h"
+#include "app/system_settings.h"
+#include "engine/job_log.h"
+#include "support/recording_reporter.h"
+#include "support/temp_tree.h"
+#include "ui/main_commands.h"
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+void WhenMenteShown(std::function<void(TMenteForm&)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto* form = qobject_cast<TMenteForm*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(*form);
+            // A dialog the test left open would wait for ever.
+            if (form->isVisible()) {
+                ADD_FAILURE() << "the dialog stayed open";
+                form->done(QDialog::Rejected);
+            }
+        }
+    });
+    timer->start();
+}
+
+void WaitForJob(const TParvellMainForm& window)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (window.jobRunning() && timer.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QApplication::processEvents();
+}
+
+// A settings folder and three entries, each with a revision folder holding
+// snapshots of 1, 10 and 20 May.
+class MenteTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString settings = tree.mkdir(QStringLiteral("settings"));
+        iniPath = settings + QStringLiteral("Parvell.ini");
+        Process().folders.settings = settings;
+        Process().folders.iniPath = iniPath;
+        Process().flags = ProcessFlags{};
+        Process().flags.startVisible = true;
+        ResetSystemSettings();
+        SystemSettings().SetupDoneF = true;
+        FreeAllEntries();
+        for (const char* name : {"one", "two", "three"}) {
+            const QString n = QString::fromUtf8(name);
+            NewEntry(EntryCount(), n);
+            TDataRec* e = EntryAt(EntryCount() - 1);
+            e->TagetDir = tree.mkdir(n + QStringLiteral("/work"));
+            e->RevisionPath = tree.mkdir(n + QStringLiteral("/rev"));
+            for (int day : {1, 10, 20})
+                snapshot(e->RevisionPath, day);
+        }
+        CurrentEntry() = 0;
+        // The window reads them back from the settings folder.
+        SaveSystemSettings();
+    }
+
+    // The settings as the window reads them at its creation.
+    void reload()
+    {
+        FreeAllEntries();
+        ResetSystemSettings();
+    }
+    void TearDown() override { FreeAllEntries(); }
+
+    QString snapshot(const QString& folder, int day)
+    {
+        // Snapshots are dated by their folder's own last-write time.
+        const QString path = folder + QStringLiteral("BackUp 2024_05_%1_0900").arg(day, 2, 10, QLatin1Char('0'));
+        tree.write(QString(path).remove(tree.root()) + QStringLiteral("/a.txt"), "a");
+        const qint64 secs = QDateTime(QDate(2024, 5, day), QTime(9, 0)).toSecsSinceEpoch();
+        const struct timespec times[2] = {{secs, 0}, {secs, 0}};
+        EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        return path;
+    }
+
+    int snapshotsIn(const QString& folder) const
+    {
+        return int(QDir(folder).entryList({QStringLiteral("BackUp *")}, QDir::Dirs).size());
+    }
+
+    TempTree tree;
+    QString iniPath;
+    RecordingReporter reporter;
+};
+
+} // namespace
+
+TEST_F(MenteTest, DaysMustBeAWholeNumberOfDays)
+{
+    struct Case {
+        QString typed;
+        bool accepted;
+        int days;
+    };
+    const Case cases[] = {
+        {QStringLiteral("abc"), false, 0},
+        {QStringLiteral("-1"), false, 0},
+        {QStringLiteral("1.5"), false, 0},
+        {QString(), true, 0},
+        {QStringLiteral("30"), true, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        reporter.messages.clear();
+        TMenteForm form(iniPath);
+        form.recindex = 1;
+        form.show();
+        form.DaysBox->setText(c.typed);
+        form.deleteButtonClick();
+        EXPECT_EQ(form.result() == QDialog::Accepted, c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(form.MenteType, TMenteType::OldFolderDel);
+            EXPECT_EQ(form.BackUpDelTime, c.days);
+            EXPECT_EQ(form.tagetdir, EntryAt(1)->RevisionPath);
+            EXPECT_TRUE(reporter.messages.isEmpty());
+        } else {
+            EXPECT_EQ(form.MenteType, TMenteType::None);
+            EXPECT_EQ(reporter.messages, QStringList{QStringLiteral("日付の指定が不正です。")});
+            EXPECT_TRUE(form.isVisible());
+        }
+    }
+}
+
+TEST_F(MenteTest, MissingFolderIsRefusedUnlessAllEntriesAreTheTarget)
+{
+    TMenteForm form(iniPath);
+    form.show();
+    form.FolderBox->setText(tree.path(QStringLiteral("nowhere/")));
+    form.deleteButtonClick();
+    EXPECT_EQ(reporter.messages, QStringList{QStringLiteral("ﾌｫﾙﾀﾞが存在しないか、指定が間違っています。")});
+    EXPECT_NE(form.result(), QDialog::Accepted);
+
+    form.AllCheck->setChecked(true);
+    EXPECT_FALSE(form.FolderBox->isEnabled());
+    EXPECT_FALSE(form.BrowseButton->isEnabled());
+    form.deleteButtonClick();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(form.AlldelF);
+}
+
+TEST_F(MenteTest, SettingsAreKeptByOkAndDeletionButNotByCancel)
+{
+    {
+        TMenteForm form(iniPath);
+        EXPECT_EQ(form.DaysBox->text(), QStringLiteral("14"));
+        EXPECT_FALSE(form.RenameRejCheck->isVisible());
+        form.DaysBox->setText(QStringLiteral("30"));
+        form.CancelButton->click();
+    }
+    EXPECT_EQ(TMenteForm(iniPath).DaysBox->text(), QStringLiteral("14"));
+    {
+        TMenteForm form(iniPath);
+        form.DaysBox->setText(QStringLiteral("45"));
+        form.OKButton->click();
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+        EXPECT_EQ(form.MenteType, TMenteType::None);
+    }
+    EXPECT_EQ(IniFile(iniPath).readString(QStringLiteral("Mentenance"), QStringLiteral("FDELDay"), QString()),
+              QStringLiteral("45"));
+    EXPECT_EQ(TMenteForm(iniPath).DaysBox->text(), QStringLiteral("45"));
+    // The system settings written later keep the section.
+    SaveSystemSettings();
+    EXPECT_EQ(TMenteForm(iniPath).DaysBox->text(), QStringLiteral("45"));
+}
+
+TEST_F(MenteTest, DeletionOverAllEntriesKeepsTheRetentionInEachRevisionFolder)
+{
+    SystemSettings().AllModeF = true;
+    SaveSystemSettings();
+    reload();
+    TParvellMainForm window;
+    window.show();
+    bool allTicked = false;
+    WhenMenteShown([&](TMenteForm& form) {
+        allTicked = form.AllCheck->isChecked();
+        form.DaysBox->setText(QStringLiteral("14"));
+        form.DeleteButton->click();
+    });
+    window.commands()->MenteAction->trigger();
+    EXPECT_TRUE(allTicked);
+    WaitForJob(window);
+    // 20 May is the newest; the limit is 6 May: only 1 May goes, everywhere.
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(snapshotsIn(EntryAt(i)->RevisionPath), 2);
+        EXPECT_FALSE(QFileInfo::exists(EntryAt(i)->RevisionPath + QStringLiteral("BackUp 2024_05_01_0900")));
+    }
+    EXPECT_EQ(window.jobState().DeletedFolderCount.load(), 3);
+    EXPECT_TRUE(window.commands()->MenteAction->isEnabled());
+    EXPECT_EQ(IniFile(iniPath).readString(QStringLiteral("Mentenance"), QStringLiteral("FDELDay"), QString()),
+              QStringLiteral("14"));
+}
+
+TEST_F(MenteTest, StopEndsTheDeletionBeforeTheNextEntry)
+{
+    // Enough folders in the first revision folder that the job is still in
+    // it when the stop comes: its lines wait for the window, which does not
+    // take them before the stop.
+    for (int i = 0; i < 1500; ++i)
+        tree.mkdir(QStringLiteral("one/rev/plain%1").arg(i));
+    SystemSettings().AllModeF = true;
+    SaveSystemSettings();
+    reload();
+    TParvellMainForm window;
+    window.show();
+    WhenMenteShown([](TMenteForm& form) {
+        form.DaysBox->setText(QStringLiteral("0"));
+        form.DeleteButton->click();
+    });
+    window.commands()->MenteAction->trigger();
+    ASSERT_TRUE(window.jobRunning());
+    window.commands()->StopAction->trigger();
+    WaitForJob(window);
+    EXPECT_TRUE(window.jobState().AbortF);
+    EXPECT_EQ(snapshotsIn(EntryAt(1)->RevisionPath), 3);
+    EXPECT_EQ(snapshotsIn(EntryAt(2)->RevisionPath), 3);
+    EXPECT_TRUE(window.commands()->MenteAction->isEnabled());
+    EXPECT_FALSE(window.commands()->StopAction->isEnabled());
+}
+
+TEST_F(MenteTest, ClosingWithoutDeletionStartsNoJobAndGivesTheCommandsBack)
+{
+    reload();
+    TParvellMainForm window;
+    window.show();
+    bool commandsOffWhileOpen = false;
+    WhenMenteShown([&](TMenteForm& form) {
+        commandsOffWhileOpen = !window.commands()->BackUpAction->isEnabled();
+        EXPECT_EQ(form.FolderBox->text(), EntryAt(0)->RevisionPath);
+        form.CancelButton->click();
+    });
+    window.commands()->MenteAction->trigger();
+    EXPECT_TRUE(commandsOffWhileOpen);
+    EXPECT_FALSE(window.jobRunning());
+    EXPECT_TRUE(window.commands()->BackUpAction->isEnabled());
+    EXPECT_EQ(snapshotsIn(EntryAt(0)->RevisionPath), 3);
+}
