@@ -653,7 +653,11 @@ int TEditorModel::MaxClOffsetY() const
 
 int TEditorModel::MaxClOffsetX() const
 {
-    const int width = FWordWrap ? WrapWidth() + FontWidth() * 2 : MaxCurposX() * FontWidth();
+    int width = FWordWrap ? WrapWidth() + FontWidth() * 2 : MaxCurposX() * FontWidth();
+    // A shown row wider than that (wide characters, tabs) stays reachable.
+    const int last = std::min(LastRow(), FClOffsetY + ClLineCount());
+    for (int r = FClOffsetY; r <= last; ++r)
+        width = std::max(width, ColumnToPixel(r, RowTextLen(r)) + FontWidth() * 2);
     return std::max(0, width - DwclientX());
 }
 
