@@ -98,11 +98,13 @@ void TVOVevu::AutoScrollTick()
     const QPoint pos = FLastMousePos;
     const int bottom = TopMargin() + ClLineCount() * LineHeight();
     int x = ECurposX(), y = ECurposY();
+    // The end goes to the last row that shows without scrolling, then on
+    // one row a tick, which scrolls the view a row.
     if (pos.y() >= bottom) {
-        y = std::min(LastRow(), y + 1);
+        y = std::min(LastRow(), std::max(y + 1, ClOffsetY() + ClLineCount() - KeepAwayMargin()));
         x = PixelToColumn(y, pos.x() - LeftOffset() + ClOffsetX());
     } else if (pos.y() < TopMargin()) {
-        y = std::max(0, y - 1);
+        y = std::max(0, std::min(y - 1, ClOffsetY() + 1));
         x = PixelToColumn(y, pos.x() - LeftOffset() + ClOffsetX());
     } else if (pos.x() >= viewport()->width()) {
         x = std::min(x + 1, RowTextLen(y));
