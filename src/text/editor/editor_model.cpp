@@ -654,10 +654,10 @@ int TEditorModel::MaxClOffsetY() const
 int TEditorModel::MaxClOffsetX() const
 {
     int width = FWordWrap ? WrapWidth() + FontWidth() * 2 : MaxCurposX() * FontWidth();
-    // A shown row wider than that (wide characters, tabs) stays reachable.
-    const int last = std::min(LastRow(), FClOffsetY + ClLineCount());
-    for (int r = FClOffsetY; r <= last; ++r)
-        width = std::max(width, ColumnToPixel(r, RowTextLen(r)) + FontWidth() * 2);
+    // Wrapped rows never pass the wrap width; an unwrapped caret row longer
+    // than the free-caret limit stays reachable with the bar.
+    if (!FWordWrap)
+        width = std::max(width, ColumnToPixel(FCurposY, RowTextLen(FCurposY)) + FontWidth() * 2);
     return std::max(0, width - DwclientX());
 }
 
