@@ -62,6 +62,12 @@ TEST_F(EditorPointerTest, DoubleClickReportsButSelectsNothing)
     EXPECT_EQ(clicks, 1);
     EXPECT_FALSE(v.Selmode());
     EXPECT_EQ(v.CurposX(), 7);
+    // The third press of a triple click is an ordinary press.
+    Mouse(QEvent::MouseButtonPress, At(3, 0), Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, At(3, 0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(v.Selmode());
+    EXPECT_EQ(v.CurposX(), 3);
 }
 
 TEST_F(EditorPointerTest, ShiftClickExtendsAndAPressInTheMarginSelectsTheRow)
@@ -110,6 +116,24 @@ TEST_F(EditorPointerTest, HoldingTheButtonBelowTheTextScrollsAndSelectsOn)
     const int end = v.ECurposY();
     QTest::qWait(120);
     EXPECT_EQ(v.ECurposY(), end);
+}
+
+TEST_F(EditorPointerTest, DragOfTheSelectionThatEndsNowhereLeavesTheText)
+{
+    v.SetText(QStringLiteral("alpha beta"));
+    v.SetDragMode(dmOLEAuto);
+    v.SetSelLine(0, 0, 5, 0);
+    Mouse(QEvent::MouseButtonPress, At(2, 0), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(v.Selmode());
+    const QPoint away = At(2, 0) + QPoint(QApplication::startDragDistance() + 30, 0);
+    // The platform here ends every drag at once without a drop.
+    Mouse(QEvent::MouseMove, away, Qt::NoButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, away, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(v.Text(), QStringLiteral("alpha beta"));
+    EXPECT_FALSE(v.Selmode());
+    EXPECT_FALSE(v.MouseDownF());
+    // The caret stays at the selection's end: the drag ran, it was no click.
+    EXPECT_EQ(v.CurposX(), 5);
 }
 
 TEST_F(EditorPointerTest, ExtraButtonsReportTheirNumber)
@@ -163,10 +187,16 @@ TEST_F(EditorPointerTest, HorizontalScrollReachesTheEndOfALongLine)
     const int lastRight = v.LeftOffset() + v.ColumnToPixel(0, 2000) - v.ClOffsetX();
     EXPECT_LE(lastRight, v.viewport()->width());
     EXPECT_GT(lastRight, v.LeftOffset());
-    // A line step of the bar is a fifth of the text area.
+    // A line step of the bar is a fifth of the text area; so is a notch of
+    // a sideways wheel.
     bar->setValue(0);
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(v.ClOffsetX(), v.HorzStep());
+    QWheelEvent sideways(QPointF(50, 50), v.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(-120, 0), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(v.viewport(), &sideways);
+    EXPECT_EQ(v.ClOffsetX(), 2 * v.HorzStep());
+    EXPECT_EQ(bar->value(), v.ClOffsetX());
 }
 
 TEST_F(EditorPointerTest, HugeTextScrollsInUnitsThatFitTheBar)

@@ -348,6 +348,9 @@ void TVOVevu::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     SetClientSize(viewport()->width(), viewport()->height());
+    // Re-wrapping to the new width places the caret itself.
+    if (!(WordWrap() && AutoWrap()) && isVisible())
+        ScrollCaretIntoView();
     ViewScrollBars();
 }
 

@@ -178,6 +178,7 @@ private:
     int FUserInput = 0;
     int FLineRun = 0;
     int FWheelRest = 0;
+    int FWheelRestX = 0;
     int FDragStartX = 0;
     int FDragStartY = 0;
     int FPreeditCursor = 0;

@@ -158,5 +158,11 @@ void TVOVevu::wheelEvent(QWheelEvent* event)
     FWheelRest -= notches * 120;
     if (notches != 0)
         ScrollRows(-notches * WheelStep, !CaretScrollFix());
+    // A sideways wheel or swipe moves a horizontal step a notch.
+    FWheelRestX += event->angleDelta().x();
+    const int sideways = FWheelRestX / 120;
+    FWheelRestX -= sideways * 120;
+    if (sideways != 0)
+        SetClOffsetX(std::clamp(ClOffsetX() - sideways * HorzStep(), 0, std::max(MaxClOffsetX(), ClOffsetX())));
     event->accept();
 }
