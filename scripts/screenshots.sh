@@ -55,7 +55,7 @@ echo "$out/main-window.png"
 xdotool windowfocus --sync "$window" key alt+s
 sleep 0.5
 xdotool key p
-if dialog=$(timeout 5 xdotool search --sync --onlyvisible --name 'ﾌﾟﾛﾊﾟﾃｨ|プロパティ' | head -n 1) && [ -n "$dialog" ]; then
+if dialog=$(timeout 5 xdotool search --sync --onlyvisible --name 'プロパティ' | head -n 1) && [ -n "$dialog" ]; then
   sleep 1
   import -window "$dialog" "$out/properties.png"
   echo "$out/properties.png"

@@ -135,6 +135,11 @@ void SetUpLogPane(TVOVevu* pane)
     pane->SetLineSpace(10);
     pane->ShowCR = true;
     pane->ShowDblSpace = true;
+    pane->ShowEOF = false;
+    pane->HorzScrollBar = true;
+    // A press inside the selection only cancels it: the log is not dragged.
+    pane->SetDragMode(dmManual);
+    pane->OnManualStartDrag = [](TVOVevu*, const QString&, bool& canDrag) { canDrag = false; };
     pane->Color = QColor(192, 192, 192);
     pane->SetColumn(pane->MaxCurposX());
     pane->FindInit(QStringLiteral("Error:"));

@@ -68,7 +68,8 @@ private:
 };
 
 // Sets up an editor control as a read-only log pane: word wrap at the pane's
-// width, margins, line-end marks, no undo history, "Error:" as search text.
+// width with a horizontal scroll bar, margins, line-end marks but no end
+// mark, no undo history, no dragging, "Error:" as search text.
 void SetUpLogPane(TVOVevu* pane);
 
 // The folder path named in a row of the pane, the row joined with its

@@ -2,7 +2,16 @@
 
 #include "text/editor/vovevu.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -159,4 +168,55 @@ TEST_F(LogPaneTest, AResetPaneStartsOver)
     view.reset(QStringLiteral("前回のﾊﾞｯｸｱｯﾌﾟでｴﾗｰが発生しました。\r\n"));
     view.beginDraw(QStringLiteral("next"));
     EXPECT_EQ(lines(), (QStringList{QStringLiteral("前回のﾊﾞｯｸｱｯﾌﾟでｴﾗｰが発生しました。"), QStringLiteral("next")}));
+}
+
+// A long log line is reached sideways with the keys and the scroll bar; the
+// end mark is not shown.
+TEST_F(LogPaneTest, LongLineIsReachedSidewaysAndNoEndMarkIsShown)
+{
+    EXPECT_FALSE(pane.ShowEOF);
+    EXPECT_EQ(pane.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    view.beginDraw(QString(2000, u'x'));
+    view.beginDraw(QStringLiteral("short"));
+    view.flush();
+    pane.CurSet(0, 0);
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+    QApplication::sendEvent(&pane, &end);
+    EXPECT_EQ(pane.CurposY(), 0);
+    EXPECT_EQ(pane.CurposX(), pane.RowTextLen(0));
+    EXPECT_GT(pane.ClOffsetX(), 0);
+    EXPECT_LE(pane.CaretX(), pane.viewport()->width());
+    EXPECT_GE(pane.horizontalScrollBar()->maximum(), pane.ClOffsetX());
+}
+
+// The pane is read-only for the user: editing keys do nothing, copying
+// works, and a press inside the selection only cancels it.
+TEST_F(LogPaneTest, UserCanSelectAndCopyButNotEditOrDrag)
+{
+    view.beginDraw(QStringLiteral("Parvell 起動"));
+    view.flush();
+    const QString text = pane.Text();
+    pane.SetSelLine(0, 0, 7, 0);
+    for (const auto& [key, mods] : std::vector<std::pair<int, Qt::KeyboardModifiers>>{
+             {Qt::Key_X, Qt::ControlModifier}, {Qt::Key_Delete, Qt::NoModifier}, {Qt::Key_V, Qt::ControlModifier},
+             {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Backspace, Qt::NoModifier}}) {
+        QKeyEvent e(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(&pane, &e);
+    }
+    EXPECT_EQ(pane.Text(), text);
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QApplication::sendEvent(&pane, &copy);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Parvell"));
+
+    int px = 0, py = 0;
+    pane.GetCurPostoPix(3, 0, px, py);
+    const QPointF at(px + 1, py + 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, pane.viewport()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pane.viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, pane.viewport()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(pane.viewport(), &release);
+    EXPECT_FALSE(pane.Selmode());
+    EXPECT_EQ(pane.CurposX(), 3);
 }

@@ -653,7 +653,11 @@ int TEditorModel::MaxClOffsetY() const
 
 int TEditorModel::MaxClOffsetX() const
 {
-    const int width = FWordWrap ? WrapWidth() + FontWidth() * 2 : MaxCurposX() * FontWidth();
+    int width = FWordWrap ? WrapWidth() + FontWidth() * 2 : MaxCurposX() * FontWidth();
+    // Wrapped rows never pass the wrap width; an unwrapped caret row longer
+    // than the free-caret limit stays reachable with the bar.
+    if (!FWordWrap)
+        width = std::max(width, ColumnToPixel(FCurposY, RowTextLen(FCurposY)) + FontWidth() * 2);
     return std::max(0, width - DwclientX());
 }
 

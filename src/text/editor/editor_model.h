@@ -210,6 +210,39 @@ public:
     void JUTrimRight(int& index1, int& index2, bool wordF);
     void JUTrim(int& index1, int& index2, bool wordF);
 
+    // ---- keyboard moves and typed edits ----------------------------------------
+    // Moves of the caret keys. With extend the selection grows from the old
+    // caret (a stream, or a block in box mode); without it a selection is
+    // cancelled first.
+    void CaretLeft(bool word, bool extend);
+    void CaretRight(bool word, bool extend);
+    // Up and Down keep the pixel column the caret had before the first of
+    // them; the view scrolls once the caret reaches the keep-away margin.
+    void CaretUpDown(int rows, bool extend);
+    void CaretRowHome(bool extend);
+    void CaretRowEnd(bool extend);
+    // Scrolls one page (the rows shown) and moves the caret as many rows.
+    void PageMove(int direction, bool extend);
+    // Typed text: replaces a selection, overwrites in overwrite mode.
+    void TypeText(const QString& text);
+    void KeyBackspace(bool word);
+    void KeyDelete(bool word);
+    void KeyEnter();
+    void KeyTab();
+    void ToggleInsMode();
+    // Scrolls the view by rows (clamped to the range); with moveCaret the
+    // caret keeps its place on the screen and so moves with the text.
+    // Returns the rows actually scrolled.
+    int ScrollRows(int rows, bool moveCaret);
+    // Rows per unit of the vertical scroll bar, so a huge text still fits
+    // a 16-bit bar: max(1, ceil(range / 32767)).
+    int VertScrollUnit() const;
+    // The caret's row put back in view (CaretScrollFix: before key actions).
+    void ScrollCaretIntoView() { MoveCaretTo(FCurposX, FCurposY, crNormal, false); }
+    bool AutoIndent = false;
+    bool WantTabs = true;
+    TEditorBoolNotify OnChangeInsMode;
+
     // ---- undo ----------------------------------------------------------------
     bool EditSave(TUndoAction action, const QString& str, int posx, int posy);
     void RedoSave(TUndoAction action, bool undoF);
@@ -331,6 +364,13 @@ protected:
     // extend the selection instead of cancelling it.
     virtual bool ViewExtendHeld() const { return false; }
     void MoveCaretExtending(int x, int y, bool extend, int oldX, int oldY);
+    // Caret moves of the keys: extend or cancel the selection, then move.
+    void MoveOrExtend(int x, int y, bool extend);
+    // Deletes the text between two display positions as one key edit.
+    void DeleteKeyRange(int x1, int y1, int x2, int y2, TUndoAction action);
+    void InsertTyped(const QString& text, TUndoAction action);
+    // Places the caret without scrolling the view (the view moved instead).
+    void PlaceCaretInView(int x, int row);
     // Overlay a temporary colour on characters (SetTxtColor); no-op here.
     virtual void ViewSetTxtColor(int x, int y, int len, const QColor& font, const QColor& back, bool normal) {}
 

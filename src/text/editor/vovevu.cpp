@@ -1,6 +1,7 @@
 #include "text/editor/vovevu.h"
 
 #include "platform/messages.h"
+#include "text/editor/vovevu_input_scope.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -13,22 +14,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// Marks the time the control handles the user's own input.
-class TUserInputScope {
-public:
-    explicit TUserInputScope(int& depth) : m_depth(depth) { ++m_depth; }
-    ~TUserInputScope() { --m_depth; }
-    TUserInputScope(const TUserInputScope&) = delete;
-    TUserInputScope& operator=(const TUserInputScope&) = delete;
-
-private:
-    int& m_depth;
-};
-
-}  // namespace
-
 TVOVevu::TVOVevu(QWidget* parent)
     : QAbstractScrollArea(parent)
     , FPainter(*this)
@@ -40,7 +25,11 @@ TVOVevu::TVOVevu(QWidget* parent)
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
     setFont(Font());
+    setAttribute(Qt::WA_InputMethodEnabled, true);
+    SetDragMode(dmAutomatic);
     resize(185, 89);
+    FScrollTimer.setInterval(40);
+    connect(&FScrollTimer, &QTimer::timeout, this, [this] { AutoScrollTick(); });
     SetDpiFactors(logicalDpiX() / 96.0, logicalDpiY() / 96.0);
     SetClientSize(viewport()->width(), viewport()->height());
 }
@@ -72,12 +61,15 @@ void TVOVevu::ViewScrollBars()
     if (FUpdatingBars)
         return;
     FUpdatingBars = true;
+    // A huge text scrolls in units of k rows so the bar's range stays small.
     QScrollBar* v = verticalScrollBar();
-    const int maxTop = std::max(MaxClOffsetY(), ClOffsetY());
-    v->setRange(0, maxTop);
-    v->setPageStep(std::max(1, ClLineCount()));
+    const int k = VertScrollUnit();
+    const int range = std::max(MaxClOffsetY(), ClOffsetY());
+    v->setRange(0, std::max(1, (range + k - 1) / k));
+    v->setPageStep(std::max(1, std::max(1, DwclientY() / std::max(1, LineHeight())) / k));
     v->setSingleStep(1);
-    v->setValue(ClOffsetY());
+    v->setValue((ClOffsetY() + k - 1) / k);
+    v->setEnabled(ClLineCount() < axLinesCount() + KeepAwayMargin() - 1);
     // Setting a policy lays the scroll area out again: only on a change.
     const Qt::ScrollBarPolicy vertical = VertScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
     if (verticalScrollBarPolicy() != vertical)
@@ -160,8 +152,20 @@ void TVOVevu::paintEvent(QPaintEvent* event)
             OnUserClientDraw(this, LeftOffset(), TopMargin(), ClientWidth(), TopMargin() + DwclientY());
             SetDefCanvasSt();
         }
-        if (hasFocus() && !Selmode())
+        if (!FPreedit.isEmpty()) {
+            // The composition in place at the caret, underlined.
+            int px = 0, py = 0;
+            GetCurPostoPix(CurposX(), CurposY(), px, py);
+            const int w = TextWidth(FPreedit);
+            p.fillRect(QRect(px, py, w, LineHeight()), Color);
+            p.setPen(FontColor);
+            p.drawText(QRect(px, py, w + FontWidth(), FontHeight()), Qt::AlignLeft | Qt::AlignVCenter, FPreedit);
+            p.drawLine(px, py + FontHeight() - 1, px + w, py + FontHeight() - 1);
+            const int cx = px + TextWidth(QStringView(FPreedit).left(FPreeditCursor));
+            p.fillRect(QRect(cx, py, 2, FontHeight()), FontColor);
+        } else if (hasFocus() && !Selmode()) {
             FPainter.PaintCaret(p);
+        }
     } catch (...) {
         MessageOK(QStringLiteral("Error:OC_ClearText (%1)%2,%3,%4,%5")
                       .arg(step, 3, 10, QLatin1Char('0'))
@@ -233,7 +237,7 @@ bool TVOVevu::ViewExtendHeld() const
     // must not select the pane's text and then replace it.
     if (FUserInput == 0)
         return false;
-    return FMouseDown || (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
+    return FMouseDown || FKeyShift || (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
 }
 
 void TVOVevu::ReDesign()
@@ -338,19 +342,15 @@ QString TVOVevu::TagSearch(int& posx, int& posy, bool topOnlyF)
     return found;
 }
 
-QVariant TVOVevu::inputMethodQuery(Qt::InputMethodQuery query) const
-{
-    if (query == Qt::ImCursorRectangle)
-        return QRect(viewport()->geometry().topLeft() + QPoint(CaretX(), CaretY()), QSize(2, FontHeight()));
-    return QAbstractScrollArea::inputMethodQuery(query);
-}
-
 // ---- scrolling and input --------------------------------------------------------
 
 void TVOVevu::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     SetClientSize(viewport()->width(), viewport()->height());
+    // Re-wrapping to the new width places the caret itself.
+    if (!(WordWrap() && AutoWrap()) && isVisible())
+        ScrollCaretIntoView();
     ViewScrollBars();
 }
 
@@ -358,84 +358,13 @@ void TVOVevu::scrollContentsBy(int, int)
 {
     if (FUpdatingBars)
         return;
-    SetClOffsetY(verticalScrollBar()->value());
+    const int k = VertScrollUnit();
+    const int value = verticalScrollBar()->value();
+    // The caret keeps its place on the screen unless CaretScrollFix holds it
+    // in the text.
+    if ((ClOffsetY() + k - 1) / k != value)
+        ScrollRows(std::min(value * k, std::max(0, MaxClOffsetY())) - ClOffsetY(), !CaretScrollFix());
     SetClOffsetX(horizontalScrollBar()->value());
-}
-
-void TVOVevu::wheelEvent(QWheelEvent* event)
-{
-    const int notches = event->angleDelta().y() / 120;
-    if (notches != 0)
-        SetClOffsetY(std::clamp(ClOffsetY() - notches * WheelStep, 0, std::max(MaxClOffsetY(), 0)));
-    event->accept();
-}
-
-void TVOVevu::mousePressEvent(QMouseEvent* event)
-{
-    const TUserInputScope input(FUserInput);
-    if (event->button() != Qt::LeftButton) {
-        QAbstractScrollArea::mousePressEvent(event);
-        return;
-    }
-    setFocus(Qt::MouseFocusReason);
-    int column = 0, row = 0;
-    const QPoint pos = event->position().toPoint();
-    GetPixtoCurpos(pos.x(), pos.y(), false, column, row);
-    if (event->modifiers() & Qt::ShiftModifier)
-        ExtendSelection(column, row);
-    else
-        CurSet(column, row, crNormal);
-    FMouseDown = true;
-}
-
-void TVOVevu::mouseMoveEvent(QMouseEvent* event)
-{
-    const TUserInputScope input(FUserInput);
-    if (!FMouseDown || !(event->buttons() & Qt::LeftButton))
-        return;
-    int column = 0, row = 0;
-    const QPoint pos = event->position().toPoint();
-    GetPixtoCurpos(pos.x(), pos.y(), false, column, row);
-    if (pos.y() < TopMargin() && row > 0)
-        --row;
-    else if (pos.y() > viewport()->height() && row < LastRow())
-        ++row;
-    if (column != ECurposX() || row != ECurposY() || !Selmode())
-        ExtendSelection(column, row);
-}
-
-void TVOVevu::mouseReleaseEvent(QMouseEvent* event)
-{
-    FMouseDown = false;
-    QAbstractScrollArea::mouseReleaseEvent(event);
-}
-
-void TVOVevu::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    const TUserInputScope input(FUserInput);
-    if (event->button() == Qt::LeftButton)
-        WordSel();
-}
-
-void TVOVevu::keyPressEvent(QKeyEvent* event)
-{
-    const TUserInputScope input(FUserInput);
-    // Only what a read-only pane needs; editing keys belong to the input layer.
-    if (event->matches(QKeySequence::Copy)) {
-        TxtCopy();
-    } else if (event->matches(QKeySequence::SelectAll)) {
-        SelectAll();
-    } else if (event->key() == Qt::Key_PageDown) {
-        SetClOffsetY(std::min(ClOffsetY() + ClLineCount(), MaxClOffsetY()));
-    } else if (event->key() == Qt::Key_PageUp) {
-        SetClOffsetY(std::max(0, ClOffsetY() - ClLineCount()));
-    } else if (event->matches(QKeySequence::MoveToStartOfDocument)) {
-        SetHome();
-    } else if (event->matches(QKeySequence::MoveToEndOfDocument)) {
-        SetEnd();
-    } else {
-        QAbstractScrollArea::keyPressEvent(event);
-    }
 }
 
 void TVOVevu::focusInEvent(QFocusEvent* event)
@@ -447,5 +376,7 @@ void TVOVevu::focusInEvent(QFocusEvent* event)
 void TVOVevu::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
+    if (!FMouseDown)
+        FScrollTimer.stop();
     viewport()->update(FOldCaretRect);
 }

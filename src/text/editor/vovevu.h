@@ -5,10 +5,28 @@
 
 #include <QAbstractScrollArea>
 #include <QList>
+#include <QPoint>
+#include <QTimer>
 
 #include <functional>
 
+class QMenu;
+class QMimeData;
 class TVOVevu;
+
+// How a press inside the selection drags it: dmManual asks OnManualStartDrag,
+// dmAutomatic drags inside this control only, dmOLEAuto drags text to and
+// from other programs too (text/plain, file lists as text/uri-list).
+enum TJUDragMode : std::uint8_t {
+    dmManual = 0,
+    dmAutomatic = 1,
+    dmOLEAuto = 2,
+};
+
+enum TIMEReconvMode : std::uint8_t {
+    imrAuto = 0,
+    imrManual = 1,
+};
 
 using TUserClientTextDrawEvent =
     std::function<void(TVOVevu* sender, int l1, int l2, int dx1, int dy1, int dx2, int dy2)>;
@@ -16,6 +34,9 @@ using TUserClientDrawEvent = std::function<void(TVOVevu* sender, int cx1, int cy
 using TUserAroundDrawEvent = std::function<void(TVOVevu* sender, int c1, int c2, int x1, int x2)>;
 using TUserCaretDrawEvent = std::function<void(TVOVevu* sender, bool mode)>;
 using TVOVevuNotify = std::function<void(TVOVevu* sender)>;
+using TMouseXDownEvent = std::function<void(TVOVevu* sender, int buttonNo)>;
+using TManualStartDragEvent = std::function<void(TVOVevu* sender, const QString& selectStr, bool& canDrag)>;
+using TOLEDropFilesEvent = std::function<void(TVOVevu* sender, const QString& dropFiles)>;
 
 // The program's text editor control: a scroll area that shows a
 // TEditorModel through a TEditorPainter. The log panes use it read-only and
@@ -61,7 +82,41 @@ public:
     TUserCaretDrawEvent OnUserCaretDraw;
     TVOVevuNotify OnPaint;
 
-    // The caret's rectangle for the input method's composition window.
+    // Input events of the control.
+    TVOVevuNotify OnDblClick;
+    TMouseXDownEvent OnMouseXDown;
+    TVOVevuNotify OnIMEChanging;
+    TVOVevuNotify OnIMEChanged;
+    TVOVevuNotify OnIMEReConvert;
+    TManualStartDragEvent OnManualStartDrag;
+    TVOVevuNotify OnOLEDropText;
+    // The dropped files' paths joined with "|".
+    TOLEDropFilesEvent OnOLEDropFiles;
+    // Opened at the pointer on a right click when set.
+    QMenu* PopupMenu = nullptr;
+    TIMEReconvMode IMEReconvMode = imrAuto;
+
+    bool MouseDownF() const { return FMouseDown; }
+    bool IMEChangingF() const { return FIMEChanging; }
+    const QString& CompositionText() const { return FPreedit; }
+    TJUDragMode DragMode() const { return FDragMode; }
+    void SetDragMode(TJUDragMode mode);
+    // Reconversion of a one-row selection: the caret goes to its start and,
+    // as no reading service is offered here, OnIMEReConvert is asked.
+    void IMEReConvert();
+
+    // Drag and drop. The drag's data: the selected text as text/plain (not
+    // with dmAutomatic) and a private mark that names this control.
+    QMimeData* CreateDragData() const;
+    void DragInit();
+    // Inserts dropped text at the caret; a drop from this control moves the
+    // selection there (copyF: it stays) as two undoable edits.
+    void DropText(const QString& str, bool selfDropF, bool copyF);
+    // Ends a drag; one that left this control as a move takes the selection.
+    void DropFinish(bool selfDropF, bool movedF);
+    // The caret follows the pointer as during a mouse drag, without selecting.
+    void MoveSynchroMouse(const QPoint& pos);
+
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
@@ -74,6 +129,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -94,7 +156,36 @@ private:
     QPainter* FCanvas = nullptr;
     QList<Highlight> FHighlights;
     bool FUpdatingBars = false;
+    // Keys: the key's own Shift extends (a synthetic key carries it only in
+    // the event); consecutive line scrolls speed up to ScrollStep rows.
+    bool HandleKey(QKeyEvent* event);
+    bool IsEditorShortcut(const QKeyEvent* event) const;
+    // Mouse: the 40 ms timer scrolls while the button is held outside the
+    // text area.
+    void AutoScrollTick();
+    void ExtendToPointer(const QPoint& pos);
+    void StartTextDrag();
+    bool IsOwnDrag(const QMimeData* data) const;
+
     bool FMouseDown = false;
+    bool FKeyShift = false;
+    bool FIMEChanging = false;
+    bool FDragPending = false;
+    bool FDragging = false;
+    bool FSelfDropDone = false;
+    bool FSavedScrollFix = false;
+    bool FTookFocusForDrop = false;
     int FUserInput = 0;
+    int FLineRun = 0;
+    int FWheelRest = 0;
+    int FWheelRestX = 0;
+    int FDragStartX = 0;
+    int FDragStartY = 0;
+    int FPreeditCursor = 0;
+    TJUDragMode FDragMode = dmAutomatic;
+    QString FPreedit;
+    QPoint FPressPos;
+    QPoint FLastMousePos;
+    QTimer FScrollTimer;
     QRect FOldCaretRect;
 };
