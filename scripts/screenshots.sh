@@ -39,7 +39,7 @@ pids+=($!)
 sleep 1
 
 export DISPLAY=$display HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
-  XDG_RUNTIME_DIR=$home/run LANG=ja_JP.UTF-8
+  XDG_RUNTIME_DIR=$home/run LANG=C.UTF-8
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 "$build_dir/src/parvell" &
 pids+=($!)
@@ -48,16 +48,30 @@ pids+=($!)
 # shows; its log is in the pane a moment later.
 window=$(xdotool search --sync --onlyvisible --name 'Parvell' | head -n 1)
 sleep 6
-import -window "$window" "$out/main-window.png"
-echo "$out/main-window.png"
 
-# The properties dialog of the first entry, through the settings menu.
-xdotool windowfocus --sync "$window" key alt+s
-sleep 0.5
-xdotool key p
-if dialog=$(timeout 5 xdotool search --sync --onlyvisible --name 'プロパティ' | head -n 1) && [ -n "$dialog" ]; then
+# The properties dialog of the first entry, through the settings menu (the
+# keys are sent again while the window has not taken them yet).
+dialog=
+for attempt in 1 2 3 4 5; do
+  xdotool windowfocus --sync "$window" key alt+s
+  sleep 0.5
+  xdotool key p
+  for wait in 1 2 3 4 5 6; do
+    sleep 0.5
+    dialog=$(xdotool search --onlyvisible --name 'Parvell' | grep -vx "$window" | head -n 1 || true)
+    [ -n "$dialog" ] && break 2
+  done
+  xdotool key Escape
+done
+if [ -n "$dialog" ]; then
   sleep 1
   import -window "$dialog" "$out/properties.png"
   echo "$out/properties.png"
   xdotool key Escape
 fi
+
+# The main window after its start-time copy (captured last: a capture takes
+# the keyboard away from the program for a moment).
+sleep 1
+import -window "$window" "$out/main-window.png"
+echo "$out/main-window.png"
