@@ -7,7 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${PARVELL_SANITIZE_DIR:-build-sanitize}
 jobs=${PARVELL_JOBS:-$(nproc)}
+# -O1: the instrumented code compiles in about half the time it takes at -O2
+# and still runs the tests quickly.
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" \
   -DPARVELL_BUILD_TESTS=ON -DPARVELL_SANITIZE=ON >/dev/null
 cmake --build "$build_dir" -j "$jobs" --target parvell_core_and_editor_tests
 export QT_QPA_PLATFORM=offscreen
