@@ -17,29 +17,29 @@ inline const QString FilterListFileName = QStringLiteral("FilterList.ini");
 
 struct TSystemSettings {
     int Version = 0;                                   // as read; decides the entry-store migrations
-    QString HotkeyC = QStringLiteral("Ctrl+Alt+A");
-    QString SolidWorksPath;
+    QString HotkeyC = QStringLiteral("Ctrl+Alt+A");    // hot key that shows the window, as text
+    QString SolidWorksPath;                            // CAD explorer tool's folder; "non" when a search found none
     QRect WindowRect{100, 100, 700, 560};              // pixels, as placed or last known
     int SplitterPos = 125;                             // lower (log) pane height, pixels
-    int OpenC = 0;                                     // start counter
-    QString MyDocumentdir;
+    int OpenC = 0;                                     // start counter; restarts at 1 when Documents moved
+    QString MyDocumentdir;                             // Documents folder of the last run
 
-    // The bits of Config1.
-    bool HelpBlockMenuF = true;     // 14
-    bool AppCloseAutoExecF = false; // 13
-    bool RecycleDeleteF = true;     // 11
-    bool PrintLev1F = true;         // 10
-    bool PrintLev2F = true;         // 9
-    bool PrintLev3F = true;         // 8
-    bool PrintLev4F = true;         // 7
-    bool SetupDoneF = false;        // 6
-    bool LastErrorF = false;        // 5
-    bool AppAutoSearchF = false;    // 4
-    bool AllModeF = false;          // 1
-    bool AfterWinDownF = false;     // 0
+    // The bits of Config1 (bit number after each).
+    bool HelpBlockMenuF = true;     // 14: show the help menu item "ヘルプが見えない場合"
+    bool AppCloseAutoExecF = false; // 13: run the close-time copy when the program ends
+    bool RecycleDeleteF = true;     // 11: deletions go to the desktop trash
+    bool PrintLev1F = true;         // 10: the log shows progress lines
+    bool PrintLev2F = true;         // 9: the log shows copied and deleted files
+    bool PrintLev3F = true;         // 8: the log shows warnings
+    bool PrintLev4F = true;         // 7: the log shows errors
+    bool SetupDoneF = false;        // 6: a first entry exists; the entry store is read only when set
+    bool LastErrorF = false;        // 5: the last close-time copy ended with errors
+    bool AppAutoSearchF = false;    // 4: look for the CAD explorer tool when no usable folder is stored
+    bool AllModeF = false;          // 1: the copy commands act on all entries
+    bool AfterWinDownF = false;     // 0: the settings dialog's shutdown box; kept, read by nothing
 
-    Tfilttext GlobalFilters = DefaultGlobalFilters();
-    QStringList FilterHistory;
+    Tfilttext GlobalFilters = DefaultGlobalFilters(); // colour filters a new entry starts with
+    QStringList FilterHistory;                        // the browse dialog's filter strings ("FilterList.ini")
 
     static Tfilttext DefaultGlobalFilters();
 };

@@ -11,49 +11,49 @@ class TJobLog;
 
 // What started a job.
 enum class TbackUpState {
-    stBackUP,
-    stOpen,
-    stClose,
-    stTask,
-    stManualRevCopy,
-    stManualMirrCopy,
-    stManualSycCopy,
-    stAllBackUP,
-    stAllManualRevCopy,
-    stAllManualMirrCopy,
-    stAllManualSyc1Copy,
-    stAllManualSyc2Copy,
-    stAllManualSyccopy,
-    stFileMante,
+    stBackUP,            // BackUP command on the current entry
+    stOpen,              // copy at program start (also the command that repeats it), all entries
+    stClose,             // copy at program end, all entries
+    stTask,              // copy of a scheduled-task ("/t") start, all entries
+    stManualRevCopy,     // revision copy command on the current entry
+    stManualMirrCopy,    // incremental copy / mirroring command on the current entry
+    stManualSycCopy,     // one synchronised copy started from its dialog
+    stAllBackUP,         // BackUP over all entries (all mode)
+    stAllManualRevCopy,  // revision copy over all entries (all mode)
+    stAllManualMirrCopy, // incremental copy / mirroring over all entries (all mode)
+    stAllManualSyc1Copy, // synchronised copy 1 over all entries
+    stAllManualSyc2Copy, // synchronised copy 2 over all entries
+    stAllManualSyccopy,  // both synchronised copies over all entries (all mode)
+    stFileMante,         // maintenance: deletion of old revision folders
 };
 
 // One synchronised copy. Folders end in "/".
 struct TSycCopyParam {
-    qint32 cRecindex = 0;
-    qint32 cOpcopyNo = 1;
-    QString cPath1;
-    QString cPath2;
-    QString cBackUpExt;
-    QString cRejpath;
-    QString callRejpath;
-    bool cDelFileF = false;
-    bool cSubFolderCopyF = false;
-    bool cExttaisyoF = true;
-    bool cFolderTaisyoF = false;
-    bool cOnewaycopyF = false;
-    bool cUpdateListF = false;
-    bool cbattonCopyF = false;
-    bool cDontNewWriteF = false;
+    qint32 cRecindex = 0;         // index of the entry the copy belongs to
+    qint32 cOpcopyNo = 1;         // which synchronised copy of the entry: 1 or 2
+    QString cPath1;               // first folder (the source of a one-way copy)
+    QString cPath2;               // second folder (the destination of a one-way copy)
+    QString cBackUpExt;           // extension list
+    QString cRejpath;             // first-level folder list
+    QString callRejpath;          // folders skipped below the first level
+    bool cDelFileF = false;       // delete destination files that the source lacks
+    bool cSubFolderCopyF = false; // include sub-folders
+    bool cExttaisyoF = true;      // cBackUpExt lists the extensions to copy (true) or to skip (false)
+    bool cFolderTaisyoF = false;  // cRejpath lists the only first-level folders (true) or skipped ones (false)
+    bool cOnewaycopyF = false;    // one-way copy from folder 1 to folder 2 instead of both ways
+    bool cUpdateListF = false;    // enter copied files into the entry's item list
+    bool cbattonCopyF = false;    // hand the one-way copy over through a hand-over file
+    bool cDontNewWriteF = false;  // never overwrite a newer destination file
 };
 
 // One deletion of old revision folders.
 struct TDeleteFolderParam {
-    qint32 dRecindex = 0;
-    QString dTagetDir;
-    QString dCurrentpath;
-    qint32 dDelTime = 14;
-    bool dRenamerejF = true;
-    bool dAlldelF = false;
+    qint32 dRecindex = 0;     // index of the entry
+    QString dTagetDir;        // folder named in messages
+    QString dCurrentpath;     // folder searched for revision folders, ending in "/"
+    qint32 dDelTime = 14;     // retention in days
+    bool dRenamerejF = true;  // skip folders the user renamed; carried only, renamed folders are never candidates
+    bool dAlldelF = false;    // run over the revision folders of every entry
 };
 
 // The state of the job that runs or ran last. The window thread resets it
@@ -83,8 +83,8 @@ struct TJobSettings {
     bool PrintLev2F = true; // copied and deleted files shown
     bool PrintLev3F = true; // warnings shown
     bool PrintLev4F = true; // errors shown
-    bool RecycleDeleteF = true;
-    bool AllModeF = false;
+    bool RecycleDeleteF = true; // deletions go to the desktop trash
+    bool AllModeF = false;      // the copy commands act on all entries
 };
 
 // Which copy kinds the trigger asks for on the entry. Callers pass false in

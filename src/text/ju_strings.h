@@ -88,6 +88,9 @@ public:
     void AddText(const QString& text);
     QString Text() const { return TextWithEol(nlCRLF); }
     void SetText(const QString& text);
+    // Unlike SetText, which replaces every row, SetTextStr2 inserts the
+    // pieces of text at index, index + 1, ... (each piece keeps its "\r\n"
+    // or end mark) and leaves index at the last piece inserted.
     void SetTextStr2(int& index, const QString& text);
     QString TextWithEol(TEOLCode code) const;
     QString CommaText();

@@ -1,5 +1,7 @@
 #include "app/display_scale.h"
 
+#include "support/case_name.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,6 +53,14 @@ void PrintTo(const ClampCase& c, std::ostream* os)
     *os << c.in.x() << "," << c.in.y() << " on " << c.screen.width() << "x" << c.screen.height();
 }
 
+// "0_at_5000_100_on_3840x1080"; negative corners read "minus".
+std::string ClampCaseName(std::size_t index, const ClampCase& c)
+{
+    const auto number = [](int v) { return v < 0 ? "minus" + std::to_string(-v) : std::to_string(v); };
+    return CaseName(index, "at " + number(c.in.x()) + " " + number(c.in.y()) + " on " + std::to_string(c.screen.width()) +
+                               "x" + std::to_string(c.screen.height()));
+}
+
 class ClampToScreen : public ::testing::TestWithParam<ClampCase> {};
 
 TEST_P(ClampToScreen, KeepsTheCornerReachable)
@@ -68,6 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ClampCase{{-500, 10}, {-1920, 0, 3840, 1080}, {-500, 10}},
                       ClampCase{{-3000, 10}, {-1920, 0, 3840, 1080}, {-1920, 10}},
                       // Unknown screens leave the corner alone.
-                      ClampCase{{5000, 5000}, QRect(), {5000, 5000}}));
+                      ClampCase{{5000, 5000}, QRect(), {5000, 5000}}),
+    [](const auto& info) { return ClampCaseName(info.index, info.param); });
 
 } // namespace

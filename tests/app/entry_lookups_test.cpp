@@ -2,6 +2,7 @@
 
 #include "app/entry_store.h"
 #include "engine/file_time.h"
+#include "support/case_name.h"
 #include "support/recording_reporter.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         SnapshotCase{"/w/", "/rev/", "/rev/sub/a.dwg", ""},
         SnapshotCase{"/w/", "/rev/", "BackUp 1/a.dwg", ""},
         // A path outside the revision path has no place in the target.
-        SnapshotCase{"/w/", "/rev/", "/other/x/BackUp 1/a.dwg", ""}));
+        SnapshotCase{"/w/", "/rev/", "/other/x/BackUp 1/a.dwg", ""}),
+    [](const auto& info) { return CaseName(info.index, info.param.path); });
 
 TEST(EntryLookups, SnapshotSourceOfTheCurrentEntry)
 {

@@ -3,6 +3,7 @@
 #include "app/legacy_text.h"
 #include "engine/file_time.h"
 #include "store_fixture.h"
+#include "support/case_name.h"
 
 #include <QDir>
 
@@ -430,7 +431,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UniqueCase{{"A_(x)"}, "A_(x)", "A_(2)"},
                       UniqueCase{{"A_()", "A_(2)"}, "A_()", "A_(3)"},
                       UniqueCase{{"X_(1)Y"}, "X_(1)Y", "XY_(2)"},
-                      UniqueCase{{"a)b_(3"}, "a)b_(3", "a)b_(2)"}));
+                      UniqueCase{{"a)b_(3"}, "a)b_(3", "a)b_(2)"}),
+    [](const auto& info) { return CaseName(info.index, info.param.wanted); });
 
 TEST_F(EntryStoreTest, NewDuplicateAndDeleteKeepTheListInOrder)
 {
@@ -545,6 +547,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoredIntegers,
                                            IntCase{"2147483648", false, 0}, IntCase{"$100000000", false, 0},
                                            IntCase{"", false, 0}, IntCase{"$", false, 0}, IntCase{"$-1", false, 0},
                                            IntCase{"1e3", false, 0}, IntCase{"12abc", false, 0},
-                                           IntCase{"1 2", false, 0}));
+                                           IntCase{"1 2", false, 0}),
+    [](const auto& info) { return CaseName(info.index, info.param.text); });
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "app/legacy_text.h"
 
+#include "support/case_name.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,6 +61,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, LineSplitting,
                          ::testing::Values(SplitCase{"", {}}, SplitCase{"a", {"a"}}, SplitCase{"a\r\n", {"a"}},
                                            SplitCase{"a\r\nb", {"a", "b"}}, SplitCase{"a\rb\nc", {"a", "b", "c"}},
                                            SplitCase{"\r\n\r\n", {"", ""}}, SplitCase{"a\n\rb", {"a", "", "b"}},
-                                           SplitCase{"a\r\r\nb", {"a", "", "b"}}));
+                                           SplitCase{"a\r\r\nb", {"a", "", "b"}}),
+    [](const auto& info) {
+        QString text = QString::fromLatin1(info.param.text);
+        text.replace(u'\r', QStringLiteral(" CR ")).replace(u'\n', QStringLiteral(" LF "));
+        return CaseName(info.index, text);
+    });
 
 } // namespace

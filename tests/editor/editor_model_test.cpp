@@ -133,7 +133,8 @@ TEST_P(WrapEdgeTest, LineEndsStayWhole)
     EXPECT_EQ(m.Text(), QString(n, u'k') + "\r\n" + QString(n, u'z'));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, WrapEdgeTest, ::testing::Values(71, 72, 73, 143, 144, 145));
+INSTANTIATE_TEST_SUITE_P(Lengths, WrapEdgeTest, ::testing::Values(71, 72, 73, 143, 144, 145),
+    [](const auto& info) { return "length_" + std::to_string(info.param); });
 
 TEST_F(EditorModelTest, FullWidthCharactersWrapByTheirWidth)
 {
@@ -403,7 +404,8 @@ TEST_P(RandomEditTest, RowsStayWrappedAndHistoryRestoresText)
     EXPECT_EQ(at, texts.size() - 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomEditTest, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomEditTest, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u),
+    [](const auto& info) { return "seed_" + std::to_string(info.param); });
 
 TEST_F(EditorModelTest, TextPasteWithLineEndAtTheEndLeavesTheCaretOnTheMarkRow)
 {

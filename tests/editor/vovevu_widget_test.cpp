@@ -1,5 +1,6 @@
 #include "text/editor/vovevu.h"
 
+#include "support/case_name.h"
 #include "support/recording_reporter.h"
 
 #include <QApplication>
@@ -340,6 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"tag:no dot here\r\nnext", false, {QStringLiteral("tag:no dot here")}},
         LinkCase{"<b>bold</b> text", true, {QStringLiteral("<b>"), QStringLiteral("</b>")}},
         LinkCase{"<b>bold</b> text", false, {}},
-        LinkCase{"<a\r\nhref=x> after", true, {QStringLiteral("<a"), QStringLiteral("href=x>")}}));
+        LinkCase{"<a\r\nhref=x> after", true, {QStringLiteral("<a"), QStringLiteral("href=x>")}}),
+    [](const auto& info) { return CaseName(info.index, info.param.text); });
 
 }  // namespace

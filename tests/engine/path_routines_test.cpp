@@ -1,5 +1,6 @@
 #include "engine/path_routines.h"
 
+#include "support/case_name.h"
 #include "support/temp_tree.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CutTokenTest,
     ::testing::Values(CutCase{"a|b|c", "|", "a", "b|c"}, CutCase{"|b", "|", "", "b"},
                       CutCase{"abc", "|", "abc", ""}, CutCase{"abc", "", "abc", ""},
                       CutCase{"", "|", "", ""}, CutCase{"a;b,c", ",;", "a", "b,c"},
-                      CutCase{"図面|模型", "|", "図面", "模型"}));
+                      CutCase{"図面|模型", "|", "図面", "模型"}),
+    [](const auto& info) { return CaseName(info.index, std::string(info.param.text) + " by " + info.param.delims); });
 
 // Linux paths tell letter case apart: an item dropped from ".../Work/" must
 // never be opened or deleted as ".../work/...".
@@ -107,4 +109,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, UniqueFileNameTest,
                       UniqueCase{{"plan_(999).dwg"}, "plan_(999).dwg", "plan_(1000).dwg"},
                       UniqueCase{{"notes", "notes_(001)"}, "notes", "notes_(002)"},
                       UniqueCase{{"a_(x).txt"}, "a_(x).txt", "a_(001).txt"},
-                      UniqueCase{{"a_(1)b.txt"}, "a_(1)b.txt", "a_(001).txt"}));
+                      UniqueCase{{"a_(1)b.txt"}, "a_(1)b.txt", "a_(001).txt"}),
+    [](const auto& info) { return CaseName(info.index, info.param.name); });

@@ -1,6 +1,7 @@
 #include "engine/selection_rules.h"
 
 #include "line_recorder.h"
+#include "support/case_name.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
 
@@ -53,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The list is compared as stored (the dialogs store it lower-case).
         FileCase{"a.doc", ".DOC", true, false},
         // Japanese names.
-        FileCase{"図面.SLDPRT", ".sldprt", true, true}, FileCase{"図面", "", true, true}));
+        FileCase{"図面.SLDPRT", ".sldprt", true, true}, FileCase{"図面", "", true, true}),
+    [](const auto& info) { return CaseName(info.index, std::string(info.param.name) + " in " + info.param.list); });
 
 struct FolderCase {
     const char* name;
@@ -108,7 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Hidden folders.
         FolderCase{".git", "", "", false, false, false}, FolderCase{".cache", ".cache", "", false, true, false},
         // Japanese names follow the same rules.
-        FolderCase{"図面", "図面|資料", "", false, true, true}, FolderCase{"資料2", "図面|資料", "", false, true, false}));
+        FolderCase{"図面", "図面|資料", "", false, true, true}, FolderCase{"資料2", "図面|資料", "", false, true, false}),
+    [](const auto& info) {
+        return CaseName(info.index, std::string(info.param.name) + " in " + info.param.firstList);
+    });
 
 TEST(IsCopyFolder, RefusesAFolderWhoseStatusCannotBeRead)
 {
@@ -148,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(Table, RevisionFolderNameTest,
                                            NameCase{"backup 2024_05_17", false},
                                            NameCase{"BackUp 2024_05_17 old", false}, NameCase{"BackUp _", false},
                                            NameCase{"BackUp 2024_05_17_", false}, NameCase{"BackUp ", false},
-                                           NameCase{"xBackUp 2024_05_17", false}, NameCase{"", false}));
+                                           NameCase{"xBackUp 2024_05_17", false}, NameCase{"", false}),
+    [](const auto& info) { return CaseName(info.index, info.param.name); });
 
 TEST(IsInRevisionFolder, FindsThePatternAnywhere)
 {
@@ -202,7 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TempCase{"x.TMP", true, false, true}, TempCase{"old.bak", true, false, true},
                       TempCase{"doc.wbk", true, false, true}, TempCase{"notes.txt~", true, false, true},
                       TempCase{"a.$b", true, false, true}, TempCase{"plan.dwg", true, true, false},
-                      TempCase{"report~(x).doc", true, true, false}, TempCase{"x.tmp", false, false, false}));
+                      TempCase{"report~(x).doc", true, true, false}, TempCase{"x.tmp", false, false, false}),
+    [](const auto& info) { return CaseName(info.index, info.param.name); });
 
 TEST(EscapeRegexText, EscapesTheSpecialCharacters)
 {

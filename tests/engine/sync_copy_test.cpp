@@ -166,7 +166,8 @@ TEST_P(OneWay, NewerFilesOfFolderTwoFollowTheKeepOption)
     EXPECT_TRUE(r.host.questions.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(KeepNewer, OneWay, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(KeepNewer, OneWay, ::testing::Bool(),
+    [](const auto& info) { return std::string(info.param ? "KeepsNewerFiles" : "OverwritesNewerFiles"); });
 
 TEST_F(SyncCopy, OneWayWithDeletionEmptiesFolderTwoOfWhatFolderOneLacks)
 {

@@ -1,5 +1,6 @@
 #include "text/char_code.h"
 
+#include "support/case_name.h"
 #include "text_samples.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, NeedsUnicodeTest, ::testing::Values(
     UnicodeCase{u"caf\u00E9", true},
     UnicodeCase{u"\u00A9 2024", true},
     UnicodeCase{u"\U0001F600", true},
-    UnicodeCase{u"\u304B\u3099", true}));     // decomposed ga: no exact form as it stands
+    UnicodeCase{u"\u304B\u3099", true}),     // decomposed ga: no exact form as it stands
+    [](const auto& info) { return CaseName(info.index, QString::fromUtf16(info.param.text)); });
 
 TEST(ShiftJis, UsesWindowsCodePage932Mappings)
 {
@@ -138,6 +140,7 @@ TEST_P(AnsiExRoundTrip, GivesBackTheText)
 
 INSTANTIATE_TEST_SUITE_P(Texts, AnsiExRoundTrip, ::testing::Values(
     u"plain", u"$", u"$$0024", u"price $5", u"日本語ｶﾀｶﾅ", u"\u301C\u2016\u00E9", u"\U0001F600 smile",
-    u"\u0001 marker", u"mixed あ$\u00E9\u0001z"));
+    u"\u0001 marker", u"mixed あ$\u00E9\u0001z"),
+    [](const auto& info) { return CaseName(info.index, QString::fromUtf16(info.param)); });
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "text/char_detect.h"
 
+#include "support/case_name.h"
 #include "text_samples.h"
 
 #include <QRandomGenerator>
@@ -58,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(Samples, SjisScanTest, ::testing::Values(
     ScanCase{"two zero bytes", QByteArray("\0\0abc", 5), cdUTF_16LE},
     ScanCase{"UTF-16LE kana", Utf16(QStringLiteral("あいうえお abc"), false), cdUTF_16LE},
     ScanCase{"UTF-16BE kana", Utf16(QStringLiteral("あいうえお abc"), true), cdUTF_16BE},
-    ScanCase{"UTF-16LE Latin", Utf16(QStringLiteral("Hello world, nothing Japanese here"), false), cdBIN}));
+    ScanCase{"UTF-16LE Latin", Utf16(QStringLiteral("Hello world, nothing Japanese here"), false), cdBIN}),
+    [](const auto& info) { return CaseName(info.index, info.param.name); });
 
 struct KanaCase {
     QString text;
@@ -80,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, KanaTextTest, ::testing::Values(
     KanaCase{QStringLiteral("ヴ"), true},                        // U+30F4, inside the katakana range
     KanaCase{QStringLiteral("ヷ"), false},                       // U+30F7, outside
     KanaCase{QStringLiteral("ゔ"), false},                       // U+3094, outside
-    KanaCase{QStringLiteral("漢字"), false}));
+    KanaCase{QStringLiteral("漢字"), false}),
+    [](const auto& info) { return CaseName(info.index, info.param.text); });
 
 TEST(CodePageToCharCode, MapsTheCodePagesOfTheTable)
 {
@@ -128,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(Samples, DetectTest, ::testing::Values(
     DetectCase{"utf-8", JapaneseSample().toUtf8(), cdUTF_8},
     DetectCase{"utf-16le", Utf16(JapaneseSample(), false), cdUTF_16LE},
     DetectCase{"utf-16be", Utf16(JapaneseSample(), true), cdUTF_16BE},
-    DetectCase{"binary", RandomBinary(), cdBIN}));
+    DetectCase{"binary", RandomBinary(), cdBIN}),
+    [](const auto& info) { return CaseName(info.index, info.param.name); });
 
 TEST(DetectCodePage, ReadsASevenBitSampleAsUsAscii)
 {

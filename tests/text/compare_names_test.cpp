@@ -1,5 +1,7 @@
 #include "text/compare_names.h"
 
+#include "support/case_name.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,6 +20,12 @@ struct CompareCase {
 void PrintTo(const CompareCase& c, std::ostream* os)
 {
     *os << QString::fromUtf16(c.a).toStdString() << " vs " << QString::fromUtf16(c.b).toStdString();
+}
+
+std::string CompareCaseName(const ::testing::TestParamInfo<CompareCase>& info)
+{
+    const QString a = QString::fromUtf16(info.param.a);
+    return CaseName(info.index, a + QStringLiteral(" vs ") + QString::fromUtf16(info.param.b));
 }
 
 class CompareNaturalTest : public ::testing::TestWithParam<CompareCase> {};
@@ -49,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(Table, CompareNaturalTest, ::testing::Values(
     CompareCase{u"図面2", u"図面10", -1},
     // Equal to the collation but different: the longer first, else 1.
     CompareCase{u"ｱ1", u"ア1", 1},
-    CompareCase{u"ア1", u"ｱ1", 1}));
+    CompareCase{u"ア1", u"ｱ1", 1}),
+    CompareCaseName);
 
 TEST(CompareNatural, EqualToTheCollationButDifferentGivesTheLongerFirst)
 {
@@ -77,6 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CompareFileNamesTest, ::testing::Values(
     CompareCase{u"c:x", u"c:y", -1},            // the colon stays with the folder
     CompareCase{u"c:z", u"d:a", -1},
     CompareCase{u"", u"a", -1},
-    CompareCase{u"name2", u"name10", -1}));
+    CompareCase{u"name2", u"name10", -1}),
+    CompareCaseName);
 
 } // namespace

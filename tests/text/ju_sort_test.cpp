@@ -161,7 +161,8 @@ TEST_P(SortCaseTest, UniqueVariantsLeaveOneRowPerEqualGroup)
     check(insertion.list);
 }
 
-INSTANTIATE_TEST_SUITE_P(CaseSensitivity, SortCaseTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(CaseSensitivity, SortCaseTest, ::testing::Bool(),
+    [](const auto& info) { return std::string(info.param ? "CaseSensitive" : "CaseInsensitive"); });
 
 TEST(MergeSort, CustomCompareAndRangeKeepOtherRows)
 {

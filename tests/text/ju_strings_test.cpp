@@ -1,5 +1,6 @@
 #include "text/ju_strings.h"
 
+#include "support/case_name.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
 #include "text_samples.h"
@@ -81,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, AddTextTest, ::testing::Values(
     AddTextCase{"LF CR is two ends", QStringLiteral("a\n\rb"),
                 {QStringLiteral("a\r\n"), QStringLiteral("\r\n"), S(u"b\0", 2)}, nlCRLF},
     AddTextCase{"embedded NUL ends the text", S(u"a\nb\0c\nd", 7), {QStringLiteral("a\r\n"), S(u"b\0", 2)}, nlLF},
-    AddTextCase{"leading NUL", S(u"\0abc", 4), {kMark}, nlCRLF}));
+    AddTextCase{"leading NUL", S(u"\0abc", 4), {kMark}, nlCRLF}),
+    [](const auto& info) { return CaseName(info.index, info.param.name); });
 
 TEST(TJUStrings, TextReadsBackWithoutTheMark)
 {

@@ -1,5 +1,6 @@
 #include "text/text_file.h"
 
+#include "support/case_name.h"
 #include "support/temp_tree.h"
 #include "text_samples.h"
 
@@ -7,6 +8,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 namespace {
 
@@ -20,7 +23,16 @@ struct RoundTripCase {
     TCharCode detected;  // what automatic detection names for the saved file
 };
 
-void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << "code " << int(c.code); }
+// The code's name as in TCharCode, without "cd".
+const char* CodeName(TCharCode code)
+{
+    static const char* const names[] = {"Auto",     "SJis",      "UTF_16LE_BOM", "UTF_16LE", "UTF_16BE_BOM",
+                                        "UTF_16BE", "UTF_8_BOM", "UTF_8",        "UTF_7",    "JIS",
+                                        "EUC",      "BIN",       "Null"};
+    return code < std::size(names) ? names[code] : "unknown";
+}
+
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << CodeName(c.code); }
 
 class RoundTripTest : public ::testing::TestWithParam<RoundTripCase> {};
 
@@ -55,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(Codes, RoundTripTest, ::testing::Values(
     RoundTripCase{cdUTF_8, cdUTF_8},
     RoundTripCase{cdUTF_7, cdSJis},   // UTF-7 is 7-bit text to the detector
     RoundTripCase{cdJIS, cdJIS},
-    RoundTripCase{cdEUC, cdEUC}));
+    RoundTripCase{cdEUC, cdEUC}),
+    [](const auto& info) { return CaseName(info.index, CodeName(info.param.code)); });
 
 TEST(LoadTextFile, EmptyFileIsShiftJisWithoutText)
 {

@@ -65,6 +65,8 @@ public:
     int axLinesAdd(const QString& str);
     void axLinesDelete(int index);
     QString axLines(int index) const { return FLines.Get(index); }
+    // Replace every row; neither repaints nor wraps. axLinesAssign copies a
+    // plain row list, axLinesAssign2 the rows of another TJUStrings.
     void axLinesAssign(const TStringRows& list);
     void axLinesAssign2(const TJUStrings& list);
     TCharCode axCharCode() const { return FLines.CharCode(); }
@@ -80,9 +82,15 @@ public:
     void RefreshWrap();
     void RefreshLine();
 
+    // LoadFromFile detects the character code; LoadFromFile2 reads with the
+    // given code (cdAuto detects) and passes back the code found. Both reset
+    // the state and replace the rows. LoadFromFile3 reads only the first len
+    // bytes and returns the decoded text, leaving the rows untouched.
     bool LoadFromFile(const QString& fileName);
     bool LoadFromFile2(const QString& fileName, TCharCode& code);
     QString LoadFromFile3(const QString& fileName, TCharCode& code, qint64 len);
+    // SaveToFile writes in the rows' own code and line end; SaveToFile2 in
+    // the code and line end given. cdNull means DefCharCode in both.
     bool SaveToFile(const QString& fileName);
     bool SaveToFile2(const QString& fileName, TCharCode code, TEOLCode eol);
 
@@ -99,6 +107,8 @@ public:
     int ParagraphOf(int row) const;
 
     // ---- tabs, widths, wrapping -----------------------------------------
+    // Tabs expanded to spaces. TabtoSpace2 gives the same text and also
+    // fills buff with the pixel x and width of each tab (up to 100).
     QString TabtoSpace(QStringView str) const;
     QString TabtoSpace2(QStringView str, TTabPointBuff& buff) const;
     int GetTabCount(int x, QStringView str) const;
@@ -155,7 +165,11 @@ public:
     bool MoveCaretTo(int x, int row, TMoveMode mode, bool setAnchor = true);
     void SetHome();
     void SetEnd();
+    // The caret row's text up to the caret, tabs expanded, and its length.
     int GetCurIndex(QString& str) const;
+    // The caret's display column: the Shift-JIS byte length of the text
+    // GetCurIndex gives, so full-width characters count two. (There is no
+    // unnumbered form; CurposX is the column in characters.)
     int DispCurposX2() const;
     void GetPixtoCurpos(int x, int y, bool lineSetOnly, int& column, int& row) const;
     void GetCurPostoPix(int x, int y, int& px, int& py) const;
@@ -202,6 +216,10 @@ public:
     void InsertAtCaret(const QString& text);
     void DeleteSelection(bool rewrap = true);
     void TextPaste(const QString& s);
+    // PrintText replaces the text between two positions (x1, y1)-(x2, y2)
+    // and repaints. PrintText2 replaces whole rows index1..index2 (-1 for
+    // index2: insert before row index1) without repainting, and returns in
+    // index2 the last row the caller must repaint with DrawLine.
     void PrintText(const QString& str, int x1, int y1, int x2, int y2);
     void PrintText2(const QString& str, int& index1, int& index2);
     void LineDelTop();

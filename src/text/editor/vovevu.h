@@ -62,7 +62,9 @@ public:
 
     // Overlays. SetTxtColor2/3 paint at once and only while the control is
     // painting (from OnUserClientTextDraw); SetTxtColor keeps a temporary
-    // highlight until it is repainted normally.
+    // highlight until it is repainted normally. SetTxtColor2 paints plain or
+    // underlined text clipped to (dx1, dy1)-(dx2, dy2); SetTxtColor3 is the
+    // same with bold and italic as well.
     void SetTxtColor(int x, int y, int len, const QColor& fontColor, const QColor& backColor, bool crNormalF);
     void SetTxtColor2(int x, int y, int len, const QColor& fontColor, const QColor& backColor, bool ulineF,
                       int dx1, int dy1, int dx2, int dy2);
