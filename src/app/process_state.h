@@ -24,6 +24,9 @@ struct ProcessFlags {
     bool firstShowF = true;
     bool loadFailedF = false;
     bool winEndF = false;
+    // Started with no display to show a window on (a scheduled run from cron
+    // or a timer): the program runs on the offscreen platform.
+    bool headlessF = false;
 };
 
 struct ProcessState {

@@ -55,6 +55,7 @@ int RunParvell(int argc, char** argv)
             return 1;
         }
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        Process().flags.headlessF = true;
     }
 
     QApplication app(argc, argv);

@@ -163,6 +163,8 @@ void TParvellMainForm::StartJob(TbackUpState State, bool AllF, bool allmodeF)
         return;
     JobStartCom();
     m_jobLog.WriteJobHeader(JobKindText(State), allmodeF);
+    if (Process().flags.headlessF)
+        m_jobLog.StatusDraw(QStringLiteral("画面に接続できないため、ウィンドウを表示せずに実行しています。"), true);
     m_progress->setRange(0, JobProgressMaximum(AllF, EntryCount()));
     m_progress->setValue(0);
     StartJobThread(State, AllF, allmodeF, [this](int) { JobEnded(); });

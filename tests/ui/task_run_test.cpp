@@ -161,6 +161,7 @@ TEST_F(ScheduledRun, RunsWithoutADisplay)
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         m_env.remove(QString::fromLatin1(name));
     expectCopiesAndLog(run({QStringLiteral("/t")}));
+    EXPECT_TRUE(log().contains(QStringLiteral("画面に接続できないため、ウィンドウを表示せずに実行しています。")));
 }
 
 // cron starts a program with almost nothing: no display, no session bus, no
@@ -175,6 +176,7 @@ TEST_F(ScheduledRun, RunsFromCronsBareEnvironment)
     bare.insert(QStringLiteral("LOGNAME"), qEnvironmentVariable("LOGNAME", QStringLiteral("root")));
     m_env = bare;
     expectCopiesAndLog(run({QStringLiteral("/t")}));
+    EXPECT_TRUE(log().contains(QStringLiteral("画面に接続できないため、ウィンドウを表示せずに実行しています。")));
 }
 
 TEST_F(ScheduledRun, AStartByHandWithoutADisplaySaysWhyItEnds)
