@@ -17,9 +17,13 @@
 
 namespace {
 
+// Read before QApplication exists (it decides the platform), so from argv.
 bool taskArgument(int argc, char** argv)
 {
-    return argc >= 2 && QByteArray(argv[1]).compare("/t", Qt::CaseInsensitive) == 0;
+    QStringList arguments;
+    for (int i = 0; i < argc && i < 2; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return IsTaskArgument(arguments);
 }
 
 bool displayNamed()
