@@ -8,9 +8,9 @@ cd "$(dirname "$0")/.."
 build_dir=${PARVELL_SANITIZE_DIR:-build-sanitize}
 jobs=${PARVELL_JOBS:-$(nproc)}
 # -O1: the instrumented code compiles in about half the time it takes at -O2
-# and still runs the tests quickly.
+# and still runs the tests quickly; -g1 keeps the line tables the reports need.
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
   -DPARVELL_BUILD_TESTS=ON -DPARVELL_SANITIZE=ON >/dev/null
 cmake --build "$build_dir" -j "$jobs" --target parvell_core_and_editor_tests
 export QT_QPA_PLATFORM=offscreen
