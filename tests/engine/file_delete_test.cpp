@@ -166,8 +166,9 @@ TEST(RecycleDelete, KeepsTheFileWhenNoTrashCanTakeIt)
     QDir().mkpath(t.data);
     const QString trash = t.data + QStringLiteral("Trash");
     const QString setAside = t.data + QStringLiteral("Trash.aside");
-    if (QFileInfo::exists(trash))
+    if (QFileInfo::exists(trash)) {
         ASSERT_TRUE(QDir().rename(trash, setAside));
+    }
     { QFile blocker(trash); ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); }
 
     const QString file = t.write(QStringLiteral("work/kept.dwg"), "kept");
