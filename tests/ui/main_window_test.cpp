@@ -320,3 +320,21 @@ TEST_F(MainWindowTest, CommandsOfUnsetDialogsAreOffUntilTheDialogIsGiven)
     EXPECT_EQ(opened, 0);
     EXPECT_FALSE(window.commands()->VersionAction->isEnabled());
 }
+
+// The title is the whole text the window builds, and the last-backup line
+// tells the current entry's last backup in both modes.
+TEST_F(MainWindowTest, TitleAndLastBackUpLineInBothModes)
+{
+    TParvellMainForm window;
+    window.show();
+    EntryAt(0)->LastBackUp = QStringLiteral("2024年05月17日 14:05");
+    window.ShowEntry(0);
+    const QString line = QStringLiteral("最終BackUp 2024年05月17日 14:05");
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Parvell ＞ BackUP:[ ") + EntryAt(0)->TagetDir + QStringLiteral(" ]"));
+    EXPECT_EQ(window.lastBackUpLabel()->text(), line);
+
+    window.commands()->ALLBackUpAction->trigger();
+    ASSERT_TRUE(SystemSettings().AllModeF);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Parvell ＞すべてを対象"));
+    EXPECT_EQ(window.lastBackUpLabel()->text(), line);
+}

@@ -51,6 +51,7 @@ protected:
             m_server.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(number), QStringLiteral("-nolisten"),
                                                     QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                                                     QStringLiteral("1024x768x24")});
+            m_server.waitForStarted(5000);
             QElapsedTimer clock;
             clock.start();
             while (clock.elapsed() < 5000 && m_server.state() == QProcess::Running
@@ -164,6 +165,6 @@ TEST_F(VirtualScreen, TheMainWindowTitleReadsExactlyAsBuilt)
     m_program.start(QStringLiteral(PARVELL_BINARY), {});
     ASSERT_TRUE(m_program.waitForStarted(10000));
     const QString title = shownTitle(env);
-    EXPECT_EQ(title, QStringLiteral("Parvell ＞ BackUP:[ ") + work + QStringLiteral(" ]"))
+    EXPECT_EQ(title.toStdString(), (QStringLiteral("Parvell ＞ BackUP:[ ") + work + QStringLiteral(" ]")).toStdString())
         << "standard error: " << QString::fromLocal8Bit(m_program.readAllStandardError()).toStdString();
 }
