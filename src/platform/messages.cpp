@@ -52,6 +52,8 @@ bool ConfirmYesNo(const QString& text) { return reporter().confirmYesNo(text); }
 
 int ConfirmYesNoAll(const QString& text, bool withAll) { return reporter().confirmYesNoAll(text, withAll); }
 
+int ConfirmEachFile(const QString& text, bool several) { return reporter().confirmEachFile(text, several); }
+
 void SoundBeep(int kind)
 {
     if (kind < 0 || kind > 4)

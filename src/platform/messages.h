@@ -20,6 +20,11 @@ public:
     virtual bool confirmYesNo(const QString& text) = 0;
     // Question box with Yes, No and, with withAll, Yes to all.
     virtual int confirmYesNoAll(const QString& text, bool withAll) = 0;
+    // The question of a run over files (paste, delete): Yes and No for one
+    // file; for several, Yes, No, Yes to all and Cancel, where Cancel (also
+    // Esc and closing the box) ends the whole run. Reporters without a box
+    // of their own answer as confirmYesNoAll does.
+    virtual int confirmEachFile(const QString& text, bool several) { return confirmYesNoAll(text, several); }
     // 0 warning, 1 error, 2 information, 3 question, 4 default beep.
     virtual void soundBeep(int kind) = 0;
 };
@@ -36,5 +41,7 @@ bool ConfirmYesNo(const QString& text);
 // Answers of a Yes / No / Yes-to-all question; closing the box is Cancel.
 enum ConfirmAnswer { AnswerYes, AnswerNo, AnswerAll, AnswerCancel };
 int ConfirmYesNoAll(const QString& text, bool withAll);
+// A ConfirmAnswer for one file of a run over several (see confirmEachFile).
+int ConfirmEachFile(const QString& text, bool several);
 // Kinds outside 0..4 are silent.
 void SoundBeep(int kind);

@@ -63,8 +63,10 @@ int RunParvell(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    // No display name is set: Qt would append it to every window title
+    // (" — Parvell"), and the titles are built whole by the windows
+    // themselves. Message boxes take the application name as their title.
     QApplication::setApplicationName(QStringLiteral("Parvell"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Parvell"));
     // The icon of the window, the task bar and the tray, and the desktop
     // entry the window belongs to.
     QApplication::setWindowIcon(ProgramIcon());

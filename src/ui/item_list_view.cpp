@@ -5,6 +5,7 @@
 #include "engine/path_routines.h"
 #include "ui/image_set.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -89,8 +90,21 @@ void TItemListView::keyReleaseEvent(QKeyEvent* event)
 
 void TItemListView::focusOutEvent(QFocusEvent* event)
 {
-    Q_EMIT focusLeft();
+    // Opening the name editor moves the focus into the list itself: that
+    // must not end the edit it starts. Leaving the window is no move to
+    // another control either.
+    const QWidget* to = QApplication::focusWidget();
+    const bool ownEditor = to && isAncestorOf(to);
+    const bool windowLeft = event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
+    if (!ownEditor && !windowLeft)
+        Q_EMIT focusLeft();
     QTreeWidget::focusOutEvent(event);
+}
+
+void TItemListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTreeWidget::closeEditor(editor, hint);
+    Q_EMIT editorClosed();
 }
 
 QString TItemListView::formatSize(qint64 size)

@@ -56,8 +56,12 @@ Q_SIGNALS:
     void keyPressed();
     // A mouse press on the rows.
     void rowsPressed();
-    // The list lost the focus.
+    // The list lost the focus to another control of the window (not to its
+    // own name editor, and not because the window was left).
     void focusLeft();
+    // The name editor closed, after an accepted edit has been committed or
+    // when it was cancelled.
+    void editorClosed();
     // Esc was released on the list.
     void escapeReleased();
 
@@ -69,6 +73,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     void headerClicked(int column);

@@ -458,9 +458,8 @@ void TParvellMainForm::UpdateTitle(int index)
     const bool allModeF = SystemSettings().AllModeF;
     setWindowTitle(WindowTitle(allModeF, *entry));
     m_jobCaption = JobEntryCaption(allModeF, *entry);
-    m_lastBackUp->setText(allModeF ? QString() : LastBackUpLine(allModeF, *entry));
-    if (!allModeF)
-        m_lastBackUp->setText(LastBackUpLine(allModeF, *entry));
+    // The line tells the current entry's last backup in both modes.
+    m_lastBackUp->setText(LastBackUpLine(*entry));
     m_markerName = LastBackUpMarker(*entry, TodayDayNumber());
     m_markerIcon->setPixmap(GetNamedIcon(m_markerName, MarkerImages()).pixmap(16, 16));
 }
@@ -688,6 +687,15 @@ void TParvellMainForm::closeEvent(QCloseEvent* event)
 
 void TParvellMainForm::keyPressEvent(QKeyEvent* event)
 {
+    // While a name is edited in place the keys belong to the editor: the
+    // Enter that accepts the name reaches the window too (the line editor
+    // passes it on) and must not open the item as well.
+    if (m_editf || m_renameItem) {
+        if (event->key() == Qt::Key_Escape && m_editf)
+            EditShortcutsOff(false);
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
     if (event->key() == Qt::Key_Escape && m_job.JobRunningF) {
         m_commands->StopAction->trigger();
         return;

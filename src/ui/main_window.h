@@ -66,6 +66,10 @@ public:
     // while it is unset the window closes without the close-time copy.
     std::function<void()> closeTimeCopyDialog;
 
+    // Hands the first selected item to the CAD tool's file manager (a
+    // rename in place of a part or assembly file is refused and comes here).
+    void SWRenameActionExecute();
+
     // Brings the window back from the notification area.
     void ShowFromTray();
 
@@ -157,6 +161,10 @@ private:
     void deleteFiles();
     void copyItems();
     void pasteItems();
+    // Copies one file of a paste and lists the copy below the selected row.
+    void pasteOneFile(const QString& source, const QString& destination);
+    // False when the pasted file's record cannot be read or listed.
+    bool listPastedFile(TDataRec& entry, const QString& path, bool existed, int row);
     void copyItemAs();
     void startRename();
     void itemEdited(class QTreeWidgetItem* item, int column);
@@ -199,6 +207,8 @@ private:
     bool m_editf = false;
     QString m_editOldName;
     QString m_editFolder;
+    // The row whose name editor is open for a rename; null otherwise.
+    class QTreeWidgetItem* m_renameItem = nullptr;
     QList<QPair<QAction*, QKeySequence>> m_suspendedShortcuts;
 
     TJobState m_job;

@@ -12,8 +12,10 @@
 #include "engine/file_time.h"
 #include "engine/folder_checks.h"
 #include "engine/path_routines.h"
+#include "engine/selection_rules.h"
 #include "engine/shell_routines.h"
 #include "platform/messages.h"
+#include "ui/cad_explorer.h"
 #include "ui/item_list_view.h"
 #include "ui/main_commands.h"
 #include "ui/named_copy_form.h"
@@ -41,7 +43,7 @@ Step askForEach(const QString& text, bool several, bool& all)
     if (all)
         return Step::Do;
     SoundBeep(3);
-    switch (ConfirmYesNoAll(text, several)) {
+    switch (ConfirmEachFile(text, several)) {
     case AnswerYes:
         return Step::Do;
     case AnswerNo:
@@ -101,6 +103,15 @@ void TParvellMainForm::setupItemCommands()
     });
     connect(m_list, &TItemListView::leftAtTop, this, [this] { m_tabs->setFocus(); });
     connect(m_list, &TItemListView::keyPressed, &m_previewTimer, qOverload<>(&QTimer::start));
+    // A refill takes the edited row away with its editor.
+    connect(m_list->model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_renameItem = nullptr; });
+    connect(m_list->model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { m_renameItem = nullptr; });
+    // A cancelled edit (Esc) leaves no rename pending.
+    connect(m_list, &TItemListView::editorClosed, this, [this] {
+        m_renameItem = nullptr;
+        if (m_editf)
+            EditShortcutsOff(false);
+    });
     for (auto ended : {&TItemListView::focusLeft, &TItemListView::escapeReleased}) {
         connect(m_list, ended, this, [this] {
             if (m_editf)
@@ -192,44 +203,69 @@ void TParvellMainForm::pasteItems()
     const QString folder = row >= 0 ? rowFolder(row) : entry->TagetDir;
     if (!m_itemClipboard.isEmpty() && !CheckItemTargetFolder(folder))
         return;
+    // The run works on the clipboard as it was when the paste began.
+    const QStringList sources = m_itemClipboard;
     bool all = false;
-    int insertRow = row;
-    for (const QString& source : m_itemClipboard) {
+    for (const QString& source : sources) {
         const QString destination = folder + QFileInfo(source).fileName();
         if (destination.compare(source, Qt::CaseInsensitive) == 0)
             continue;
         if (QFileInfo::exists(destination)) {
-            const Step step = askForEach(
-                QFileInfo(source).fileName() + QStringLiteral("\rと同名のﾌｧｲﾙが存在します。上書きしますか？"), m_itemClipboard.size() > 1, all);
+            const Step step = askForEach(QFileInfo(source).fileName()
+                                             + QStringLiteral("\rと同名のﾌｧｲﾙが存在します。上書きしますか？"),
+                                         sources.size() > 1, all);
             if (step == Step::Stop)
                 break;
             if (step == Step::Skip)
                 continue;
         }
-        if (!QFileInfo::exists(source)) {
-            MessageOK(source + QStringLiteral("\rが存在しません。"));
-            break;
-        }
-        const bool existed = QFileInfo::exists(destination);
-        if (!CopyFileOver(source, destination)) {
-            MessageOK(QFileInfo(source).fileName()
-                      + QStringLiteral("\rのｺﾋﾟｰに失敗しました。ﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きが足りない可能性があります。"));
-            break;
-        }
-        if (WaitForFile(destination, true)) {
-            if (existed)
-                RemoveItemByPath(*entry, destination);
-            const QFileInfo info(destination);
-            TItemRec item{RelativePath(destination, entry->TagetDir), info.size(),
-                          LocalTimeToFileTime(info.lastModified())};
-            const size_t count = entry->FileList.size();
-            if (insertRow >= 0 && size_t(insertRow) < count - (count > 0 ? 1 : 0))
-                entry->FileList.insert(entry->FileList.begin() + insertRow + 1, item);
-            else
-                entry->FileList.push_back(item);
-        }
+        // A file that cannot be pasted is reported and the run goes on
+        // with the next one.
+        pasteOneFile(source, destination);
     }
+}
+
+void TParvellMainForm::pasteOneFile(const QString& source, const QString& destination)
+{
+    TDataRec* entry = currentEntry();
+    if (!entry)
+        return;
+    if (!QFileInfo::exists(source)) {
+        MessageOK(source + QStringLiteral("\rが存在しません。"));
+        return;
+    }
+    const bool existed = QFileInfo::exists(destination);
+    if (!CopyFileOver(source, destination)) {
+        MessageOK(QFileInfo(source).fileName()
+                  + QStringLiteral("\rのｺﾋﾟｰに失敗しました。ﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きが足りない可能性があります。"));
+        return;
+    }
+    // Each pasted file goes right below the selected row, and the selection
+    // then moves onto it: several files keep their clipboard order.
+    const int row = m_list->firstSelectedRow();
+    if (WaitForFile(destination, true) && !listPastedFile(*entry, destination, existed, row))
+        MessageOK(QStringLiteral("Error:MA_NamedCopy"));
     refillList(row + 1);
+}
+
+bool TParvellMainForm::listPastedFile(TDataRec& entry, const QString& path, bool existed, int row)
+{
+    try {
+        const QFileInfo info(path);
+        if (!info.isFile())
+            return false;
+        if (existed)
+            RemoveItemByPath(entry, path);
+        TItemRec item{RelativePath(path, entry.TagetDir), info.size(), LocalTimeToFileTime(info.lastModified())};
+        const qsizetype count = qsizetype(entry.FileList.size());
+        if (row < count - 1)
+            entry.FileList.insert(entry.FileList.begin() + (row + 1), item);
+        else
+            entry.FileList.push_back(item);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 void TParvellMainForm::copyItemAs()
@@ -280,6 +316,9 @@ void TParvellMainForm::copyItemAs()
 
 void TParvellMainForm::startRename()
 {
+    // F2 while a name is edited leaves the edit alone.
+    if (m_renameItem)
+        return;
     TDataRec* entry = currentEntry();
     const QList<int> rows = m_list->selectedRows();
     m_list->setFocus();
@@ -292,15 +331,36 @@ void TParvellMainForm::startRename()
         MessageOK(QStringLiteral("対象ﾌｧｲﾙが存在しません。"));
         return;
     }
+    // Part and assembly files keep their references only when the CAD
+    // tool's own file manager renames them.
+    if (IsSolidWorksFile(m_editOldName)) {
+        SWRenameActionExecute();
+        return;
+    }
     EditShortcutsOff(true);
+    m_renameItem = item;
     m_list->editItem(item, 0);
+}
+
+void TParvellMainForm::SWRenameActionExecute()
+{
+    const TDataRec* entry = currentEntry();
+    const int row = m_list->firstSelectedRow();
+    QString path;
+    if (entry && row >= 0)
+        path = rowFolder(row) + m_list->topLevelItem(row)->text(0);
+    StartCadExplorer(this, path);
 }
 
 void TParvellMainForm::itemEdited(QTreeWidgetItem* item, int column)
 {
-    if (!m_editf || column != 0)
+    // Only the edit started by the rename command renames a file; the edit
+    // counts whether it ended with Enter or by the focus moving elsewhere.
+    if (!item || item != m_renameItem || column != 0)
         return;
-    EditShortcutsOff(false);
+    m_renameItem = nullptr;
+    if (m_editf)
+        EditShortcutsOff(false);
     const QString typed = item->text(0);
     if (typed == m_editOldName)
         return;

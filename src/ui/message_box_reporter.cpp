@@ -109,6 +109,26 @@ int MessageBoxReporter::confirmYesNoAll(const QString& text, bool withAll)
     }
 }
 
+int MessageBoxReporter::confirmEachFile(const QString& text, bool several)
+{
+    if (!several)
+        return confirmYesNoAll(text, false);
+    // Cancel is the box's escape button: Esc ends the run instead of
+    // skipping one file.
+    switch (runBox(QMessageBox::Question, text,
+                   QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll | QMessageBox::Cancel, QMessageBox::Yes,
+                   QMessageBox::Cancel)) {
+    case QMessageBox::Yes:
+        return AnswerYes;
+    case QMessageBox::No:
+        return AnswerNo;
+    case QMessageBox::YesToAll:
+        return AnswerAll;
+    default:
+        return AnswerCancel;
+    }
+}
+
 void MessageBoxReporter::soundBeep(int)
 {
     QApplication::beep();

@@ -16,6 +16,7 @@ public:
     bool confirmOKCancel(const QString& text) override;
     bool confirmYesNo(const QString& text) override;
     int confirmYesNoAll(const QString& text, bool withAll) override;
+    int confirmEachFile(const QString& text, bool several) override;
     void soundBeep(int kind) override;
 
     // In an unattended run every box closes by itself after the timeout with

@@ -11,9 +11,8 @@ QString WindowTitle(bool allModeF, const TDataRec& entry)
     return TitleBase + QStringLiteral(" ＞ BackUP:[ ") + entry.TagetDir + QStringLiteral(" ]");
 }
 
-QString LastBackUpLine(bool allModeF, const TDataRec& entry)
+QString LastBackUpLine(const TDataRec& entry)
 {
-    Q_UNUSED(allModeF);
     if (entry.LastBackUp.isEmpty())
         return QStringLiteral("＜BackUp 未実施＞");
     return QStringLiteral("最終BackUp ") + entry.LastBackUp;

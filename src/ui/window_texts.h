@@ -10,8 +10,8 @@ inline const QString TitleBase = QStringLiteral("Parvell");
 
 // "Parvell ＞すべてを対象", "Parvell ＞ BackUP:[ <target> ]" or "Parvell ＜未設定＞".
 QString WindowTitle(bool allModeF, const TDataRec& entry);
-// "最終BackUp <LastBackUp>" or "＜BackUp 未実施＞"; empty in all-entries mode.
-QString LastBackUpLine(bool allModeF, const TDataRec& entry);
+// "最終BackUp <LastBackUp>" or "＜BackUp 未実施＞", in both modes.
+QString LastBackUpLine(const TDataRec& entry);
 // bit3 when never or 60 days and more ago, bit4 from 30 days, bit5 below 30.
 QString LastBackUpMarker(const TDataRec& entry, qint32 todayDayNumber);
 // The entry caption the job log uses.

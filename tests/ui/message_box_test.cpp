@@ -37,6 +37,8 @@ TEST(UnattendedBoxes, TakeTheirSafeAnswerAndSaySo)
     } cases[] = {
         {"Yes/No", [&] { return int(reporter.confirmYesNo(question)); }, 0, "いいえ"},
         {"Yes/No/All", [&] { return reporter.confirmYesNoAll(question, true); }, AnswerNo, "いいえ"},
+        {"Yes/No/All/Cancel of a file run", [&] { return reporter.confirmEachFile(question, true); }, AnswerCancel, "ｷｬﾝｾﾙ"},
+        {"one file of a run", [&] { return reporter.confirmEachFile(question, false); }, AnswerNo, "いいえ"},
         {"OK/Cancel", [&] { return int(reporter.confirmOKCancel(question)); }, 0, "ｷｬﾝｾﾙ"},
         {"message", [&] { reporter.messageOK(question); return 0; }, 0, "OK"},
         {"plain message", [&] { reporter.messagePlain(question); return 0; }, 0, "OK"},

@@ -11,9 +11,9 @@ TEST(WindowTitle, FollowsModeAndTarget)
     entry.TagetDir = QStringLiteral("/home/u/work/");
     EXPECT_EQ(WindowTitle(false, entry), QStringLiteral("Parvell ＞ BackUP:[ /home/u/work/ ]"));
     EXPECT_EQ(WindowTitle(true, entry), QStringLiteral("Parvell ＞すべてを対象"));
-    EXPECT_EQ(LastBackUpLine(false, entry), QStringLiteral("＜BackUp 未実施＞"));
+    EXPECT_EQ(LastBackUpLine(entry), QStringLiteral("＜BackUp 未実施＞"));
     entry.LastBackUp = QStringLiteral("2024年05月17日 14:05");
-    EXPECT_EQ(LastBackUpLine(false, entry), QStringLiteral("最終BackUp 2024年05月17日 14:05"));
+    EXPECT_EQ(LastBackUpLine(entry), QStringLiteral("最終BackUp 2024年05月17日 14:05"));
 }
 
 TEST(LastBackUpMarker, AgesInDays)

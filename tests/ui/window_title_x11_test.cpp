@@ -1,0 +1,170 @@
+// The window title as a desktop shows it: the real program on a virtual X
+// server, its title read back from the X window the way a window manager or
+// task bar reads it. Qt adds nothing to the title the window builds.
+
+#include "app/entry_store.h"
+#include "app/process_state.h"
+#include "app/system_settings.h"
+#include "support/temp_tree.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+// Runs a helper to its end and returns its standard output.
+QString output(const QString& program, const QStringList& args, const QProcessEnvironment& env)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, args);
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(2000);
+        return QString();
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+class VirtualScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : {"Xvfb", "xdotool", "xprop"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                GTEST_SKIP() << tool << " is not installed";
+        }
+        // A display number of our own: the first one whose socket is free.
+        for (int number = 70 + int(getpid() % 100); number < 300 && m_display.isEmpty(); ++number) {
+            if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
+                || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+                continue;
+            m_server.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(number), QStringLiteral("-nolisten"),
+                                                    QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                                    QStringLiteral("1024x768x24")});
+            m_server.waitForStarted(5000);
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 5000 && m_server.state() == QProcess::Running
+                   && !QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+                QThread::msleep(20);
+            if (m_server.state() == QProcess::Running && QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+                m_display = QStringLiteral(":%1").arg(number);
+            else
+                stopServer();
+        }
+        if (m_display.isEmpty())
+            GTEST_SKIP() << "no virtual X server could be started";
+    }
+
+    void TearDown() override
+    {
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.terminate();
+            if (!m_program.waitForFinished(5000)) {
+                m_program.kill();
+                m_program.waitForFinished(2000);
+            }
+        }
+        stopServer();
+        FreeAllEntries();
+    }
+
+    void stopServer()
+    {
+        if (m_server.state() == QProcess::NotRunning)
+            return;
+        m_server.terminate();
+        if (!m_server.waitForFinished(5000)) {
+            m_server.kill();
+            m_server.waitForFinished(2000);
+        }
+    }
+
+    // The environment of a user on that display with settings in the tree.
+    QProcessEnvironment userEnvironment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("HOME"), m_home.root());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path(QStringLiteral("runtime")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path(QStringLiteral("data")));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        return env;
+    }
+
+    // The title of the program's main window once it is shown ("" when it
+    // never appears).
+    QString shownTitle(const QProcessEnvironment& env)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 30000 && m_program.state() == QProcess::Running) {
+            const QString ids = output(QStringLiteral("xdotool"),
+                                       {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--pid"), QString::number(m_program.processId())},
+                                       env);
+            for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                // _NET_WM_NAME = "…"
+                const QString line = output(QStringLiteral("xprop"),
+                                            {QStringLiteral("-notype"), QStringLiteral("-id"), id.trimmed(),
+                                             QStringLiteral("_NET_WM_NAME")},
+                                            env)
+                                         .trimmed();
+                const qsizetype open = line.indexOf(QLatin1Char('"'));
+                if (open >= 0 && line.endsWith(QLatin1Char('"')))
+                    return line.mid(open + 1, line.size() - open - 2);
+            }
+            QThread::msleep(100);
+        }
+        return QString();
+    }
+
+    TempTree m_home;
+    QString m_display;
+    QProcess m_server;
+    QProcess m_program;
+};
+
+} // namespace
+
+TEST_F(VirtualScreen, TheMainWindowTitleReadsExactlyAsBuilt)
+{
+    const QString settings = m_home.mkdir(QStringLiteral("config/Corvane_Ridge SoftWare/Parvell"));
+    const QString work = m_home.mkdir(QStringLiteral("work"));
+    QDir(m_home.root()).mkpath(QStringLiteral("runtime"));
+    QFile::setPermissions(m_home.path(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    Process().folders.settings = settings;
+    Process().folders.iniPath = settings + QStringLiteral("Parvell.ini");
+    ResetSystemSettings();
+    SystemSettings().SetupDoneF = true;
+    Process().flags.startVisible = true;
+    FreeAllEntries();
+    NewEntry(0, QStringLiteral("図面"));
+    EntryAt(0)->TagetDir = work;
+    CurrentEntry() = 0;
+    SaveSystemSettings();
+    FreeAllEntries();
+
+    const QProcessEnvironment env = userEnvironment();
+    m_program.setProcessEnvironment(env);
+    m_program.setWorkingDirectory(m_home.root());
+    m_program.start(QStringLiteral(PARVELL_BINARY), {});
+    ASSERT_TRUE(m_program.waitForStarted(10000));
+    const QString title = shownTitle(env);
+    EXPECT_EQ(title.toStdString(), (QStringLiteral("Parvell ＞ BackUP:[ ") + work + QStringLiteral(" ]")).toStdString())
+        << "standard error: " << QString::fromLocal8Bit(m_program.readAllStandardError()).toStdString();
+}
