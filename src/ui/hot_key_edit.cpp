@@ -1,6 +1,7 @@
 #include "ui/hot_key_edit.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 
 namespace {
 
@@ -42,7 +43,12 @@ bool IsAcceptedHotKey(QKeyCombination combination)
     return held >= 2;
 }
 
-THotKeyEdit::THotKeyEdit(QWidget* parent) : QKeySequenceEdit(parent) {}
+THotKeyEdit::THotKeyEdit(QWidget* parent) : QKeySequenceEdit(parent)
+{
+    // Empty means no hot key.
+    if (auto* line = findChild<QLineEdit*>())
+        line->setPlaceholderText(QStringLiteral("なし"));
+}
 
 bool THotKeyEdit::setHotKey(const QKeySequence& sequence)
 {

@@ -71,6 +71,7 @@ TSystempropatyForm::TSystempropatyForm(TSettingsEffects effects, QWidget* parent
     connect(HelpButton, &QPushButton::clicked, this, [this] { ShowDialogHelp(helpTopic()); });
     connect(TrayModechk, &QCheckBox::toggled, SOpenchk, &QWidget::setEnabled);
     connect(FolderB, &QPushButton::clicked, this, &TSystempropatyForm::FolderBClick);
+    connect(HotKey1, &QKeySequenceEdit::editingFinished, this, [this] { m_hotKeyEdited = true; });
 
     loadSettings();
 }
@@ -151,7 +152,12 @@ void TSystempropatyForm::loadSettings()
 {
     const TSystemSettings& s = SystemSettings();
     const ProcessFlags& flags = Process().flags;
-    HotKey1->setHotKey(THotKeyEdit::fromText(s.HotkeyC));
+    // A stored combination the entry would not take (written by hand) is
+    // shown as it is and kept unless the user enters another.
+    const QKeySequence stored = THotKeyEdit::fromText(s.HotkeyC);
+    if (!HotKey1->setHotKey(stored))
+        HotKey1->setKeySequence(stored);
+    m_hotKeyEdited = false;
     TrayModechk->setChecked(flags.trayModeF);
     printlev1chk->setChecked(s.PrintLev1F);
     printlev2chk->setChecked(s.PrintLev2F);
@@ -179,7 +185,8 @@ void TSystempropatyForm::OKButtonClick()
     s.PrintLev4F = printlev4chk->isChecked();
     s.RecycleDeleteF = RecycleChk->isChecked();
 
-    s.HotkeyC = THotKeyEdit::textOf(HotKey1->hotKey());
+    if (m_hotKeyEdited)
+        s.HotkeyC = THotKeyEdit::textOf(HotKey1->hotKey());
     if (m_effects.HotKeySet)
         m_effects.HotKeySet();
 

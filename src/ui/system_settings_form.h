@@ -73,6 +73,8 @@ private:
     QWidget* buildApplicationPage();
 
     TSettingsEffects m_effects;
+    // The user entered a combination or emptied the entry.
+    bool m_hotKeyEdited = false;
 };
 
 // Opens the settings dialog modally over parent.

@@ -267,6 +267,38 @@ TEST(HotKeyEntry, AStoredCombinationThatIsNotAcceptedLeavesItEmpty)
     EXPECT_EQ(THotKeyEdit::textOf(edit.hotKey()), QStringLiteral("Ctrl+Shift+F5"));
 }
 
+TEST_F(SettingsDialogs, TheStoredHotKeyIsKeptUnlessAnotherIsEntered)
+{
+    const struct {
+        const char* what;
+        QString stored;
+        Qt::Key key; // pressed in the entry with Ctrl+Alt; 0: nothing pressed
+        QString expected;
+    } cases[] = {
+        {"untouched", QStringLiteral("Ctrl+Alt+A"), Qt::Key(0), QStringLiteral("Ctrl+Alt+A")},
+        {"written by hand, untouched", QStringLiteral("Ctrl+F12"), Qt::Key(0), QStringLiteral("Ctrl+F12")},
+        {"written by hand, replaced", QStringLiteral("Ctrl+F12"), Qt::Key_K, QStringLiteral("Ctrl+Alt+K")},
+        {"emptied", QStringLiteral("Ctrl+Alt+A"), Qt::Key_Backspace, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        calls.clear();
+        SystemSettings().HotkeyC = c.stored;
+        TSystempropatyForm form(recordingEffects());
+        EXPECT_EQ(THotKeyEdit::textOf(form.HotKey1->hotKey()), THotKeyEdit::textOf(THotKeyEdit::fromText(c.stored)));
+        if (c.key != Qt::Key(0)) {
+            const Qt::KeyboardModifiers modifiers =
+                c.key == Qt::Key_Backspace ? Qt::NoModifier : Qt::ControlModifier | Qt::AltModifier;
+            QKeyEvent press(QEvent::KeyPress, c.key, modifiers);
+            QApplication::sendEvent(form.HotKey1, &press);
+        }
+        form.OKButtonClick();
+        EXPECT_EQ(SystemSettings().HotkeyC, c.expected);
+        // The hot key is set again at every OK.
+        EXPECT_TRUE(calls.value(0).startsWith(QStringLiteral("HotKeySet")));
+    }
+}
+
 TEST_F(SettingsDialogs, EnterAndEscInTheHotKeyEntryReachTheDialog)
 {
     LoadSystemSettings();
