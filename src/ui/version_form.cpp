@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 TverForm::TverForm(QWidget* parent) : QDialog(parent)
@@ -27,7 +28,12 @@ TverForm::TverForm(QWidget* parent) : QDialog(parent)
     titleFont.setBold(true);
     TitleLabel->setFont(titleFont);
 
-    LinkLabel = new QLabel(MakerWebSite());
+    // The site's host name fits the small dialog; the whole address is the
+    // label's tip.
+    const QString site = MakerWebSite();
+    const QString host = QUrl(site).host();
+    LinkLabel = new QLabel(host.isEmpty() ? site : host);
+    LinkLabel->setToolTip(site);
     QFont linkFont = LinkLabel->font();
     linkFont.setUnderline(true);
     LinkLabel->setFont(linkFont);
