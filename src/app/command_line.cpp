@@ -1,8 +1,6 @@
 #include "app/command_line.h"
 
-#ifndef PARVELL_VERSION
-#define PARVELL_VERSION "0"
-#endif
+#include "app/program_info.h"
 
 TCommandLine ReadCommandLine(const QStringList& arguments)
 {
@@ -32,4 +30,4 @@ QString UsageText()
         "  /t          run the copies set for scheduled tasks, then end\n");
 }
 
-QString VersionText() { return QStringLiteral("Parvell " PARVELL_VERSION); }
+QString VersionText() { return QStringLiteral("Parvell ") + ProgramVersion(); }

@@ -1,8 +1,26 @@
 #include "ui/dialog_hooks.h"
 
 #include "app/process_state.h"
+#include "app/window_hooks.h"
+#include "ui/close_time_copy.h"
 #include "ui/main_window.h"
 #include "ui/property_form.h"
+#include "ui/system_settings_form.h"
+#include "ui/version_form.h"
+
+TSettingsEffects SettingsEffectsFor(TParvellMainForm& window)
+{
+    Q_UNUSED(window);
+    TSettingsEffects effects;
+    // The hot key and the tray icon are connected here once the window has
+    // them (HotKeySet, the tray icon's visibility); until then the new values
+    // take effect at the next start.
+    effects.setDeleteImage = [](bool recycleF) {
+        if (WindowHooks().setDeleteImage)
+            WindowHooks().setDeleteImage(recycleF);
+    };
+    return effects;
+}
 
 void InstallDialogHooks(TParvellMainForm& window)
 {
@@ -13,4 +31,10 @@ void InstallDialogHooks(TParvellMainForm& window)
             return false;
         return RunPropertiesDialog(&window, index);
     };
+    window.systemSettingsDialog = [&window] { RunSystemSettingsDialog(&window, SettingsEffectsFor(window)); };
+    window.versionDialog = [&window] {
+        TverForm form(&window);
+        form.exec();
+    };
+    window.closeTimeCopyDialog = [&window] { RunCloseTimeCopy(window); };
 }

@@ -102,6 +102,10 @@ public:
     void StatusDraw(const QString& text, bool show);
     // Shows in the pane every line written so far.
     void flushLogPane();
+    // While the close-time dialog is open the job log goes to its pane; null
+    // gives the log back to the window's own pane.
+    void setCloseTimePane(TLogPaneView* pane);
+    bool closeTimePaneSet() const { return m_closeTimePane != nullptr; }
 
     // Jobs. StartJob runs the copies the trigger asks for over the current
     // entry or all entries on the job thread; the window stays usable.
@@ -110,7 +114,9 @@ public:
     // JobStartCom; ended runs on the window thread once the thread has
     // finished and what it told the window last has been taken, with the
     // result of a synchronised copy started from its dialog.
-    void StartJobThread(TbackUpState State, bool AllF, bool allmodeF, std::function<void(int syncResult)> ended);
+    // Returns the job, which frees itself when it has ended.
+    TBackUpJobThread* StartJobThread(TbackUpState State, bool AllF, bool allmodeF,
+                                     std::function<void(int syncResult)> ended);
     // The current entry's item list re-sorted and shown again.
     void updateFileList();
     void JobStartCom();
@@ -214,6 +220,10 @@ private:
     TJobState m_job;
     TJobLog m_jobLog;
     std::unique_ptr<TLogPaneView> m_paneView;
+    TLogPaneView* m_closeTimePane = nullptr;
+    // The pane the job log draws into: the close-time dialog's while it is
+    // open, else the window's.
+    TLogPaneView* activePane() const;
     std::unique_ptr<WindowJobTarget> m_jobTarget;
     std::unique_ptr<TWindowThreadHost> m_jobHost;
     QPointer<TBackUpJobThread> m_currentJob;

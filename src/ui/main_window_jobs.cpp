@@ -80,7 +80,7 @@ void TParvellMainForm::setupJobs()
     m_jobLog.setPane(m_paneView.get());
     m_jobTarget = std::make_unique<WindowJobTarget>(*this);
     m_jobHost = std::make_unique<TWindowThreadHost>(this, *m_jobTarget);
-    m_jobHost->setAfterDrain([this] { m_paneView->flush(); });
+    m_jobHost->setAfterDrain([this] { activePane()->flush(); });
 
     connect(&m_startCopyTimer, &QTimer::timeout, this, [this] {
         m_startCopyTimer.setInterval(2000);
@@ -129,7 +129,16 @@ void TParvellMainForm::setupJobs()
     InstallJobDialogs(*this);
 }
 
-void TParvellMainForm::flushLogPane() { m_paneView->flush(); }
+void TParvellMainForm::flushLogPane() { activePane()->flush(); }
+
+TLogPaneView* TParvellMainForm::activePane() const { return m_closeTimePane ? m_closeTimePane : m_paneView.get(); }
+
+void TParvellMainForm::setCloseTimePane(TLogPaneView* pane)
+{
+    activePane()->flush();
+    m_closeTimePane = pane;
+    m_jobLog.setPane(activePane());
+}
 
 TJobSettings TParvellMainForm::jobSettings() const
 {
@@ -170,8 +179,8 @@ void TParvellMainForm::StartJob(TbackUpState State, bool AllF, bool allmodeF)
     StartJobThread(State, AllF, allmodeF, [this](int) { JobEnded(); });
 }
 
-void TParvellMainForm::StartJobThread(TbackUpState State, bool AllF, bool allmodeF,
-                                      std::function<void(int syncResult)> ended)
+TBackUpJobThread* TParvellMainForm::StartJobThread(TbackUpState State, bool AllF, bool allmodeF,
+                                                   std::function<void(int syncResult)> ended)
 {
     std::vector<TDataRec> entries;
     entries.reserve(size_t(EntryCount()));
@@ -187,6 +196,7 @@ void TParvellMainForm::StartJobThread(TbackUpState State, bool AllF, bool allmod
         ended(job->SyncResult);
     });
     job->StartSelfFreeing();
+    return job;
 }
 
 void TParvellMainForm::JobEnded()
@@ -213,10 +223,10 @@ void TParvellMainForm::JobEndCom(bool MessShowF, bool MentemodeF, bool enableONF
     EnableCommands(enableONF);
     m_jobLog.WriteJobSummary(MessShowF, MentemodeF, m_job);
     m_progressResetTimer.start();
-    if (enableONF)
+    if (enableONF && !m_closeTimePane)
         m_list->setFocus();
     DeleteUsedSynchroFiles(m_job);
-    m_paneView->flush();
+    activePane()->flush();
     m_jobLog.SaveLogList(Process().folders.settings + QStringLiteral("log/"));
     m_log->viewport()->update();
 }

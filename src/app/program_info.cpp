@@ -1,0 +1,12 @@
+#include "app/program_info.h"
+
+#ifndef PARVELL_VERSION
+#define PARVELL_VERSION "0"
+#endif
+#ifndef PARVELL_WEBSITE
+#define PARVELL_WEBSITE ""
+#endif
+
+QString ProgramVersion() { return QStringLiteral(PARVELL_VERSION); }
+
+QString MakerWebSite() { return QStringLiteral(PARVELL_WEBSITE); }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+// "バージョン情報": the program's icon, its name and version, and a link to
+// the maker's web site.
+class TverForm final : public QDialog {
+    Q_OBJECT
+public:
+    explicit TverForm(QWidget* parent = nullptr);
+
+    QLabel* IconImage = nullptr;
+    QLabel* TitleLabel = nullptr;  // "Parvell Ver" + version
+    QLabel* LinkLabel = nullptr;   // the maker's web site
+    QPushButton* OKButton = nullptr;
+
+    // Opens the web site in the desktop's browser and closes the dialog.
+    void LinkLabelClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};

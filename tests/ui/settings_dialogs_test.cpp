@@ -1,0 +1,354 @@
+// The system settings dialog opened from the main window's command, its hot
+// key entry, and the version dialog.
+
+#include "app/entry_store.h"
+#include "app/ini_file.h"
+#include "app/process_state.h"
+#include "app/startup.h"
+#include "app/system_settings.h"
+#include "support/recording_reporter.h"
+#include "support/temp_tree.h"
+#include "ui/dialog_hooks.h"
+#include "ui/hot_key_edit.h"
+#include "ui/main_commands.h"
+#include "ui/main_window.h"
+#include "ui/system_settings_form.h"
+#include "ui/version_form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A set-up settings folder with one entry and the window over it.
+class SettingsDialogs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_settings = m_home.mkdir(QStringLiteral("settings"));
+        Process().folders.settings = m_settings;
+        Process().folders.iniPath = m_settings + QStringLiteral("Parvell.ini");
+        Process().flags = ProcessFlags{};
+        Process().flags.startVisible = true;
+        ResetSystemSettings();
+        FreeAllEntries();
+        SystemSettings().SetupDoneF = true;
+        NewEntry(0, QStringLiteral("図面"));
+        EntryAt(0)->TagetDir = m_home.mkdir(QStringLiteral("work"));
+        CurrentEntry() = 0;
+        SaveSystemSettings();
+        FreeAllEntries();
+        ResetSystemSettings();
+    }
+
+    void TearDown() override { FreeAllEntries(); }
+
+    // Every change the OK makes outside the settings, in order, with the
+    // state of the settings at that moment.
+    TSettingsEffects recordingEffects()
+    {
+        TSettingsEffects effects;
+        effects.HotKeySet = [this] {
+            calls << QStringLiteral("HotKeySet ") + SystemSettings().HotkeyC
+                         + QStringLiteral(" tray=%1").arg(Process().flags.trayModeF);
+        };
+        effects.setTrayIconVisible = [this](bool visible) {
+            calls << QStringLiteral("tray %1 closeCopy=%2").arg(visible).arg(SystemSettings().AppCloseAutoExecF);
+        };
+        effects.setDeleteImage = [this](bool recycleF) {
+            calls << QStringLiteral("delete image %1 startVisible=%2").arg(recycleF).arg(Process().flags.startVisible);
+        };
+        return effects;
+    }
+
+    TempTree m_home;
+    QString m_settings;
+    RecordingReporter m_reporter;
+    QStringList calls;
+};
+
+TEST_F(SettingsDialogs, OkAppliesInOrderAndTheSettingsAreStored)
+{
+    TParvellMainForm window;
+    InstallDialogHooks(window);
+    window.systemSettingsDialog = [&window, this] { RunSystemSettingsDialog(&window, recordingEffects()); };
+    window.show();
+    QAction* command = window.commands()->SystemPropertyAction;
+    ASSERT_TRUE(command->isEnabled());
+
+    bool opened = false;
+    bool commandsOffMeanwhile = false;
+    QTimer::singleShot(0, [&] {
+        auto* form = qobject_cast<TSystempropatyForm*>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        opened = true;
+        commandsOffMeanwhile = !window.commands()->BackUpAction->isEnabled();
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("システムの設定"));
+        EXPECT_EQ(form->PageControl->currentIndex(), 0);
+        EXPECT_EQ(form->HotKey1->hotKey(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
+        EXPECT_FALSE(form->AfterWinDownChk->isEnabled());
+        EXPECT_FALSE(form->AppPathGroup->isVisible());
+        form->printlev2chk->setChecked(false);
+        form->RecycleChk->setChecked(false);
+        form->AppOpenAutoExecChk->setChecked(true);
+        form->AppCloseAutoExecChk->setChecked(true);
+        form->TrayModechk->setChecked(true);
+        form->SOpenchk->setChecked(false);
+        form->HotKey1->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_B, Qt::ControlModifier | Qt::AltModifier);
+        QApplication::sendEvent(form->HotKey1, &press);
+        form->OKButton->click();
+    });
+    command->trigger();
+
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(commandsOffMeanwhile);
+    EXPECT_TRUE(window.commands()->BackUpAction->isEnabled());
+    // Hot key first (tray mode still as it was), then the tray icon (the
+    // close-time switch not yet taken), then the delete image last.
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("HotKeySet Ctrl+Alt+B tray=0"), QStringLiteral("tray 1 closeCopy=0"),
+                                  QStringLiteral("delete image 0 startVisible=0")}));
+
+    // Nothing is written before the window closes; in tray mode the close
+    // hides it and saves.
+    IniFile ini;
+    ASSERT_TRUE(ini.load(Process().folders.iniPath));
+    EXPECT_EQ(ini.readString(SystemSection, QStringLiteral("HotkeyC"), QString()), QStringLiteral("Ctrl+Alt+A"));
+    window.close();
+    ASSERT_TRUE(ini.load(Process().folders.iniPath));
+    EXPECT_EQ(ini.readString(SystemSection, QStringLiteral("HotkeyC"), QString()), QStringLiteral("Ctrl+Alt+B"));
+    // Bits 14, 13, 10, 8, 7, 6: help item, close-time copy, progress,
+    // warnings, errors, set up; no files shown, no trash.
+    EXPECT_EQ(ini.readInteger(SystemSection, QStringLiteral("Config1"), 0), 0x65C0);
+
+    // Read back as the next start reads them.
+    FreeAllEntries();
+    ResetSystemSettings();
+    ProcessFlags flags;
+    ReadStartFlags(Process().folders.iniPath, false, flags);
+    LoadSystemSettings();
+    const TSystemSettings& s = SystemSettings();
+    EXPECT_EQ(s.HotkeyC, QStringLiteral("Ctrl+Alt+B"));
+    EXPECT_TRUE(s.PrintLev1F);
+    EXPECT_FALSE(s.PrintLev2F);
+    EXPECT_FALSE(s.RecycleDeleteF);
+    EXPECT_TRUE(s.AppCloseAutoExecF);
+    EXPECT_TRUE(flags.trayModeF);
+    EXPECT_FALSE(flags.startVisible);
+    EXPECT_TRUE(flags.appOpenAutoExecF);
+    EXPECT_TRUE(m_reporter.messages.isEmpty()) << m_reporter.messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(SettingsDialogs, WithoutTrayModeTheWindowAlwaysOpensAtStart)
+{
+    LoadSystemSettings();
+    Process().flags.trayModeF = true;
+    Process().flags.startVisible = false;
+    TSystempropatyForm form(recordingEffects());
+    EXPECT_TRUE(form.SOpenchk->isEnabled());
+    EXPECT_FALSE(form.SOpenchk->isChecked());
+    form.TrayModechk->setChecked(false);
+    EXPECT_FALSE(form.SOpenchk->isEnabled());
+    form.OKButtonClick();
+    EXPECT_FALSE(Process().flags.trayModeF);
+    EXPECT_TRUE(Process().flags.startVisible);
+    EXPECT_EQ(calls.value(1), QStringLiteral("tray 0 closeCopy=0"));
+}
+
+TEST_F(SettingsDialogs, CancelChangesNothing)
+{
+    LoadSystemSettings();
+    SystemSettings().SolidWorksPath = QStringLiteral("non");
+    const TSystemSettings before = SystemSettings();
+    const ProcessFlags flagsBefore = Process().flags;
+    TSystempropatyForm form(recordingEffects());
+    EXPECT_TRUE(form.SolidWorksPathBox->text().isEmpty());
+    for (QCheckBox* box : form.findChildren<QCheckBox*>())
+        box->setChecked(!box->isChecked());
+    form.HotKey1->setHotKey(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F5));
+    form.SolidWorksPathBox->setText(m_home.root());
+    form.CancelButton->click();
+
+    EXPECT_TRUE(calls.isEmpty());
+    const TSystemSettings& s = SystemSettings();
+    EXPECT_EQ(EncodeConfig1(s), EncodeConfig1(before));
+    EXPECT_EQ(s.HotkeyC, before.HotkeyC);
+    EXPECT_EQ(s.SolidWorksPath, QStringLiteral("non"));
+    EXPECT_EQ(Process().flags.trayModeF, flagsBefore.trayModeF);
+    EXPECT_EQ(Process().flags.startVisible, flagsBefore.startVisible);
+    EXPECT_EQ(Process().flags.appOpenAutoExecF, flagsBefore.appOpenAutoExecF);
+}
+
+TEST_F(SettingsDialogs, TheToolFolderIsTakenOnlyWhereTheToolIs)
+{
+    const QString withTool = m_home.mkdir(QStringLiteral("SOLIDWORKS Explorer"));
+    m_home.write(QStringLiteral("SOLIDWORKS Explorer/solidworksexplorer.exe"), "tool");
+    const QString without = m_home.mkdir(QStringLiteral("empty"));
+    const struct {
+        const char* what;
+        QString stored;
+        QString typed;
+        QString expected;
+    } cases[] = {
+        {"a folder with the tool", QStringLiteral("non"), withTool, withTool},
+        {"a folder without it keeps the old value", withTool, without, withTool},
+        {"an empty box empties it, so the next rename searches again", QStringLiteral("non"), QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SystemSettings().SolidWorksPath = c.stored;
+        TSystempropatyForm form(recordingEffects());
+        form.SolidWorksPathBox->setText(c.typed);
+        form.OKButtonClick();
+        EXPECT_EQ(SystemSettings().SolidWorksPath, c.expected);
+    }
+}
+
+TEST(HotKeyEntry, TakesOnlyCombinationsOfAKeyAndTwoModifiers)
+{
+    const Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+    const struct {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString shown; // the entry afterwards, starting from Ctrl+Alt+A
+    } cases[] = {
+        {"Ctrl+Alt+key", Qt::Key_B, ctrlAlt, QStringLiteral("Ctrl+Alt+B")},
+        {"Shift+Ctrl+function key", Qt::Key_F5, Qt::ShiftModifier | Qt::ControlModifier, QStringLiteral("Ctrl+Shift+F5")},
+        {"Shift+Alt+digit", Qt::Key_7, Qt::ShiftModifier | Qt::AltModifier, QStringLiteral("Alt+Shift+7")},
+        {"all three", Qt::Key_Z, ctrlAlt | Qt::ShiftModifier, QStringLiteral("Ctrl+Alt+Shift+Z")},
+        {"keypad key", Qt::Key_5, ctrlAlt | Qt::KeypadModifier, QStringLiteral("Ctrl+Alt+5")},
+        {"key alone", Qt::Key_A, Qt::NoModifier, QStringLiteral("Ctrl+Alt+A")},
+        {"function key alone", Qt::Key_F9, Qt::NoModifier, QStringLiteral("Ctrl+Alt+A")},
+        {"Ctrl alone with a key", Qt::Key_C, Qt::ControlModifier, QStringLiteral("Ctrl+Alt+A")},
+        {"Alt alone with a key", Qt::Key_F4, Qt::AltModifier, QStringLiteral("Ctrl+Alt+A")},
+        {"Shift alone with a key", Qt::Key_A, Qt::ShiftModifier, QStringLiteral("Ctrl+Alt+A")},
+        {"modifiers without a key", Qt::Key_Alt, ctrlAlt, QStringLiteral("Ctrl+Alt+A")},
+        {"the Super key", Qt::Key_A, ctrlAlt | Qt::MetaModifier, QStringLiteral("Ctrl+Alt+A")},
+        {"Backspace empties it", Qt::Key_Backspace, Qt::NoModifier, QString()},
+        {"Delete empties it", Qt::Key_Delete, Qt::NoModifier, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        THotKeyEdit edit;
+        ASSERT_TRUE(edit.setHotKey(THotKeyEdit::fromText(QStringLiteral("Ctrl+Alt+A"))));
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
+        QApplication::sendEvent(&edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, c.key, c.modifiers);
+        QApplication::sendEvent(&edit, &release);
+        EXPECT_EQ(THotKeyEdit::textOf(edit.hotKey()), c.shown);
+        // What is shown reads back as the same combination.
+        EXPECT_EQ(THotKeyEdit::fromText(c.shown), edit.hotKey());
+    }
+}
+
+TEST(HotKeyEntry, AStoredCombinationThatIsNotAcceptedLeavesItEmpty)
+{
+    for (const char* stored : {"Ctrl+C", "A", "Ctrl+Alt+A, Ctrl+Alt+B", "nonsense+", ""}) {
+        SCOPED_TRACE(stored);
+        THotKeyEdit edit;
+        edit.setHotKey(THotKeyEdit::fromText(QString::fromUtf8(stored)));
+        EXPECT_TRUE(edit.hotKey().isEmpty());
+    }
+    // Written by another version with Shift first.
+    THotKeyEdit edit;
+    EXPECT_TRUE(edit.setHotKey(THotKeyEdit::fromText(QStringLiteral("Shift+Ctrl+F5"))));
+    EXPECT_EQ(THotKeyEdit::textOf(edit.hotKey()), QStringLiteral("Ctrl+Shift+F5"));
+}
+
+TEST_F(SettingsDialogs, TheStoredHotKeyIsKeptUnlessAnotherIsEntered)
+{
+    const struct {
+        const char* what;
+        QString stored;
+        Qt::Key key; // pressed in the entry with Ctrl+Alt; 0: nothing pressed
+        QString expected;
+    } cases[] = {
+        {"untouched", QStringLiteral("Ctrl+Alt+A"), Qt::Key(0), QStringLiteral("Ctrl+Alt+A")},
+        {"written by hand, untouched", QStringLiteral("Ctrl+F12"), Qt::Key(0), QStringLiteral("Ctrl+F12")},
+        {"written by hand, replaced", QStringLiteral("Ctrl+F12"), Qt::Key_K, QStringLiteral("Ctrl+Alt+K")},
+        {"emptied", QStringLiteral("Ctrl+Alt+A"), Qt::Key_Backspace, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        calls.clear();
+        SystemSettings().HotkeyC = c.stored;
+        TSystempropatyForm form(recordingEffects());
+        EXPECT_EQ(THotKeyEdit::textOf(form.HotKey1->hotKey()), THotKeyEdit::textOf(THotKeyEdit::fromText(c.stored)));
+        if (c.key != Qt::Key(0)) {
+            const Qt::KeyboardModifiers modifiers =
+                c.key == Qt::Key_Backspace ? Qt::NoModifier : Qt::ControlModifier | Qt::AltModifier;
+            QKeyEvent press(QEvent::KeyPress, c.key, modifiers);
+            QApplication::sendEvent(form.HotKey1, &press);
+        }
+        form.OKButtonClick();
+        EXPECT_EQ(SystemSettings().HotkeyC, c.expected);
+        // The hot key is set again at every OK.
+        EXPECT_TRUE(calls.value(0).startsWith(QStringLiteral("HotKeySet")));
+    }
+}
+
+TEST_F(SettingsDialogs, EnterAndEscInTheHotKeyEntryReachTheDialog)
+{
+    LoadSystemSettings();
+    const struct {
+        Qt::Key key;
+        int result;
+        int effects;
+    } cases[] = {{Qt::Key_Return, QDialog::Accepted, 3}, {Qt::Key_Escape, QDialog::Rejected, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        calls.clear();
+        TSystempropatyForm form(recordingEffects());
+        form.show();
+        form.PageControl->setCurrentIndex(1);
+        form.HotKey1->setFocus();
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QApplication::sendEvent(form.HotKey1, &press);
+        EXPECT_EQ(form.result(), c.result);
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(calls.size(), c.effects);
+        EXPECT_EQ(SystemSettings().HotkeyC, QStringLiteral("Ctrl+Alt+A"));
+    }
+}
+
+TEST_F(SettingsDialogs, VersionDialogShowsTheBuildsVersion)
+{
+    TParvellMainForm window;
+    InstallDialogHooks(window);
+    window.show();
+    QAction* command = window.commands()->VersionAction;
+    ASSERT_TRUE(command->isEnabled());
+    EXPECT_FALSE(command->statusTip().endsWith(QStringLiteral("（未実装）")));
+    EXPECT_TRUE(window.commands()->SystemPropertyAction->isEnabled());
+
+    QString title;
+    QString caption;
+    bool icon = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* form = qobject_cast<TverForm*>(QApplication::activeModalWidget())) {
+            caption = form->windowTitle();
+            title = form->TitleLabel->text();
+            icon = !form->IconImage->pixmap().isNull();
+            form->OKButton->click();
+        }
+    });
+    command->trigger();
+    EXPECT_EQ(caption, QStringLiteral("バージョン情報"));
+    EXPECT_EQ(title, QStringLiteral("Parvell Ver" PARVELL_EXPECTED_VERSION));
+    EXPECT_TRUE(icon);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+} // namespace
