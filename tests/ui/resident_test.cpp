@@ -84,7 +84,13 @@ protected:
         QFile::remove(m_settings + QStringLiteral("Parvell.ini"));
     }
 
-    void TearDown() override { FreeAllEntries(); }
+    void TearDown() override
+    {
+        FreeAllEntries();
+        // A close that ended the program asked the application to quit; that
+        // request must not end the next test's event loop.
+        QCoreApplication::removePostedEvents(QCoreApplication::instance());
+    }
 
     QString pane(TParvellMainForm& window)
     {
@@ -211,9 +217,9 @@ TEST_F(ResidentTest, ADialogOrAJobDisablesTheTrayMenu)
 TEST_F(ResidentTest, SessionEndDuringAJobIsRefused)
 {
     Process().flags.startVisible = true;
-    SystemSettings().AppCloseAutoExecF = true;
     TParvellMainForm window;
     window.StartWindow(true);
+    SystemSettings().AppCloseAutoExecF = true;
     int closeTimeCopies = 0;
     window.closeTimeCopyDialog = [&] { ++closeTimeCopies; };
     window.jobState().JobRunningF = true;
