@@ -129,9 +129,18 @@ TEST_F(ResidentX11Test, ALeftClickOnTheIconShowsTheHiddenStart)
     EXPECT_TRUE(window->trayIcon()->openItem()->isEnabled());
     QSystemTrayIcon* icon = window->trayIcon()->icon();
     ASSERT_TRUE(waitFor([&] { return !icon->geometry().isEmpty(); }, 5000));
-    const QPoint at = icon->geometry().center();
-    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                         QStringLiteral("click"), QStringLiteral("1")}));
+    // The icon is this process's only mapped window while the main window
+    // is hidden; the click goes where the tray host put it.
+    QString found;
+    ASSERT_TRUE(waitFor([&] {
+        xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                 QString::number(QCoreApplication::applicationPid())},
+                &found);
+        return !found.trimmed().isEmpty();
+    }, 5000));
+    const QString iconWindow = found.trimmed().split(u'\n').first();
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), iconWindow, QStringLiteral("8"),
+                         QStringLiteral("8"), QStringLiteral("click"), QStringLiteral("1")}));
     ASSERT_TRUE(waitFor([&] { return window->isVisible(); })) << "the click did not show the window";
     EXPECT_FALSE(Process().flags.hiddenF);
     window->flushLogPane();
@@ -196,9 +205,9 @@ TEST_F(ResidentX11Test, AKeyAnotherProgramHoldsIsNotReported)
     std::free(codes);
     xcb_key_symbols_free(symbols);
 
-    SystemSettings().HotkeyC = QStringLiteral("Ctrl+Alt+C");
     auto window = hiddenWindow();
     ASSERT_TRUE(window);
+    SystemSettings().HotkeyC = QStringLiteral("Ctrl+Alt+C");
     EXPECT_FALSE(window->HotKeySet());
     EXPECT_TRUE(m_reporter.messages.isEmpty()) << m_reporter.messages.join(u'|').toStdString();
 
@@ -275,7 +284,7 @@ protected:
     bool windowShown(qint64 pid)
     {
         QString out;
-        xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+        xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                  QString::number(pid), QStringLiteral("--name"), QStringLiteral("BackUP")},
                 &out);
         return !out.trimmed().isEmpty();
@@ -308,7 +317,7 @@ TEST_F(ResidentProgramTest, AScheduledRunInTrayModeCopiesAndEnds)
     }
     ASSERT_EQ(m_first.state(), QProcess::NotRunning) << "the scheduled run did not end: " << log().toStdString();
     EXPECT_EQ(m_first.exitCode(), 0) << m_first.readAllStandardError().toStdString();
-    EXPECT_FALSE(everShown);
+    EXPECT_FALSE(everShown) << log().toStdString();
     EXPECT_EQ(snapshots(), 1);
     EXPECT_TRUE(log().contains(QStringLiteral("0件のエラーが発生しました。"))) << log().toStdString();
 }
