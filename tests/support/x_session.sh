@@ -24,20 +24,23 @@ x_session_start() {
     echo "x_session: Xvfb or trayer missing; the x11 tests skip" >&2
     return 1
   fi
-  local numberfile
-  numberfile=$(mktemp)
-  # Xvfb picks a free display number itself and writes it to the given fd.
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 3>"$numberfile" >/dev/null 2>&1 &
-  x_session_pids+=($!)
-  local display="" i
-  for i in $(seq 1 50); do
-    if [ -s "$numberfile" ]; then
-      display=":$(head -n1 "$numberfile")"
-      break
-    fi
-    sleep 0.1
+  # A free display number well away from the ones other tools assume (:0,
+  # :1, :99), so nothing else on the machine talks to this display.
+  local display="" n i
+  for n in $(shuf -i 200-899 -n 20); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -nolisten tcp -screen 0 1280x800x24 >/dev/null 2>&1 &
+    x_session_pids+=($!)
+    for i in $(seq 1 50); do
+      if x_session_answers ":$n"; then
+        display=":$n"
+        break
+      fi
+      kill -0 "${x_session_pids[-1]}" 2>/dev/null || break
+      sleep 0.1
+    done
+    [ -n "$display" ] && break
   done
-  rm -f "$numberfile"
   if [ -z "$display" ] || ! x_session_answers "$display"; then
     echo "x_session: Xvfb did not start; the x11 tests skip" >&2
     x_session_stop
