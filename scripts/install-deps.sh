@@ -12,6 +12,9 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-noto-cjk
   libglib2.0-dev
+  libxcb1-dev libxcb-keysyms1-dev
+  qt6-translations-l10n
+  xvfb trayer xdotool x11-utils dbus
   xdg-utils rsync
   dosfstools fusefat exfatprogs exfat-fuse
   desktop-file-utils appstream

@@ -7,6 +7,7 @@
 #include "ui/dialog_hooks.h"
 #include "ui/message_box_reporter.h"
 #include "ui/program_icon.h"
+#include "ui/qt_translation.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -44,6 +45,23 @@ void reportNoSingleInstance(bool task)
 
 } // namespace
 
+void PrepareApplication(QApplication& app)
+{
+    // No display name is set: Qt would append it to every window title
+    // (" — Parvell"), and the titles are built whole by the windows
+    // themselves. Message boxes take the application name as their title.
+    QApplication::setApplicationName(QStringLiteral("Parvell"));
+    // The icon of the window, the task bar and the tray, and the desktop
+    // entry the window belongs to.
+    QApplication::setWindowIcon(ProgramIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("parvell"));
+    // The program ends where its own closing logic says so: a message box
+    // closed while the window is hidden in the notification area is the last
+    // window closing, and must not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    InstallQtTranslation(app);
+}
+
 int RunParvell(int argc, char** argv)
 {
     // A scheduled run started by cron or a systemd timer has no display: it
@@ -63,15 +81,7 @@ int RunParvell(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
-    // No display name is set: Qt would append it to every window title
-    // (" — Parvell"), and the titles are built whole by the windows
-    // themselves. Message boxes take the application name as their title.
-    QApplication::setApplicationName(QStringLiteral("Parvell"));
-    // The icon of the window, the task bar and the tray, and the desktop
-    // entry the window belongs to.
-    QApplication::setWindowIcon(ProgramIcon());
-    QGuiApplication::setDesktopFileName(QStringLiteral("parvell"));
-    QApplication::setQuitOnLastWindowClosed(true);
+    PrepareApplication(app);
 
     MessageBoxReporter reporter;
     reporter.setUnattended(task);
@@ -113,12 +123,7 @@ int RunParvell(int argc, char** argv)
         // dialog, and a second start must find this copy meanwhile.
         if (single && !instance.listen([w = window.get()](int wparam) { w->trayOpen3(wparam); }))
             reportNoSingleInstance(task);
-        if (process.flags.startVisible || process.flags.appOpenAutoExecF) {
-            window->show();
-            process.flags.hiddenF = false;
-        } else {
-            process.flags.hiddenF = true;
-        }
+        window->StartWindow(process.flags.startVisible || process.flags.appOpenAutoExecF);
         exitCode = QApplication::exec();
     } catch (const std::exception&) {
         MessageOK(QStringLiteral("Error:DSAP002"));

@@ -10,11 +10,11 @@
 
 TSettingsEffects SettingsEffectsFor(TParvellMainForm& window)
 {
-    Q_UNUSED(window);
     TSettingsEffects effects;
-    // The hot key and the tray icon are connected here once the window has
-    // them (HotKeySet, the tray icon's visibility); until then the new values
-    // take effect at the next start.
+    // A key the desktop does not take is not reported: another program may
+    // hold it, or the desktop has no system-wide keys.
+    effects.HotKeySet = [&window] { window.HotKeySet(); };
+    effects.setTrayIconVisible = [&window](bool visible) { window.SetTrayIconVisible(visible); };
     effects.setDeleteImage = [](bool recycleF) {
         if (WindowHooks().setDeleteImage)
             WindowHooks().setDeleteImage(recycleF);

@@ -15,7 +15,9 @@
 #include "platform/messages.h"
 #include "engine/path_routines.h"
 #include "engine/shell_routines.h"
+#include "ui/global_hot_key.h"
 #include "ui/image_set.h"
+#include "ui/shutdown_inhibitor.h"
 #include "text/editor/vovevu.h"
 #include "ui/item_list_view.h"
 #include "ui/log_pane_view.h"
@@ -24,7 +26,6 @@
 #include "ui/window_texts.h"
 
 #include <QAction>
-#include <QLoggingCategory>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -38,7 +39,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QSessionManager>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
@@ -47,8 +47,6 @@
 #include <QVBoxLayout>
 
 #include <exception>
-
-Q_LOGGING_CATEGORY(lcHandOver, "parvell.handover", QtWarningMsg)
 
 namespace {
 
@@ -101,30 +99,20 @@ TParvellMainForm::TParvellMainForm(QWidget* parent) : QMainWindow(parent)
         else
             close();
     });
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
-        ProcessFlags& process = Process().flags;
-        process.winEndF = true;
-        if (m_job.JobRunningF) {
-            MessageOK(QStringLiteral("Parvellがﾊﾞｯｸｱｯﾌﾟを実行中です。\r[OK]を押すと作業を継続します。Windowsを終了させたい場合は、"
-                                     "\r[中止]ボタンを押してから終了してください。"));
-            manager.cancel();
-            return;
-        }
-        process.quitF = true;
-        close();
-    });
     // The dialogs later parts bring; each failure to open one is reported
     // with its code and the window stays usable.
     auto runDialog = [this](const std::function<void()>& dialog, const char* code) {
         if (!dialog)
             return;
         EnableCommands(false);
+        TrayEnable(Ttrayopenmode::disable);
         try {
             dialog();
         } catch (const std::exception&) {
             MessageOK(QString::fromLatin1(code));
         }
         EnableCommands(true);
+        trayAfterDialog();
     };
     connect(m_commands->BackUpPropertyAction, &QAction::triggered, this, [this, runDialog] {
         runDialog([this] {
@@ -168,6 +156,8 @@ TParvellMainForm::TParvellMainForm(QWidget* parent) : QMainWindow(parent)
         settings.OpenC = 1;
         DataVersionMark() = QStringLiteral("1.48");
     }
+    setupResident();
+    HotKeySet();
     m_commands->HelpBlockAcAction->setVisible(settings.HelpBlockMenuF);
     if (settings.OpenC > 100)
         settings.HelpBlockMenuF = false;
@@ -348,13 +338,19 @@ void TParvellMainForm::connectCommands()
             OpenWithApp(Process().folders.explorer, EntryOpenFolder(false));
         }
     });
-    connect(c->FolderOpenAction2, &QAction::triggered, this, [this] {
+    // The browse dialog is modal: the tray menu waits for it.
+    auto runBrowse = [this](const QString& folder) {
+        TrayEnable(Ttrayopenmode::disable);
+        browseDialog(folder);
+        trayAfterDialog();
+    };
+    connect(c->FolderOpenAction2, &QAction::triggered, this, [this, runBrowse] {
         if (browseDialog)
-            browseDialog(EntryOpenFolder(true));
+            runBrowse(EntryOpenFolder(true));
     });
-    connect(c->FolderOpenAction, &QAction::triggered, this, [this] {
+    connect(c->FolderOpenAction, &QAction::triggered, this, [this, runBrowse] {
         if (browseDialog)
-            browseDialog(EntryOpenFolder(false));
+            runBrowse(EntryOpenFolder(false));
     });
 }
 
@@ -518,6 +514,7 @@ bool TParvellMainForm::CreateNewTab(bool first)
 
 void TParvellMainForm::newEntryCommand()
 {
+    TrayEnable(Ttrayopenmode::disable);
     const int remembered = CurrentEntry();
     if (CreateNewTab(false)) {
         m_list->clear();
@@ -528,6 +525,7 @@ void TParvellMainForm::newEntryCommand()
         CurrentEntry() = remembered;
     }
     ShowEntry(CurrentEntry());
+    trayAfterDialog();
 }
 
 void TParvellMainForm::deleteEntryCommand()
@@ -556,6 +554,7 @@ void TParvellMainForm::deleteEntryCommand()
 
 void TParvellMainForm::duplicateEntryCommand()
 {
+    TrayEnable(Ttrayopenmode::disable);
     EnableCommands(false);
     const int index = DuplicateEntry();
     if (index >= 0) {
@@ -574,6 +573,7 @@ void TParvellMainForm::duplicateEntryCommand()
         }
     }
     EnableCommands(true);
+    trayAfterDialog();
 }
 
 void TParvellMainForm::refillList(int selectRow)
@@ -611,10 +611,13 @@ void TParvellMainForm::StatusDraw(const QString& text, bool show)
 void TParvellMainForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    runFirstShow();
+}
+
+void TParvellMainForm::runFirstShow()
+{
     ProcessFlags& flags = Process().flags;
-    if (flags.loadFailedF || (!flags.firstShowF && flags.hiddenF))
-        return;
-    if (!flags.firstShowF)
+    if (flags.loadFailedF || !flags.firstShowF)
         return;
     try {
         flags.firstShowF = false;
@@ -632,6 +635,8 @@ void TParvellMainForm::showEvent(QShowEvent* event)
         } else {
             StatusDraw(QStringLiteral("Parvell 起動"), true);
         }
+        for (const QString& note : std::as_const(m_startNotes))
+            StatusDraw(note, true);
         settings.LastErrorF = false;
         ShowEntry(CurrentEntry());
         if (flags.appOpenAutoExecF || flags.taskModeF) {
@@ -656,8 +661,9 @@ void TParvellMainForm::closeEvent(QCloseEvent* event)
     TSystemSettings& settings = SystemSettings();
     event->ignore();
     if (!settings.SetupDoneF) {
-        // Nothing was set up: the window goes without saving anything.
+        // Nothing was set up: the program ends without saving anything.
         event->accept();
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         return;
     }
     const bool canClose = !m_job.JobRunningF && (!flags.trayModeF || flags.quitF);
@@ -675,8 +681,10 @@ void TParvellMainForm::closeEvent(QCloseEvent* event)
         SaveSystemSettings();
         flags.hiddenF = true;
     }
-    if (flags.trayModeF)
+    if (flags.trayModeF) {
+        TrayEnable(Ttrayopenmode::jyotyu);
         flags.taskModeF = false;
+    }
     if (canClose) {
         event->accept();
         // The window is already hidden, so its close no longer counts as the
@@ -712,27 +720,6 @@ void TParvellMainForm::keyPressEvent(QKeyEvent* event)
         }
     }
     QMainWindow::keyPressEvent(event);
-}
-
-void TParvellMainForm::ShowFromTray()
-{
-    Process().flags.hiddenF = false;
-    show();
-    raise();
-    activateWindow();
-}
-
-void TParvellMainForm::trayOpen3(int wparam)
-{
-    // Silent unless asked for (QT_LOGGING_RULES="parvell.handover.info=true"),
-    // as the tests of two running copies do.
-    qCInfo(lcHandOver, "OM_TRAYOPEN3 %d", wparam);
-    ProcessFlags& flags = Process().flags;
-    const bool wasHidden = flags.hiddenF;
-    ShowFromTray();
-    flags.taskModeF = wparam == 1;
-    if (wparam == 1)
-        AppOpenAutoExec(wasHidden);
 }
 
 bool TParvellMainForm::eventFilter(QObject* watched, QEvent* event)

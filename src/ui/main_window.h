@@ -3,6 +3,7 @@
 #include "app/entry_lookups.h"
 #include "engine/job_log.h"
 #include "engine/job_model.h"
+#include "ui/tray_icon.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -21,6 +22,8 @@ class QPushButton;
 class QSplitter;
 class QTabBar;
 class TBackUpJobThread;
+class TGlobalHotKey;
+class TShutdownInhibitor;
 class TVOVevu;
 class TLogPaneView;
 class TWindowThreadHost;
@@ -70,8 +73,35 @@ public:
     // rename in place of a part or assembly file is refused and comes here).
     void SWRenameActionExecute();
 
-    // Brings the window back from the notification area.
+    // The resident program: notification area, hot key, window modes and the
+    // end of the desktop session (main_window_resident.cpp).
+    //
+    // Shows the window at start, or keeps it hidden in the notification area.
+    // A hidden start shows the window all the same when no tray icon can be
+    // seen (tray mode off, or no notification area), and a scheduled run ("/t")
+    // does its first-show work and its copies whether the window shows or not.
+    void StartWindow(bool visible);
+    // Brings the window back from the notification area (tray icon, its open
+    // item, the hot key, a second start).
     void ShowFromTray();
+    // Brings the window to the front; the window manager decides in the end.
+    void ForceForeground();
+    // Registers the hot key of the settings (HotkeyC, "Ctrl+Alt+A" form) as a
+    // system-wide key; a key registered before is released first, so only
+    // the current one works. True when the desktop took it. An empty or
+    // unreadable text, a key another program holds and a desktop without
+    // system-wide keys all give false without a message.
+    bool HotKeySet();
+    // Shows or hides the tray icon (the settings dialog sets it to TrayModeF).
+    void SetTrayIconVisible(bool visible);
+    // Enables the tray menu's items for a mode.
+    void TrayEnable(Ttrayopenmode mode);
+    TTrayIcon* trayIcon() const { return m_tray.get(); }
+    TGlobalHotKey* hotKey() const { return m_hotKey.get(); }
+    // The desktop session is ending: false (the end refused, after a message
+    // when mayInteract) while a job runs; otherwise the program ends without
+    // its close-time copy and the answer is true.
+    bool sessionEndQuery(bool mayInteract);
 
     // The folder the open-folder commands show: the target folder (targetF),
     // else the folder of the first selected item, of the first item, or the
@@ -180,6 +210,11 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showHelpTopic(int topic);
     void JobEnded();
+    // The first-show work: first entry, start line, start-time copy.
+    void runFirstShow();
+    void setupResident();
+    // After a dialog: the tray menu is back to normal unless a job started.
+    void trayAfterDialog();
     void openLogPath();
     // The full folder of a row of the item list, with a trailing "/".
     QString rowFolder(int row) const;
@@ -236,4 +271,11 @@ private:
     QString m_jobCaption;
     QString m_helpFile;
     QStringList m_itemClipboard;
+
+    std::unique_ptr<TTrayIcon> m_tray;
+    std::unique_ptr<TGlobalHotKey> m_hotKey;
+    std::unique_ptr<TShutdownInhibitor> m_inhibitor;
+    // Said in the log pane at the first showing and after the first job's
+    // header, so a scheduled run's log file has it too.
+    QStringList m_startNotes;
 };

@@ -279,11 +279,15 @@ void TParvellMainForm::copyItemAs()
     const QString caption = m_list->topLevelItem(row)->text(0);
     QString newName;
     try {
+        TrayEnable(Ttrayopenmode::disable);
         TNamedCopyForm form(folder + caption, this);
-        if (form.exec() != QDialog::Accepted)
+        const bool accepted = form.exec() == QDialog::Accepted;
+        trayAfterDialog();
+        if (!accepted)
             return;
         newName = form.newName();
     } catch (const std::exception&) {
+        trayAfterDialog();
         MessageOK(QStringLiteral("Error:MA018"));
         return;
     }

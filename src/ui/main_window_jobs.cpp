@@ -16,6 +16,7 @@
 #include "ui/item_list_view.h"
 #include "ui/job_dialogs.h"
 #include "ui/log_pane_view.h"
+#include "ui/shutdown_inhibitor.h"
 #include "ui/main_commands.h"
 #include "ui/window_job_target.h"
 
@@ -112,18 +113,27 @@ void TParvellMainForm::setupJobs()
     connect(c->OptionCopy1Action, &QAction::triggered, this, [this] {
         if (SystemSettings().AllModeF)
             StartJob(TbackUpState::stAllManualSyccopy, true, true);
-        else if (syncCopyDialog)
+        else if (syncCopyDialog) {
+            TrayEnable(Ttrayopenmode::disable);
             syncCopyDialog(1);
+            trayAfterDialog();
+        }
     });
     connect(c->OptionCopy2Action, &QAction::triggered, this, [this] {
-        if (syncCopyDialog)
+        if (syncCopyDialog) {
+            TrayEnable(Ttrayopenmode::disable);
             syncCopyDialog(2);
+            trayAfterDialog();
+        }
     });
     connect(c->AutoCopyExecAction, &QAction::triggered, this, [this] { StartJob(TbackUpState::stOpen, true, false); });
     connect(c->StopAction, &QAction::triggered, this, &TParvellMainForm::stopCommand);
     connect(c->MenteAction, &QAction::triggered, this, [this] {
-        if (maintenanceDialog)
+        if (maintenanceDialog) {
+            TrayEnable(Ttrayopenmode::disable);
             maintenanceDialog();
+            trayAfterDialog();
+        }
     });
     c->StopAction->setEnabled(false);
     InstallJobDialogs(*this);
@@ -156,6 +166,11 @@ TJobSettings TParvellMainForm::jobSettings() const
 void TParvellMainForm::JobStartCom()
 {
     EnableCommands(false);
+    TrayEnable(Ttrayopenmode::disable);
+    // A shutdown or suspend waits for the job (where logind is there to ask).
+    if (!m_inhibitor)
+        m_inhibitor = std::make_unique<TShutdownInhibitor>();
+    m_inhibitor->acquire(QStringLiteral("Parvellがﾊﾞｯｸｱｯﾌﾟを実行中です。"));
     m_paneView->flush();
     m_log->Color = QColor(192, 192, 192);
     m_paneView->reset();
@@ -174,6 +189,9 @@ void TParvellMainForm::StartJob(TbackUpState State, bool AllF, bool allmodeF)
     m_jobLog.WriteJobHeader(JobKindText(State), allmodeF);
     if (Process().flags.headlessF)
         m_jobLog.StatusDraw(QStringLiteral("画面に接続できないため、ウィンドウを表示せずに実行しています。"), true);
+    for (const QString& note : std::as_const(m_startNotes))
+        m_jobLog.StatusDraw(note, true);
+    m_startNotes.clear();
     m_progress->setRange(0, JobProgressMaximum(AllF, EntryCount()));
     m_progress->setValue(0);
     StartJobThread(State, AllF, allmodeF, [this](int) { JobEnded(); });
@@ -220,7 +238,11 @@ void TParvellMainForm::JobEndCom(bool MessShowF, bool MentemodeF, bool enableONF
 {
     m_commands->StopAction->setEnabled(false);
     m_job.JobRunningF = false;
+    if (m_inhibitor)
+        m_inhibitor->release();
     EnableCommands(enableONF);
+    if (enableONF)
+        trayAfterDialog();
     m_jobLog.WriteJobSummary(MessShowF, MentemodeF, m_job);
     m_progressResetTimer.start();
     if (enableONF && !m_closeTimePane)
