@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QProgressBar>
 
+#include <cstdio>
 #include <exception>
 
 WindowJobTarget::WindowJobTarget(TParvellMainForm& window) : m_window(window) {}
@@ -146,6 +147,7 @@ TJobSettings TParvellMainForm::jobSettings() const
 
 void TParvellMainForm::JobStartCom()
 {
+    m_jobClock.start();
     EnableCommands(false);
     m_paneView->flush();
     m_log->Color = QColor(192, 192, 192);
@@ -219,6 +221,11 @@ void TParvellMainForm::JobEndCom(bool MessShowF, bool MentemodeF, bool enableONF
     m_paneView->flush();
     m_jobLog.SaveLogList(Process().folders.settings + QStringLiteral("log/"));
     m_log->viewport()->update();
+    // A benchmark that runs the program as a user does reads the job's own
+    // time here: the start and close waits of a scheduled run and the
+    // program's start-up are not part of it. Nothing the user sees changes.
+    if (m_jobClock.isValid() && !qEnvironmentVariableIsEmpty("PARVELL_JOB_TIMING"))
+        std::fprintf(stderr, "parvell: job time %.6f s\n", double(m_jobClock.nsecsElapsed()) / 1e9);
 }
 
 bool TParvellMainForm::noteJobLine(const QString& text)
