@@ -100,11 +100,12 @@ TEST_F(CopyOrder, LinesFollowTheListingEachWithItsOwnResult)
     TBackUpJobThread job(TbackUpState::stManualMirrCopy, false, false, TSycCopyParam{}, TDeleteFolderParam{}, host,
                          {entry()}, 0, settings, state);
     job.Execute();
+    const QStringList order = listingOrder(target);
     // The temporary folder cannot remove a name that is not text.
     ::unlink(badName.constData());
 
     QStringList expected;
-    for (const QString& name : listingOrder(target)) {
+    for (const QString& name : order) {
         if (name.startsWith(QStringLiteral("bad")))
             expected << QStringLiteral("unusable");
         else
