@@ -274,8 +274,9 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
     partner.read(partnerFolder, true);
     RemoveStaleTemps(partnerFolder, partner.temps);
 
-    // Times are compared within what the partner keeps; copies there leave
-    // out what its file system does not need.
+    // Times are compared within what the coarser of the two file systems
+    // keeps, the walk's top folder deciding for the whole walk; copies into
+    // the partner leave out what its file system does not need.
     if (!deeperF) {
         const TFileSystemTraits traits = FTimeResolutions.traits(partnerFolder);
         FTimeTicks = qMax(FTimeResolutions.ticks(walkFolder), traits.timeTicks);
