@@ -75,13 +75,20 @@ bool copyByBuffer(int in, int out)
     }
 }
 
-bool copyData(int in, int out, off_t size)
+bool copyData(int in, int out, off_t size, bool tryReflink)
 {
-    if (size > 0 && ::ioctl(out, FICLONE, in) == 0)
+    if (size > 0 && tryReflink && ::ioctl(out, FICLONE, in) == 0)
         return true;
+    // The copy takes the size the source had when it was opened (no call is
+    // spent on finding the end); it carries the time read then, so a source
+    // that grows meanwhile is newer than its copy and is taken again on the
+    // next run. A file that says it is empty is read to its end: some file
+    // systems give no sizes.
+    const bool sized = size > 0;
     off_t copied = 0;
-    for (;;) {
-        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+    while (!sized || copied < size) {
+        const size_t chunk = sized ? size_t(size - copied) : size_t(1) << 30;
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, chunk, 0);
         if (n == 0)
             return true;
         if (n > 0) {
@@ -95,9 +102,10 @@ bool copyData(int in, int out, off_t size)
             return copyByBuffer(in, out);
         return fail(e);
     }
+    return true;
 }
 
-bool copyOnce(const QByteArray& src, const QByteArray& dst)
+bool copyOnce(const QByteArray& src, const QByteArray& dst, const TCopyHints& hints)
 {
     Fd in(::open(src.constData(), O_RDONLY | O_CLOEXEC));
     if (!in.valid())
@@ -111,18 +119,20 @@ bool copyOnce(const QByteArray& src, const QByteArray& dst)
     PendingFile out(dst);
     if (!out.open())
         return fail(errno);
-    if (!copyData(in.get(), out.fd(), st.st_size))
+    if (!copyData(in.get(), out.fd(), st.st_size, !hints.noReflink))
         return false;
     if (!SetFileModeWherePossible(out.fd(), st.st_mode & 07777))
         return fail(errno);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (::futimens(out.fd(), times) != 0)
         return fail(errno);
-    if (!out.commit())
+    if (!(hints.destinationAbsent ? out.commitToFreeName() : out.commit()))
         return fail(errno);
     // Some file systems stamp a renamed file with the time of the rename
     // (FAT through fusefat does): the copy would then look newer than its
     // source for ever. Its time is set once more under its final name.
+    if (hints.timesSurviveRename)
+        return true;
     struct stat done {};
     if (::stat(dst.constData(), &done) == 0
         && (done.st_mtim.tv_sec != st.st_mtim.tv_sec || done.st_mtim.tv_nsec != st.st_mtim.tv_nsec)) {
@@ -136,9 +146,12 @@ bool copyOnce(const QByteArray& src, const QByteArray& dst)
 
 bool CopyFileOver(const QString& source, const QString& destination)
 {
-    const QByteArray src = QFile::encodeName(source);
-    const QByteArray dst = QFile::encodeName(destination);
-    if (copyOnce(src, dst))
+    return CopyFileOver(QFile::encodeName(source), QFile::encodeName(destination), TCopyHints{});
+}
+
+bool CopyFileOver(const QByteArray& src, const QByteArray& dst, const TCopyHints& hints)
+{
+    if (copyOnce(src, dst, hints))
         return true;
     const int firstError = LastSystemError();
     struct stat st {};
@@ -148,7 +161,7 @@ bool CopyFileOver(const QString& source, const QString& destination)
     }
     if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
         ::chmod(dst.constData(), (st.st_mode & 07777) | S_IWUSR);
-    return copyOnce(src, dst);
+    return copyOnce(src, dst, hints);
 }
 
 int ClassifyWriteErrorCode(int error)

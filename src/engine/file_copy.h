@@ -14,6 +14,24 @@
 // once more. On failure LastSystemError() holds the errno of the failing call.
 bool CopyFileOver(const QString& source, const QString& destination);
 
+// What a walk already knows about a copy's destination, so the copy can
+// leave out calls that cannot change its outcome.
+struct TCopyHints {
+    // No file of that name was found at the destination: the finished copy
+    // is linked under its name directly (one found there meanwhile is still
+    // replaced whole, by a rename).
+    bool destinationAbsent = false;
+    // The destination's file system keeps the time set on a file across a
+    // rename: the time need not be read back.
+    bool timesSurviveRename = false;
+    // The destination's file system shares no blocks between files: no
+    // reflink is tried.
+    bool noReflink = false;
+};
+
+// As above; the encoded paths may be used from any thread.
+bool CopyFileOver(const QByteArray& source, const QByteArray& destination, const TCopyHints& hints);
+
 // 2 for a destination that can take nothing more (ENOSPC, EDQUOT, EROFS),
 // else 1 (a refused permission is an ordinary error of that file), judged
 // from LastSystemError(). With report the job error line

@@ -1,5 +1,6 @@
 #include "engine/job_thread.h"
 
+#include "engine/copy_workers.h"
 #include "engine/folder_checks.h"
 #include "engine/folder_identity.h"
 #include "platform/messages.h"
@@ -66,6 +67,7 @@ TBackUpJobThread::~TBackUpJobThread()
 {
     RequestStop();
     wait();
+    FCopyWorkers.reset();
 }
 
 void TBackUpJobThread::StartSelfFreeing()
@@ -155,6 +157,8 @@ void TBackUpJobThread::Execute()
         // an error so the summary does not read as a clean run.
         CountError();
     }
+    // Every copy handed to them has been taken back by its walk.
+    FCopyWorkers.reset();
 }
 
 void TBackUpJobThread::RunEntries()

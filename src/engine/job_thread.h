@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/data_rec.h"
+#include "engine/file_copy.h"
 #include "engine/job_host.h"
 #include "engine/job_lines.h"
 #include "engine/job_model.h"
@@ -12,7 +13,10 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <memory>
 #include <vector>
+
+class TCopyWorkers;
 
 // The selection settings a pair walk or a mirror deletion walk applies: the
 // extension list and its mode, whether subfolders are visited, and the
@@ -194,6 +198,11 @@ protected:
     // pair walk under way compares with (100-ns units).
     TimeResolutionCache FTimeResolutions;
     qint64 FTimeTicks = 1;
+    // What copies into the partner folder under way may leave out.
+    TCopyHints FPartnerHints;
+    // The threads that copy small files for the pair walks, made when the
+    // first walk needs them and ended with the job.
+    std::unique_ptr<TCopyWorkers> FCopyWorkers;
     // Folders of the mirror or partner tree and of the revision tree known
     // to be real folders (no links).
     TLinkChain FPartnerLinks;

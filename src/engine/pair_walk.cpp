@@ -1,5 +1,6 @@
 #include "engine/job_thread.h"
 
+#include "engine/copy_workers.h"
 #include "engine/dir_reader.h"
 #include "engine/file_copy.h"
 #include "engine/file_delete.h"
@@ -20,6 +21,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <deque>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -176,6 +180,22 @@ void keepFolderTime(const QString& source, const QString& copy)
 
 bool isFolderKind(DirReader::Kind kind) { return kind == DirReader::Kind::Folder || kind == DirReader::Kind::LinkToFolder; }
 
+// Files below this size are copied by the copy threads; a larger one is
+// copied by the walk itself, with its line shown while it is copied.
+constexpr qint64 WorkerFileLimit = 1 << 20;
+// Copies handed over and not yet reported, at most.
+constexpr size_t MaxPendingCopies = 32;
+
+// One selected file of a pair walk between its decision and its report.
+struct PendingStep {
+    QString name;
+    struct stat st {};
+    bool partnerNewer = false;
+    // The partner holds an equal copy already.
+    bool partnerHolds = false;
+    std::shared_ptr<TCopyWorkers::Copy> copy;
+};
+
 } // namespace
 
 bool TBackUpJobThread::DeleteWalkFile(const QString& path, qint64 size)
@@ -237,10 +257,6 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
         diskState |= 1;
         return;
     }
-    // Times are compared within what the coarser of the two file systems
-    // keeps; the walk's top folder decides for the whole walk.
-    if (!deeperF)
-        FTimeTicks = qMax(FTimeResolutions.ticks(walkFolder), FTimeResolutions.ticks(partnerFolder));
     if (Shown(LineKind::Progress))
         Report(QStringLiteral("   更新をﾁｪｯｸ... ") + walkFolder, LineKind::Progress, false);
 
@@ -258,6 +274,121 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
     partner.read(partnerFolder, true);
     RemoveStaleTemps(partnerFolder, partner.temps);
 
+    // Times are compared within what the coarser of the two file systems
+    // keeps, the walk's top folder deciding for the whole walk; copies into
+    // the partner leave out what its file system does not need.
+    if (!deeperF) {
+        const TFileSystemTraits traits = FTimeResolutions.traits(partnerFolder);
+        FTimeTicks = qMax(FTimeResolutions.ticks(walkFolder), traits.timeTicks);
+        FPartnerHints = TCopyHints{};
+        FPartnerHints.timesSurviveRename = traits.timesSurviveRename;
+        FPartnerHints.noReflink = traits.noReflink;
+    }
+
+    auto fileLine = [&](const QString& name) {
+        return QStringLiteral("   [") + options.label + QStringLiteral("ｺﾋﾟｰ] ") + name
+               + (options.arrowF ? QStringLiteral(" -> ") + partnerFolder : QStringLiteral(" <- ") + walkFolder);
+    };
+    // The rest of one file's step once its copy (if any) is done: its lines,
+    // counts and item, a full destination, and moving. False when the walk
+    // of this folder ends here.
+    auto finishStep = [&](const PendingStep& step, bool copied, bool ok, int error, bool sourceReadable,
+                          bool lineFirst) {
+        const QString& name = step.name;
+        const QString source = walkFolder + name;
+        bool copyFailed = false;
+        bool partnerHolds = step.partnerHolds;
+        if (copied) {
+            if (lineFirst && filesShown)
+                Report(fileLine(name), LineKind::Files, false);
+            if (ok) {
+                if (filesShown)
+                    ReportEnd(QStringLiteral(" <OK>"), LineKind::Files, false);
+                ++FJob.CopiedCount;
+                partnerHolds = true;
+                if (options.itemListMode == 1 || options.itemListMode == 2) {
+                    const QString place = options.itemListMode == 1 ? walkFolder : partnerFolder;
+                    if (PathPrefixEqual(place, e.TagetDir, true))
+                        FHost.addItem(index, TItemRec{name, qint64(step.st.st_size), StatMtimeNs(step.st)},
+                                      RelativePath(place, e.TagetDir));
+                }
+            } else {
+                copyFailed = true;
+                partnerHolds = false;
+                if (filesShown)
+                    ReportEnd(QStringLiteral(" <NG>"), LineKind::Files, false);
+                CountError();
+                diskState |= quint8(sourceReadable ? ClassifyWriteErrorCode(error) : 1);
+                if (diskState >= 2) {
+                    Report(QStringLiteral("Error:ｺﾋﾟｰ先の容量がいっぱいか、書込できません(001) ") + walkFolder + name,
+                           LineKind::Errors, true);
+                    return false;
+                }
+                Report(QStringLiteral("Error:") + walkFolder + name + QStringLiteral(" が") + QStringLiteral("\r\n")
+                           + partnerFolder + QStringLiteral(" に書込できません(002)"),
+                       LineKind::Errors, true);
+            }
+        }
+        // Moving: the source goes only when the partner now holds a copy of
+        // it (copied just now or found equal) and the source did not change
+        // since it was looked at.
+        if (options.deleteSourceF && !copyFailed && !step.partnerNewer && partnerHolds && !IsDataFileName(name)) {
+            if (!MovedCopyHolds(source, partnerFolder + name, step.st)) {
+                Report(QStringLiteral("Error:") + source + QStringLiteral(" はｺﾋﾟｰ先のﾌｧｲﾙと一致しないため削除しませんでした"),
+                       LineKind::Errors, true);
+                CountError();
+            } else if (DeleteWalkFile(source, qint64(step.st.st_size))) {
+                ++FJob.DeletedFileCount;
+            } else {
+                Report(QStringLiteral("Error:") + source + QStringLiteral(" を削除できませんでした"), LineKind::Errors, true);
+                CountError();
+            }
+        }
+        return true;
+    };
+    // Copies handed to the copy threads, in the walk's order.
+    std::deque<PendingStep> pending;
+    // Once the walk of this folder ends early (a full destination), copies
+    // not yet started are taken back; one already made is reported as made,
+    // one that failed as well is left unsaid (the full destination is).
+    auto dropPending = [&] {
+        while (!pending.empty()) {
+            PendingStep step = std::move(pending.front());
+            pending.pop_front();
+            if (FCopyWorkers->withdraw(*step.copy) || !step.copy->ok)
+                continue;
+            finishStep(step, true, true, 0, true, true);
+        }
+    };
+    // Takes the oldest copy's result; false when the walk of this folder
+    // ends here.
+    auto finishPending = [&]() -> bool {
+        PendingStep step = std::move(pending.front());
+        pending.pop_front();
+        FCopyWorkers->wait(*step.copy);
+        const TCopyWorkers::Copy& c = *step.copy;
+        if (finishStep(step, true, c.ok, c.error, c.sourceReadable, true))
+            return true;
+        dropPending();
+        return false;
+    };
+    // Takes every copy's result, so what comes next is in order.
+    auto settle = [&]() -> bool {
+        while (!pending.empty()) {
+            if (!finishPending())
+                return false;
+        }
+        return true;
+    };
+    // Whatever way the loop is left, no copy stays behind unreported.
+    struct Settler {
+        std::function<void()> run;
+        ~Settler() { run(); }
+    } settler{[&] {
+        if (!pending.empty())
+            dropPending();
+    }};
+
     while (!StopRequested() && dir.next()) {
         // Our own temporary files are never copied: a killed copy's partial
         // file must not travel on as if it were the user's.
@@ -270,6 +401,10 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
             const QString name = dir.name();
             if (IsRevisionFolderName(name))
                 continue;
+            // What comes next writes lines or walks deeper: the copies
+            // before it are reported first.
+            if (!settle())
+                return;
             if (kind == DirReader::Kind::LinkToFolder) {
                 Report(QStringLiteral("   ** 対象から除外 ** ") + walkFolder + name + PathDelim, LineKind::Warnings, false);
                 continue;
@@ -291,8 +426,11 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
             continue;
         }
         if (kind == DirReader::Kind::Gone) {
-            if (dir.statusError() != ENOENT)
+            if (dir.statusError() != ENOENT) {
+                if (!settle())
+                    return;
                 ReportUnreadable(walkFolder + dir.name());
+            }
             continue;
         }
         if (kind != DirReader::Kind::File)
@@ -301,14 +439,19 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
         if (!IsCopyFile(name, rules.extList, rules.extOnlyListedF))
             continue;
         if (!dir.nameIsText()) {
+            if (!settle())
+                return;
             ReportUnusableName(walkFolder, name);
             continue;
         }
         struct stat st {};
         if (!dir.status(st)) {
             // One deleted since the listing is simply no longer there.
-            if (dir.statusError() != ENOENT)
+            if (dir.statusError() != ENOENT) {
+                if (!settle())
+                    return;
                 ReportUnreadable(walkFolder + name);
+            }
             continue;
         }
         const qint64 sourceTime = StatMtimeNs(st);
@@ -320,63 +463,66 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
         const bool partnerNewer = partnerFile && order > 0;
         const bool copy = partnerOlder || (options.overwriteNewerF && partnerNewer && !options.dontOverwriteNewerF);
 
-        bool copyFailed = false;
-        bool partnerHolds = partnerFile && order == 0;
-        const QString source = walkFolder + name;
+        PendingStep step;
+        step.name = name;
+        step.st = st;
+        step.partnerNewer = partnerNewer;
+        step.partnerHolds = partnerFile && order == 0;
         if (copy) {
             CopiedSomethingF = true;
-            if (filesShown) {
-                const QString line = QStringLiteral("   [") + options.label + QStringLiteral("ｺﾋﾟｰ] ") + name
-                                     + (options.arrowF ? QStringLiteral(" -> ") + partnerFolder
-                                                       : QStringLiteral(" <- ") + walkFolder);
-                Report(line, LineKind::Files, false);
+            TCopyHints hints = FPartnerHints;
+            hints.destinationAbsent = partnerMissing && partner.complete;
+            // Small files go to the copy threads; their results are taken
+            // in order below. A large file is copied here, after those before
+            // it, with its line shown while it is copied. Moving stays here
+            // too: its deletions follow each copy at once.
+            if (!options.deleteSourceF && qint64(st.st_size) < WorkerFileLimit) {
+                if (!FCopyWorkers)
+                    FCopyWorkers = std::make_unique<TCopyWorkers>(TCopyWorkers::DefaultThreads());
+                step.copy = std::make_shared<TCopyWorkers::Copy>();
+                step.copy->source = QFile::encodeName(walkFolder + name);
+                step.copy->destination = QFile::encodeName(partnerFolder + name);
+                step.copy->hints = hints;
+                FCopyWorkers->submit(step.copy);
+                pending.push_back(std::move(step));
+                // Results are taken as they come in; a bounded number waits.
+                while (!pending.empty() && (pending.size() > MaxPendingCopies || FCopyWorkers->done(*pending.front().copy))) {
+                    if (!finishPending())
+                        return;
+                }
+                continue;
             }
-            if (CopyFileOver(source, partnerFolder + name)) {
-                if (filesShown)
-                    ReportEnd(QStringLiteral(" <OK>"), LineKind::Files, false);
-                ++FJob.CopiedCount;
-                partnerHolds = true;
-                if (options.itemListMode == 1 || options.itemListMode == 2) {
-                    const QString place = options.itemListMode == 1 ? walkFolder : partnerFolder;
-                    if (PathPrefixEqual(place, e.TagetDir, true))
-                        FHost.addItem(index, TItemRec{name, qint64(st.st_size), sourceTime}, RelativePath(place, e.TagetDir));
-                }
-            } else {
-                const int error = LastSystemError();
-                copyFailed = true;
-                partnerHolds = false;
-                if (filesShown)
-                    ReportEnd(QStringLiteral(" <NG>"), LineKind::Files, false);
-                CountError();
-                // A source that can no longer be read says nothing about the
-                // destination.
-                diskState |= quint8(sourceStillReadable(source) ? ClassifyWriteErrorCode(error) : 1);
-                if (diskState >= 2) {
-                    Report(QStringLiteral("Error:ｺﾋﾟｰ先の容量がいっぱいか、書込できません(001) ") + walkFolder + name,
-                           LineKind::Errors, true);
-                    return;
-                }
-                Report(QStringLiteral("Error:") + walkFolder + name + QStringLiteral(" が") + QStringLiteral("\r\n")
-                           + partnerFolder + QStringLiteral(" に書込できません(002)"),
-                       LineKind::Errors, true);
+            if (!settle())
+                return;
+            if (filesShown)
+                Report(fileLine(name), LineKind::Files, false);
+            const bool ok = CopyFileOver(QFile::encodeName(walkFolder + name), QFile::encodeName(partnerFolder + name), hints);
+            const int error = ok ? 0 : LastSystemError();
+            if (!finishStep(step, true, ok, error, ok || sourceStillReadable(walkFolder + name), false))
+                return;
+            continue;
+        }
+        if (!settle())
+            return;
+        if (!finishStep(step, false, false, 0, true, false))
+            return;
+    }
+    // A stop lets the copies under way finish and reports them; those not
+    // started are taken back. Otherwise every result is taken in order.
+    if (StopRequested()) {
+        while (!pending.empty()) {
+            PendingStep step = std::move(pending.front());
+            pending.pop_front();
+            if (FCopyWorkers->withdraw(*step.copy))
+                continue;
+            const TCopyWorkers::Copy& c = *step.copy;
+            if (!finishStep(step, true, c.ok, c.error, c.sourceReadable, true)) {
+                dropPending();
+                return;
             }
         }
-
-        // Moving: the source goes only when the partner now holds a copy of
-        // it (copied just now or found equal) and the source did not change
-        // since it was looked at.
-        if (options.deleteSourceF && !copyFailed && !partnerNewer && partnerHolds && !IsDataFileName(name)) {
-            if (!MovedCopyHolds(source, partnerFolder + name, st)) {
-                Report(QStringLiteral("Error:") + source + QStringLiteral(" はｺﾋﾟｰ先のﾌｧｲﾙと一致しないため削除しませんでした"),
-                       LineKind::Errors, true);
-                CountError();
-            } else if (DeleteWalkFile(source, qint64(st.st_size))) {
-                ++FJob.DeletedFileCount;
-            } else {
-                Report(QStringLiteral("Error:") + source + QStringLiteral(" を削除できませんでした"), LineKind::Errors, true);
-                CountError();
-            }
-        }
+    } else if (!settle()) {
+        return;
     }
     if (dir.error() != 0 && !StopRequested()) {
         Report(QStringLiteral("Error:") + walkFolder + QStringLiteral(" にアクセスできません"), LineKind::Errors, true);

@@ -19,6 +19,11 @@ constexpr qint64 TicksPerSecond = 10000000;
 constexpr long MsdosMagic = 0x4d44;       // FAT12/16/32 (vfat, msdos)
 constexpr long ExfatMagic = 0x2011BAB0;   // the kernel's exFAT
 constexpr long FuseMagic = 0x65735546;    // any FUSE file system, fuseblk too
+constexpr long ExtMagic = 0xEF53;         // ext2, ext3, ext4
+constexpr long XfsMagic = 0x58465342;
+constexpr long BtrfsMagic = 0x9123683E;
+constexpr long TmpfsMagic = 0x01021994;
+constexpr long F2fsMagic = 0xF2F52010;
 
 // Writes a file with a known odd time into folder and reads the time back;
 // the loss tells the resolution. A probe that cannot be written tells
@@ -67,6 +72,20 @@ qint64 byType(const QString& folder, long type)
 
 } // namespace
 
+TFileSystemTraits FileSystemTraitsOf(const QString& folder)
+{
+    TFileSystemTraits traits;
+    struct statfs fs {};
+    if (folder.isEmpty() || ::statfs(QFile::encodeName(folder).constData(), &fs) != 0)
+        return traits;
+    const long type = long(fs.f_type);
+    traits.timeTicks = byType(folder, type);
+    traits.timesSurviveRename
+        = type == ExtMagic || type == XfsMagic || type == BtrfsMagic || type == TmpfsMagic || type == F2fsMagic;
+    traits.noReflink = type == ExtMagic || type == TmpfsMagic || type == MsdosMagic || type == ExfatMagic;
+    return traits;
+}
+
 qint64 TimeResolutionTicks(const QString& folder)
 {
     struct statfs fs {};
@@ -75,18 +94,18 @@ qint64 TimeResolutionTicks(const QString& folder)
     return byType(folder, long(fs.f_type));
 }
 
-qint64 TimeResolutionCache::ticks(const QString& folder)
+TFileSystemTraits TimeResolutionCache::traits(const QString& folder)
 {
     struct stat st {};
     if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &st) != 0)
-        return 1;
+        return TFileSystemTraits{};
     const quint64 device = quint64(st.st_dev);
     const auto it = m_known.constFind(device);
     if (it != m_known.constEnd())
         return *it;
-    const qint64 resolution = TimeResolutionTicks(folder);
-    m_known.insert(device, resolution);
-    return resolution;
+    const TFileSystemTraits found = FileSystemTraitsOf(folder);
+    m_known.insert(device, found);
+    return found;
 }
 
 int CompareFileTimes(qint64 aNs, qint64 bNs, qint64 resolutionTicks)

@@ -17,14 +17,27 @@ inline constexpr qint64 TimeTickNs = 100;
 // writing a time and reading it back. 1 when it cannot be told.
 qint64 TimeResolutionTicks(const QString& folder);
 
+// What a copy may leave out on the file system of a folder. Only file
+// systems known for it qualify; FUSE and unknown ones keep every check.
+struct TFileSystemTraits {
+    // Last-write time resolution, as TimeResolutionTicks.
+    qint64 timeTicks = 1;
+    // A time set on a file stays when the file is renamed or linked.
+    bool timesSurviveRename = false;
+    // Files never share blocks there (no reflink to try).
+    bool noReflink = false;
+};
+TFileSystemTraits FileSystemTraitsOf(const QString& folder);
+
 // Remembers the resolution of each file system met, so a job looks at each
 // only once. Held by one job (file systems come and go between jobs).
 class TimeResolutionCache final {
 public:
-    qint64 ticks(const QString& folder);
+    qint64 ticks(const QString& folder) { return traits(folder).timeTicks; }
+    TFileSystemTraits traits(const QString& folder);
 
 private:
-    QHash<quint64, qint64> m_known;
+    QHash<quint64, TFileSystemTraits> m_known;
 };
 
 // Compares two last-write times (nanoseconds since the epoch): -1 when a is

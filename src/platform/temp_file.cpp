@@ -131,6 +131,28 @@ bool PendingFile::nameAnonymous()
     return false;
 }
 
+bool PendingFile::commitToFreeName()
+{
+    if (m_fd < 0 || !m_anonymous)
+        return commit();
+    const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(m_fd);
+    if (::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, m_final.constData(), AT_SYMLINK_FOLLOW) != 0) {
+        if (errno == EEXIST)
+            return commit();
+        discard();
+        return false;
+    }
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0) {
+        const int saved = errno;
+        ::unlink(m_final.constData());
+        errno = saved;
+        return false;
+    }
+    return true;
+}
+
 bool PendingFile::commit()
 {
     if (m_fd < 0) {

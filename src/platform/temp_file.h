@@ -19,6 +19,12 @@ public:
     // Gives the file a name if needed, closes it (close errors count) and
     // renames it over the final path. false with errno set on failure.
     bool commit();
+    // For a final path that was found free: an anonymous file is linked
+    // there directly, which saves the temporary name and the rename. When
+    // the name was taken meanwhile (or the file is not anonymous) it goes
+    // the way of commit(), so an existing file is still replaced whole. A
+    // close error after the direct link removes the file again.
+    bool commitToFreeName();
 
 private:
     bool nameAnonymous();

@@ -5,6 +5,7 @@
 #include "engine/job_model.h"
 #include "ui/tray_icon.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
@@ -253,6 +254,9 @@ private:
     QList<QPair<QAction*, QKeySequence>> m_suspendedShortcuts;
 
     TJobState m_job;
+    // From the start of a job's procedure to the end of its closing one;
+    // written to standard error for benchmarks that ask for it.
+    QElapsedTimer m_jobClock;
     TJobLog m_jobLog;
     std::unique_ptr<TLogPaneView> m_paneView;
     TLogPaneView* m_closeTimePane = nullptr;

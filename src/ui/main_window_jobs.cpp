@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QProgressBar>
 
+#include <cstdio>
 #include <exception>
 
 WindowJobTarget::WindowJobTarget(TParvellMainForm& window) : m_window(window) {}
@@ -165,6 +166,7 @@ TJobSettings TParvellMainForm::jobSettings() const
 
 void TParvellMainForm::JobStartCom()
 {
+    m_jobClock.start();
     EnableCommands(false);
     TrayEnable(Ttrayopenmode::disable);
     // A shutdown or suspend waits for the job (where logind is there to ask).
@@ -251,6 +253,11 @@ void TParvellMainForm::JobEndCom(bool MessShowF, bool MentemodeF, bool enableONF
     activePane()->flush();
     m_jobLog.SaveLogList(Process().folders.settings + QStringLiteral("log/"));
     m_log->viewport()->update();
+    // A benchmark that runs the program as a user does reads the job's own
+    // time here: the start and close waits of a scheduled run and the
+    // program's start-up are not part of it. Nothing the user sees changes.
+    if (m_jobClock.isValid() && !qEnvironmentVariableIsEmpty("PARVELL_JOB_TIMING"))
+        std::fprintf(stderr, "parvell: job time %.6f s\n", double(m_jobClock.nsecsElapsed()) / 1e9);
 }
 
 bool TParvellMainForm::noteJobLine(const QString& text)

@@ -1,0 +1,103 @@
+#include "engine/copy_workers.h"
+
+#include "platform/system_error.h"
+
+#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
+
+TCopyWorkers::TCopyWorkers(int threads)
+{
+    for (int i = 0; i < std::max(1, threads); ++i)
+        m_threads.emplace_back([this] { work(); });
+}
+
+TCopyWorkers::~TCopyWorkers()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_closing = true;
+        for (const std::shared_ptr<Copy>& copy : m_queue)
+            copy->state = Copy::State::Withdrawn;
+        m_queue.clear();
+    }
+    m_wake.notify_all();
+    for (std::thread& thread : m_threads)
+        thread.join();
+}
+
+int TCopyWorkers::DefaultThreads()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return int(std::clamp(cores, 2u, 4u));
+}
+
+void TCopyWorkers::submit(const std::shared_ptr<Copy>& copy)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        copy->state = Copy::State::Queued;
+        m_queue.push_back(copy);
+    }
+    m_wake.notify_one();
+}
+
+void TCopyWorkers::wait(Copy& copy)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_finished.wait(lock, [&] { return copy.state == Copy::State::Done || copy.state == Copy::State::Withdrawn; });
+}
+
+bool TCopyWorkers::done(const Copy& copy)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return copy.state == Copy::State::Done;
+}
+
+bool TCopyWorkers::withdraw(Copy& copy)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (copy.state == Copy::State::Queued) {
+        const auto it = std::find_if(m_queue.begin(), m_queue.end(),
+                                     [&](const std::shared_ptr<Copy>& queued) { return queued.get() == &copy; });
+        if (it != m_queue.end())
+            m_queue.erase(it);
+        copy.state = Copy::State::Withdrawn;
+        return true;
+    }
+    m_finished.wait(lock, [&] { return copy.state == Copy::State::Done || copy.state == Copy::State::Withdrawn; });
+    return copy.state == Copy::State::Withdrawn;
+}
+
+void TCopyWorkers::work()
+{
+    for (;;) {
+        std::shared_ptr<Copy> copy;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait(lock, [&] { return m_closing || !m_queue.empty(); });
+            if (m_queue.empty())
+                return;
+            copy = m_queue.front();
+            m_queue.pop_front();
+            copy->state = Copy::State::Running;
+        }
+        const bool ok = CopyFileOver(copy->source, copy->destination, copy->hints);
+        const int error = ok ? 0 : LastSystemError();
+        bool readable = true;
+        if (!ok) {
+            const int fd = ::open(copy->source.constData(), O_RDONLY | O_CLOEXEC);
+            readable = fd >= 0;
+            if (fd >= 0)
+                ::close(fd);
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            copy->ok = ok;
+            copy->error = error;
+            copy->sourceReadable = readable;
+            copy->state = Copy::State::Done;
+        }
+        m_finished.notify_all();
+    }
+}
