@@ -168,6 +168,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
     void ViewUpdateRows(int first, int last) override;
     void ViewUpdateAll() override;
