@@ -246,6 +246,7 @@ void TVOVevu::dragEnterEvent(QDragEnterEvent* event)
         event->ignore();
         return;
     }
+    FFocusBeforeDrop = nullptr;
     if (own || (text && files.isEmpty())) {
         if (!hasFocus()) {
             FFocusBeforeDrop = QApplication::focusWidget();
