@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -180,6 +181,48 @@ TEST_F(EditorKeysTest, WithoutWantTabsTabIsLeftToTheWindow)
     QApplication::sendEvent(&v, &tab);
     EXPECT_FALSE(tab.isAccepted());
     EXPECT_EQ(v.Text(), QStringLiteral("a"));
+}
+
+TEST(EditorTabFocus, TabTypesInAnEditorThatWantsItAndMovesTheFocusOtherwise)
+{
+    RecordingReporter reporter;
+    struct Case {
+        const char* name;
+        bool wantTabs, readOnly;
+        Qt::KeyboardModifiers mods;
+        QString text;
+        bool editorKeepsFocus;
+    };
+    const std::vector<Case> cases = {
+        {"wants tabs", true, false, Qt::NoModifier, QStringLiteral("\ta"), true},
+        {"Shift+Tab types a tab too", true, false, Qt::ShiftModifier, QStringLiteral("\ta"), true},
+        {"no tabs wanted", false, false, Qt::NoModifier, QStringLiteral("a"), false},
+        {"read-only", true, true, Qt::NoModifier, QStringLiteral("a"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* before = new QLineEdit(&window);
+        auto* editor = new TVOVevu(&window);
+        auto* after = new QLineEdit(&window);
+        layout->addWidget(before);
+        layout->addWidget(editor);
+        layout->addWidget(after);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        editor->setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(editor->hasFocus());
+        editor->SetText(QStringLiteral("a"));
+        editor->WantTabs = c.wantTabs;
+        editor->SetReadOnly(c.readOnly);
+        QTest::keyClick(editor, Qt::Key_Tab, c.mods);
+        EXPECT_EQ(editor->Text(), c.text);
+        EXPECT_EQ(editor->hasFocus(), c.editorKeepsFocus);
+        if (!c.editorKeepsFocus)
+            EXPECT_TRUE(after->hasFocus());
+    }
 }
 
 TEST_F(EditorKeysTest, InsertKeyReportsTheMode)

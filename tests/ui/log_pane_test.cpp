@@ -2,6 +2,7 @@
 
 #include "text/editor/vovevu.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -219,4 +220,46 @@ TEST_F(LogPaneTest, UserCanSelectAndCopyButNotEditOrDrag)
     QApplication::sendEvent(pane.viewport(), &release);
     EXPECT_FALSE(pane.Selmode());
     EXPECT_EQ(pane.CurposX(), 3);
+}
+
+TEST_F(LogPaneTest, AScreenReaderFollowsTheGrowingLogButCannotEditIt)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&pane);
+    ASSERT_NE(iface, nullptr);
+    QAccessibleTextInterface* text = iface->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(iface->editableTextInterface(), nullptr);
+    EXPECT_TRUE(iface->state().readOnly);
+
+    // Read between appends, wrapped lines and success lines that overwrite
+    // each other beyond the row limit: what it reads is always the pane's text.
+    for (int i = 0; i < 1100; ++i) {
+        view.beginDraw(i % 97 == 1 ? QStringLiteral("Error:/home/user/drawings/project/%1/a-long-name.dwg "
+                                                    "をｺﾋﾟｰできませんでした(003)")
+                                         .arg(i)
+                                   : QStringLiteral("line %1").arg(i));
+        if (i % 200 == 0) {
+            view.flush();
+            ASSERT_EQ(text->text(0, text->characterCount()), pane.Text()) << i;
+        }
+    }
+    for (int i = 0; i < 20; ++i) {
+        view.beginDraw(QStringLiteral("   [ｺﾋﾟｰ] /w/file%1.dwg").arg(i));
+        view.endDraw(QStringLiteral(" <OK>"));
+        view.flush();
+        ASSERT_EQ(text->characterCount(), pane.Text().size()) << i;
+    }
+    EXPECT_EQ(text->text(0, text->characterCount()), pane.Text());
+    int start = 0, end = 0;
+    EXPECT_EQ(text->textBeforeOffset(text->characterCount(), QAccessible::LineBoundary, &start, &end),
+              QStringLiteral("   [ｺﾋﾟｰ] /w/file19.dwg <OK>\r\n"));
+
+    // The pane's selection is read too; edits through the interface are refused.
+    pane.SetSelLine(0, 0, 4, 0);
+    ASSERT_EQ(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    EXPECT_EQ(text->text(start, end), QStringLiteral("line"));
+    auto* editable = static_cast<QAccessibleEditableTextInterface*>(
+        iface->interface_cast(QAccessible::EditableTextInterface));
+    EXPECT_EQ(editable, nullptr);
 }

@@ -182,6 +182,7 @@ void TEditorModel::FireSelectionChange()
 {
     if (OnSelectionChange)
         OnSelectionChange(this);
+    ViewSelectionChanged();
 }
 
 void TEditorModel::SetBoxSelMode(bool value)

@@ -50,6 +50,7 @@ int TEditorModel::RowTextLen(int index) const
 void TEditorModel::InvalidateParagraphs(int fromRow) const
 {
     FParaValid = std::min(FParaValid, std::max(fromRow, 0));
+    FRowStartValid = std::min(FRowStartValid, std::max(fromRow, 0));
 }
 
 void TEditorModel::RowPut(int index, const QString& s)
@@ -942,6 +943,7 @@ bool TEditorModel::MoveCaretTo(int x, int row, TMoveMode mode, bool setAnchor)
         if (FCaretX != FOldCaretX || FCaretY != FOldCaretY || oldRow != FCurposY) {
             if (OnSelectionChange)
                 OnSelectionChange(this);
+            ViewSelectionChanged();
             if (OnMoveCaret)
                 OnMoveCaret(this);
         }

@@ -106,6 +106,25 @@ public:
     // Paragraph number of a row (cached; amortised constant for appends).
     int ParagraphOf(int row) const;
 
+    // ---- offsets into the whole text ---------------------------------------
+    // Tools that address the text as one string (accessibility) count in
+    // Text(): line ends count, the end mark does not. Row starts are cached
+    // like the paragraph numbers.
+    int TextLength() const;
+    int RowStartOffset(int row) const;
+    int TextOffsetOf(int x, int row) const;
+    // The display position of an offset (clamped to the text); an offset
+    // between the CR and the LF of a line end goes to the row's text end.
+    void TextPosOf(int offset, int& x, int& row) const;
+    QString TextRange(int start, int end) const;
+    // Selects from start (the anchor) to end (the caret) as a stream; equal
+    // offsets only place the caret.
+    void SelectTextRange(int start, int end);
+    // Replaces the text between two offsets as an edit with undo (one undo
+    // step for a replacement); line breaks become CR LF. Box mode does not
+    // apply to it.
+    void ReplaceTextRange(int start, int end, const QString& text);
+
     // ---- tabs, widths, wrapping -----------------------------------------
     // Tabs expanded to spaces. TabtoSpace2 gives the same text and also
     // fills buff with the pixel x and width of each tab (up to 100).
@@ -378,6 +397,8 @@ protected:
     virtual void ViewUpdateAll() {}
     virtual void ViewScrollBars() {}
     virtual void ViewCaretMoved() {}
+    // The selection changed (after OnSelectionChange's own tests).
+    virtual void ViewSelectionChanged() {}
     // Whether Shift or the mouse button is held, so SetHome and SetEnd
     // extend the selection instead of cancelling it.
     virtual bool ViewExtendHeld() const { return false; }
@@ -430,6 +451,8 @@ protected:
     TUndoHistory FUndo;
     mutable std::vector<int> FParaOfRow;
     mutable int FParaValid = 0;
+    mutable std::vector<int> FRowStart;
+    mutable int FRowStartValid = 0;
     int FOwnEdit = 0;
 
     bool FWordWrap = true;

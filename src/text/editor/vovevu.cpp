@@ -1,8 +1,10 @@
 #include "text/editor/vovevu.h"
 
 #include "platform/messages.h"
+#include "text/editor/vovevu_accessible.h"
 #include "text/editor/vovevu_input_scope.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -32,6 +34,7 @@ TVOVevu::TVOVevu(QWidget* parent)
     connect(&FScrollTimer, &QTimer::timeout, this, [this] { AutoScrollTick(); });
     SetDpiFactors(logicalDpiX() / 96.0, logicalDpiY() / 96.0);
     SetClientSize(viewport()->width(), viewport()->height());
+    InstallVOVevuAccessible();
 }
 
 TVOVevu::~TVOVevu() = default;
@@ -93,10 +96,29 @@ void TVOVevu::ViewCaretMoved()
     FOldCaretRect = caret;
     if (ShowRuler || ShowRulerCur)
         viewport()->update(QRect(0, 0, viewport()->width(), TopMargin()));
-    if (hasFocus())
+    if (hasFocus()) {
         updateMicroFocus();
+        // Only while a screen reader listens: the offset costs a walk over
+        // rows changed since the last one.
+        if (QAccessible::isActive()) {
+            QAccessibleTextCursorEvent moved(this, TextOffsetOf(CurposX(), CurposY()));
+            QAccessible::updateAccessibility(&moved);
+        }
+    }
     if (OnUserCaretDraw)
         OnUserCaretDraw(this, false);
+}
+
+void TVOVevu::ViewSelectionChanged()
+{
+    if (!hasFocus() || !QAccessible::isActive())
+        return;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    const bool selected = GetSelLine(x1, y1, x2, y2);
+    QAccessibleTextSelectionEvent changed(this, selected ? TextOffsetOf(x1, y1) : -1,
+                                          selected ? TextOffsetOf(x2, y2) : -1);
+    changed.setCursorPosition(TextOffsetOf(CurposX(), CurposY()));
+    QAccessible::updateAccessibility(&changed);
 }
 
 void TVOVevu::ViewSetTxtColor(int x, int y, int len, const QColor& font, const QColor& back, bool normal)

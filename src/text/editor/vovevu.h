@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QList>
 #include <QPoint>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -41,7 +42,8 @@ using TOLEDropFilesEvent = std::function<void(TVOVevu* sender, const QString& dr
 // The program's text editor control: a scroll area that shows a
 // TEditorModel through a TEditorPainter. The log panes use it read-only and
 // append to it with SetEnd + TextPaste; painting touches only the rows shown.
-class TVOVevu final : public QAbstractScrollArea, public TEditorModel {
+// Screen readers read it through TVOVevuAccessible.
+class TVOVevu : public QAbstractScrollArea, public TEditorModel {
     Q_OBJECT
 
 public:
@@ -119,6 +121,32 @@ public:
     // The caret follows the pointer as during a mouse drag, without selecting.
     void MoveSynchroMouse(const QPoint& pos);
 
+    // The drag routines the control's own drag and drop runs on, for a host
+    // that handles a drag over this control itself (an event filter on the
+    // viewport, say) and for a subclass that wants to see them.
+    // OLEDragInitEx: a drag of the selection starts here (DragInit), and
+    // this control is recorded as the program's drag source.
+    virtual void OLEDragInitEx();
+    // OLEDragOverEx: the pointer is over the viewport at clientPos.
+    virtual void OLEDragOverEx(const QPoint& clientPos);
+    // OLEDropTextEx: text dropped at clientPos (viewport pixels); nothing
+    // outside the viewport. A drop from the recorded source is a move
+    // inside this control; from another of the program's editors the
+    // source's selection goes with it, unless modifiers are exactly Ctrl
+    // (a copy: the source is only deselected).
+    virtual void OLEDropTextEx(const QString& str, const QPoint& clientPos, Qt::KeyboardModifiers modifiers);
+    // OLEDropfinishEx: the drag is over; clears this control's drag state.
+    virtual void OLEDropfinishEx();
+    // The control recorded by OLEDragInitEx while its drag runs, or null.
+    static TVOVevu* DragSourceEditor();
+
+    // The input method's state for this control. Qt keeps no conversion or
+    // sentence mode per control, so those are only kept and given back; the
+    // open state decides whether the input method serves the control
+    // (closed: keys arrive as plain characters).
+    void SetImeStatus(quint32 imeConvMode, quint32 imeSentMode, bool imeActiveF);
+    bool GetImeStatus(quint32& imeConvMode, quint32& imeSentMode) const;
+
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
@@ -140,11 +168,13 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
     void ViewUpdateRows(int first, int last) override;
     void ViewUpdateAll() override;
     void ViewScrollBars() override;
     void ViewCaretMoved() override;
+    void ViewSelectionChanged() override;
     void ViewSetTxtColor(int x, int y, int len, const QColor& font, const QColor& back, bool normal) override;
     bool ViewExtendHeld() const override;
 
@@ -167,6 +197,8 @@ private:
     void AutoScrollTick();
     void ExtendToPointer(const QPoint& pos);
     void StartTextDrag();
+    // Clears the drag flags and gives CaretScrollFix back.
+    void EndDragState();
     bool IsOwnDrag(const QMimeData* data) const;
 
     bool FMouseDown = false;
@@ -176,7 +208,11 @@ private:
     bool FDragging = false;
     bool FSelfDropDone = false;
     bool FSavedScrollFix = false;
-    bool FTookFocusForDrop = false;
+    bool FIMEOpen = true;
+    quint32 FIMEConvMode = 0;
+    quint32 FIMESentMode = 0;
+    // The widget that had the focus before a drag came in and took it.
+    QPointer<QWidget> FFocusBeforeDrop;
     int FUserInput = 0;
     int FLineRun = 0;
     int FWheelRest = 0;

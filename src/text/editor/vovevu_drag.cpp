@@ -4,6 +4,7 @@
 #include "text/editor/drop_files.h"
 #include "text/editor/vovevu_input_scope.h"
 
+#include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -23,7 +24,19 @@ QByteArray EditorId(const TVOVevu* editor)
     return QByteArray::number(quintptr(editor));
 }
 
+// The editor a drag of selected text started in, while it runs.
+QPointer<TVOVevu>& RecordedDragSource()
+{
+    static QPointer<TVOVevu> source;
+    return source;
+}
+
 }  // namespace
+
+TVOVevu* TVOVevu::DragSourceEditor()
+{
+    return RecordedDragSource().data();
+}
 
 void TVOVevu::SetDragMode(TJUDragMode mode)
 {
@@ -64,7 +77,7 @@ void TVOVevu::StartTextDrag()
         return;
     auto* drag = new QDrag(this);
     drag->setMimeData(CreateDragData());
-    DragInit();
+    OLEDragInitEx();
     FSelfDropDone = false;
     const Qt::DropAction result = drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
     FMouseDown = false;
@@ -72,6 +85,60 @@ void TVOVevu::StartTextDrag()
     // A drop on this control has finished the drag itself.
     if (!FSelfDropDone)
         DropFinish(false, FDragMode == dmOLEAuto && result == Qt::MoveAction);
+    OLEDropfinishEx();
+}
+
+void TVOVevu::OLEDragInitEx()
+{
+    DragInit();
+    RecordedDragSource() = this;
+}
+
+void TVOVevu::OLEDragOverEx(const QPoint& clientPos)
+{
+    MoveSynchroMouse(clientPos);
+}
+
+void TVOVevu::OLEDropTextEx(const QString& str, const QPoint& clientPos, Qt::KeyboardModifiers modifiers)
+{
+    if (str.isEmpty() || !viewport()->rect().contains(clientPos))
+        return;
+    TVOVevu* source = DragSourceEditor();
+    const bool self = source == this;
+    // A read-only control takes no text from elsewhere.
+    if (!self && ReadOnly())
+        return;
+    modifiers &= ~Qt::KeypadModifier;
+    MoveSynchroMouse(clientPos);
+    DropText(str, self, self && (modifiers & Qt::ControlModifier));
+    if (self || !source || !source->Selmode())
+        return;
+    // The text moved here from another editor of the program; Ctrl alone
+    // copies it.
+    if (modifiers == Qt::ControlModifier || source->ReadOnly()) {
+        source->ResetSel();
+        return;
+    }
+    source->DeleteSelection();
+    if (source->OnChange)
+        source->OnChange(source);
+}
+
+void TVOVevu::OLEDropfinishEx()
+{
+    EndDragState();
+    if (RecordedDragSource() == this)
+        RecordedDragSource() = nullptr;
+}
+
+void TVOVevu::EndDragState()
+{
+    if (FDragging)
+        SetCaretScrollFix(FSavedScrollFix);
+    FDragging = false;
+    FDragPending = false;
+    FMouseDown = false;
+    FScrollTimer.stop();
 }
 
 void TVOVevu::MoveSynchroMouse(const QPoint& pos)
@@ -102,6 +169,21 @@ void TVOVevu::DropText(const QString& str, bool selfDropF, bool copyF)
                 std::swap(sy, ey);
             }
             const bool box = BoxSelMode();
+            // A block leaves its rows in place and takes characters from
+            // each; those before the drop point in its paragraph move it left.
+            int removedBefore = 0;
+            if (box) {
+                const int dropParagraph = ParagraphOf(dy);
+                for (int r = std::min(sy, ey); r <= std::max(sy, ey); ++r) {
+                    int c1 = 0, c2 = 0;
+                    if (!SelectionColumns(r, c1, c2))
+                        continue;
+                    c2 = std::min(c2, RowTextLen(r));
+                    const bool sameParagraph = WordWrap() ? ParagraphOf(r) == dropParagraph : r == dy;
+                    if (c2 > c1 && sameParagraph && (r < dy || (r == dy && c2 <= dx)))
+                        removedBefore += c2 - c1;
+                }
+            }
             if (WordWrap()) {
                 WtoNcurpos(sx, sy);
                 WtoNcurpos(ex, ey);
@@ -109,13 +191,13 @@ void TVOVevu::DropText(const QString& str, bool selfDropF, bool copyF)
             }
             DeleteSelection(true);
             // The drop point moves with the text the deletion took away.
-            if (!box) {
-                if (dy == ey && dx >= ex) {
-                    dx = sx + (dx - ex);
-                    dy = sy;
-                } else if (dy > ey) {
-                    dy -= ey - sy;
-                }
+            if (box) {
+                dx -= removedBefore;
+            } else if (dy == ey && dx >= ex) {
+                dx = sx + (dx - ex);
+                dy = sy;
+            } else if (dy > ey) {
+                dy -= ey - sy;
             }
             if (WordWrap())
                 NtoWcurpos(dx, dy);
@@ -137,10 +219,7 @@ void TVOVevu::DropText(const QString& str, bool selfDropF, bool copyF)
 
 void TVOVevu::DropFinish(bool selfDropF, bool movedF)
 {
-    if (FDragging)
-        SetCaretScrollFix(FSavedScrollFix);
-    FDragging = false;
-    FMouseDown = false;
+    EndDragState();
     if (selfDropF)
         return;
     // The text moved out to another place; a copy or a cancelled drag
@@ -167,9 +246,12 @@ void TVOVevu::dragEnterEvent(QDragEnterEvent* event)
         event->ignore();
         return;
     }
+    FFocusBeforeDrop = nullptr;
     if (own || (text && files.isEmpty())) {
-        if (!hasFocus())
+        if (!hasFocus()) {
+            FFocusBeforeDrop = QApplication::focusWidget();
             setFocus(Qt::OtherFocusReason);
+        }
         if (!own) {
             FDragStartX = CurposX();
             FDragStartY = CurposY();
@@ -186,7 +268,7 @@ void TVOVevu::dragMoveEvent(QDragMoveEvent* event)
     const QMimeData* data = event->mimeData();
     const bool own = IsOwnDrag(data);
     if (own || (data->hasText() && !data->hasUrls()))
-        MoveSynchroMouse(event->position().toPoint());
+        OLEDragOverEx(event->position().toPoint());
     const bool copy = !data->hasFormat(kEditorDragFormat) || (event->modifiers() & Qt::ControlModifier);
     event->setDropAction(copy ? Qt::CopyAction : Qt::MoveAction);
     event->accept();
@@ -194,8 +276,18 @@ void TVOVevu::dragMoveEvent(QDragMoveEvent* event)
 
 void TVOVevu::dragLeaveEvent(QDragLeaveEvent* event)
 {
-    // The caret goes back to where it was when the drag came in.
+    // The caret goes back to where it was when the drag came in, and the
+    // control gives up the focus: to the widget that had it before the drag
+    // took it, else to none.
     MoveCaretTo(FDragStartX, FDragStartY, crNormal, false);
+    if (hasFocus()) {
+        QWidget* before = FFocusBeforeDrop;
+        if (before && before != this && before->isVisible() && before->isEnabled())
+            before->setFocus(Qt::OtherFocusReason);
+        else
+            clearFocus();
+    }
+    FFocusBeforeDrop = nullptr;
     event->accept();
 }
 
@@ -219,12 +311,15 @@ void TVOVevu::dropEvent(QDropEvent* event)
         event->ignore();
         return;
     }
-    MoveSynchroMouse(pos);
+    FFocusBeforeDrop = nullptr;
+    // A drag that carries this control's mark started here.
+    if (own)
+        RecordedDragSource() = this;
     const bool copy = !data->hasFormat(kEditorDragFormat) || (event->modifiers() & Qt::ControlModifier);
-    DropText(str, own, own && copy);
-    DropFinish(own, own && !copy);
+    OLEDropTextEx(str, pos, event->modifiers());
     if (own)
         FSelfDropDone = true;
+    OLEDropfinishEx();
     if (OnOLEDropText)
         OnOLEDropText(this);
     event->setDropAction(copy ? Qt::CopyAction : Qt::MoveAction);

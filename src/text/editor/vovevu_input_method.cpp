@@ -4,6 +4,8 @@
 #include "text/editor/vovevu.h"
 #include "text/editor/vovevu_input_scope.h"
 
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 
 #include <algorithm>
@@ -50,7 +52,7 @@ QVariant TVOVevu::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     switch (query) {
     case Qt::ImEnabled:
-        return !ReadOnly();
+        return FIMEOpen && !ReadOnly();
     case Qt::ImCursorRectangle: {
         int px = 0, py = 0;
         GetCurPostoPix(CurposX(), CurposY(), px, py);
@@ -92,4 +94,27 @@ void TVOVevu::IMEReConvert()
     viewport()->update();
     if (OnIMEReConvert)
         OnIMEReConvert(this);
+}
+
+void TVOVevu::SetImeStatus(quint32 imeConvMode, quint32 imeSentMode, bool imeActiveF)
+{
+    FIMEConvMode = imeConvMode;
+    FIMESentMode = imeSentMode;
+    if (imeActiveF == FIMEOpen)
+        return;
+    // A composition under way is finished as the user sees it before the
+    // input method lets go of the control.
+    if (!imeActiveF && FIMEChanging && hasFocus())
+        QGuiApplication::inputMethod()->commit();
+    FIMEOpen = imeActiveF;
+    setAttribute(Qt::WA_InputMethodEnabled, imeActiveF);
+    if (hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+}
+
+bool TVOVevu::GetImeStatus(quint32& imeConvMode, quint32& imeSentMode) const
+{
+    imeConvMode = FIMEConvMode;
+    imeSentMode = FIMESentMode;
+    return FIMEOpen;
 }

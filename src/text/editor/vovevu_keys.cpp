@@ -166,6 +166,8 @@ bool TVOVevu::HandleKey(QKeyEvent* event)
             KeyEnter();
         return true;
     case Qt::Key_Tab:
+    // Shift+Tab arrives as Backtab; it types a tab as well.
+    case Qt::Key_Backtab:
         if (!WantTabs || ctrl)
             return false;
         if (!ro)
@@ -188,4 +190,14 @@ bool TVOVevu::HandleKey(QKeyEvent* event)
     if (!ro)
         TypeText(text);
     return true;
+}
+
+bool TVOVevu::focusNextPrevChild(bool next)
+{
+    // An editable control that wants tabs keeps Tab and Shift+Tab for
+    // typing; a read-only one lets them move the focus on, so the keyboard
+    // is never caught in a log pane.
+    if (WantTabs && !ReadOnly())
+        return false;
+    return QAbstractScrollArea::focusNextPrevChild(next);
 }
