@@ -1,5 +1,6 @@
 #include "ui/version_form.h"
 
+#include "app/entry_store.h"
 #include "app/process_state.h"
 #include "app/program_info.h"
 #include "engine/shell_routines.h"
@@ -23,7 +24,10 @@ TverForm::TverForm(QWidget* parent) : QDialog(parent)
     IconImage = new QLabel;
     IconImage->setFixedSize(48, 48);
     IconImage->setPixmap(ProgramIcon().pixmap(48, 48));
-    TitleLabel = new QLabel(QStringLiteral("Parvell Ver") + ProgramVersion());
+    // The line names the format of the stored entries ("1.48" once the main
+    // window has been made), which is what users and support go by; the
+    // build's own version is what --version prints.
+    TitleLabel = new QLabel(QStringLiteral("Parvell Ver") + DataVersionMark());
     QFont titleFont = TitleLabel->font();
     titleFont.setBold(true);
     TitleLabel->setFont(titleFont);

@@ -13,7 +13,7 @@ public:
     explicit TverForm(QWidget* parent = nullptr);
 
     QLabel* IconImage = nullptr;
-    QLabel* TitleLabel = nullptr;  // "Parvell Ver" + version
+    QLabel* TitleLabel = nullptr;  // "Parvell Ver" + the entry store's format mark
     QLabel* LinkLabel = nullptr;   // the maker's web site
     QPushButton* OKButton = nullptr;
 

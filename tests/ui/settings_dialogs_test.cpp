@@ -323,7 +323,7 @@ TEST_F(SettingsDialogs, EnterAndEscInTheHotKeyEntryReachTheDialog)
     }
 }
 
-TEST_F(SettingsDialogs, VersionDialogShowsTheBuildsVersion)
+TEST_F(SettingsDialogs, VersionDialogShowsTheStoresFormatMark)
 {
     TParvellMainForm window;
     InstallDialogHooks(window);
@@ -346,7 +346,7 @@ TEST_F(SettingsDialogs, VersionDialogShowsTheBuildsVersion)
     });
     command->trigger();
     EXPECT_EQ(caption, QStringLiteral("バージョン情報"));
-    EXPECT_EQ(title, QStringLiteral("Parvell Ver" PARVELL_EXPECTED_VERSION));
+    EXPECT_EQ(title, QStringLiteral("Parvell Ver1.48"));
     EXPECT_TRUE(icon);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
