@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/entry_lookups.h"
+#include "engine/data_rec.h"
+
+#include <QString>
+
+#include <atomic>
+
+// The listing of one folder as the browse dialog shows it: its plain files
+// without hidden files and office temporaries, only names in which the
+// filter pattern matches, in the order of a sort key. Everything here is safe
+// off the window thread: nothing is shown, what went wrong is returned.
+
+struct TFolderListing {
+    QString folder; // ends in "/"
+    TItemList items;
+    int memoryFailures = 0; // entries left out for lack of memory
+    bool failed = false;    // the listing broke off
+    bool stopped = false;   // given up at the caller's request
+    bool sortFailed = false; // the items are listed but not sorted
+};
+
+// Reads folder (with a trailing "/") with the filter pattern (empty: every
+// name), then sorts by key (reversed with flipF). stop is polled after every
+// directory entry.
+TFolderListing ListFolderItems(const QString& folder, const QString& pattern, Tsorttype2 key, bool flipF,
+                               const std::atomic_bool* stop = nullptr);
+
+// Sorts an existing listing again (a column click): no folder is read.
+void SortFolderListing(TFolderListing& listing, Tsorttype2 key, bool flipF);
