@@ -18,7 +18,8 @@ public:
     virtual bool confirmOKCancel(const QString& text) = 0;
     // Question box with Yes and No; true for Yes.
     virtual bool confirmYesNo(const QString& text) = 0;
-    // Question box with Yes, No and, with withAll, Yes to all.
+    // Question box with Yes and No; with withAll also Yes to all and Cancel
+    // (Esc), which ends a run over several files.
     virtual int confirmYesNoAll(const QString& text, bool withAll) = 0;
     // 0 warning, 1 error, 2 information, 3 question, 4 default beep.
     virtual void soundBeep(int kind) = 0;

@@ -94,9 +94,11 @@ bool MessageBoxReporter::confirmYesNo(const QString& text)
 
 int MessageBoxReporter::confirmYesNoAll(const QString& text, bool withAll)
 {
+    // A question asked for each of several files can end the whole run:
+    // Cancel (and Esc) stops, where No only skips the one file.
     int buttons = QMessageBox::Yes | QMessageBox::No;
     if (withAll)
-        buttons |= QMessageBox::YesToAll;
+        buttons |= QMessageBox::YesToAll | QMessageBox::Cancel;
     switch (runBox(QMessageBox::Question, text, buttons, QMessageBox::Yes, QMessageBox::No)) {
     case QMessageBox::Yes:
         return AnswerYes;
