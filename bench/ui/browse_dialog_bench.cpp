@@ -134,7 +134,7 @@ int main(int argc, char** argv)
 
     StallMeter stalls;
     QStringList clipboard;
-    std::vector<double> firstRows, lsTimes, steps;
+    std::vector<double> firstRows, lsTimes, steps, fresh, shows;
     qint64 longestOpen = 0;
     qint64 longestFilter = 0;
     const QString typed = QStringLiteral("drawing_1234");
@@ -142,10 +142,13 @@ int main(int argc, char** argv)
         lsTimes.push_back(runReference({QStringLiteral("-l"), folder}));
 
         TFileOpenForm form(folder, clipboard);
-        stalls.start();
         QElapsedTimer open;
         open.start();
+        // Showing the window (layout, fonts, first paint) is timed apart:
+        // the stall counted is the one while the folder is read.
         form.show();
+        shows.push_back(double(open.nsecsElapsed()) / 1e6);
+        stalls.start();
         waitUntil([&] { return form.fileModel()->rowCount() > 0; });
         QApplication::processEvents(); // the rows are painted
         firstRows.push_back(double(open.nsecsElapsed()) / 1e6);
@@ -157,11 +160,19 @@ int main(int argc, char** argv)
         stalls.start();
         for (int n = 1; n <= typed.size(); ++n) {
             QElapsedTimer step;
+            bool shown = false;
+            const QMetaObject::Connection reset =
+                QObject::connect(form.fileModel(), &QAbstractItemModel::modelReset, [&] {
+                    if (!shown)
+                        steps.push_back(double(step.nsecsElapsed()) / 1e6);
+                    shown = true;
+                });
             step.start();
             form.filterBox()->setEditText(typed.left(n));
             form.treeTimer()->start(0);
-            waitUntil([&] { return !form.treeTimer()->isActive() && !form.listingPending(); });
-            steps.push_back(double(step.nsecsElapsed()) / 1e6);
+            waitUntil([&] { return shown && !form.treeTimer()->isActive() && !form.listingPending(); });
+            fresh.push_back(double(step.nsecsElapsed()) / 1e6);
+            QObject::disconnect(reset);
         }
         longestFilter = std::max(longestFilter, stalls.stop());
         if (form.fileModel()->rowCount() != 10)
@@ -172,12 +183,12 @@ int main(int argc, char** argv)
     const double first = median(firstRows);
     const double ls = median(lsTimes);
     const double step = median(steps);
-    std::printf("%d files: first rows shown after %.1f ms (median of 5; ls -l of the folder %.1f ms, ratio %.2f); "
-                "longest window stall while opening %lld ms\n",
-                files, first, ls, first / ls, longestOpen);
-    std::printf("filter keystroke to rows shown: median %.1f ms, worst %.1f ms (%zu keystrokes); "
-                "longest window stall while filtering %lld ms\n",
-                step, *std::max_element(steps.begin(), steps.end()), steps.size(), longestFilter);
+    std::printf("%d files: first rows shown after %.1f ms (median of 5, showing the window %.1f ms of it; ls -l of the "
+                "folder %.1f ms, ratio %.2f); longest window stall while the folder is read %lld ms\n",
+                files, first, median(shows), ls, first / ls, longestOpen);
+    std::printf("filter keystroke to matching rows shown: median %.1f ms, worst %.1f ms (%zu keystrokes); "
+                "to the new reading shown: median %.1f ms; longest window stall while filtering %lld ms\n",
+                step, *std::max_element(steps.begin(), steps.end()), steps.size(), median(fresh), longestFilter);
     FreeAllEntries();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
 
 // The listing of one folder as the browse dialog shows it: its plain files
 // without hidden files and office temporaries, only names in which the
@@ -15,17 +16,24 @@
 struct TFolderListing {
     QString folder; // ends in "/"
     TItemList items;
-    int memoryFailures = 0; // entries left out for lack of memory
-    bool failed = false;    // the listing broke off
-    bool stopped = false;   // given up at the caller's request
+    // Every file of the folder before the filter, as read: a new filter on
+    // the same folder is applied to these without reading the folder again.
+    std::shared_ptr<const TItemList> unfiltered;
+    int memoryFailures = 0;  // entries left out for lack of memory
+    bool failed = false;     // the listing broke off
+    bool stopped = false;    // given up at the caller's request
     bool sortFailed = false; // the items are listed but not sorted
 };
 
-// Reads folder (with a trailing "/") with the filter pattern (empty: every
-// name), then sorts by key (reversed with flipF). stop is polled after every
-// directory entry.
+// Reads folder (with a trailing "/"), keeps the names in which the filter
+// pattern matches (empty: every name), then sorts by key (reversed with
+// flipF). stop is polled after every directory entry.
 TFolderListing ListFolderItems(const QString& folder, const QString& pattern, Tsorttype2 key, bool flipF,
                                const std::atomic_bool* stop = nullptr);
+
+// The same from the files of an earlier reading of folder, without reading it.
+TFolderListing FilterFolderListing(const QString& folder, std::shared_ptr<const TItemList> unfiltered,
+                                   const QString& pattern, Tsorttype2 key, bool flipF);
 
 // Sorts an existing listing again (a column click): no folder is read.
 void SortFolderListing(TFolderListing& listing, Tsorttype2 key, bool flipF);

@@ -231,8 +231,10 @@ void TFileOpenForm::buildLayout()
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
     connect(m_filterBox, &QComboBox::editTextChanged, this, [this](const QString& text) {
-        if (AWKFilterSet(text, false))
+        if (AWKFilterSet(text, false)) {
+            m_filterChanged = true;
             m_treeTimer.start();
+        }
     });
     connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int column) {
         static const Tsorttype2 keys[] = {namesort, timesort, sizesort};
@@ -469,8 +471,11 @@ void TFileOpenForm::listFolder(Tsorttype2 key, bool flipF, int selectRow, bool r
     const quint64 generation = ++m_generation;
     m_pendingGeneration = generation;
     auto done = [this, generation, selectRow, keepName, keepDate](TFolderListing& listing) {
-        takeListing(generation, listing, selectRow, keepName, keepDate);
+        takeListing(generation, listing, selectRow, keepName, keepDate, true);
     };
+    const bool filterOnly = m_filterChanged;
+    m_filterChanged = false;
+    m_quickShown = false;
     if (reload) {
         const QString folder = m_currentFolder;
         // Rows of another folder go at once; rows of this folder stay until
@@ -481,6 +486,14 @@ void TFileOpenForm::listFolder(Tsorttype2 key, bool flipF, int selectRow, bool r
             enableCommands();
         }
         const QString pattern = m_findchar;
+        // A new filter on the folder shown: its rows come from the last
+        // reading at once; the new reading follows and replaces them.
+        if (filterOnly && m_unfiltered && m_unfilteredFolder == folder) {
+            const std::shared_ptr<const TItemList> unfiltered = m_unfiltered;
+            m_tasks->run<TFolderListing>(
+                [folder, unfiltered, pattern, key, flipF] { return FilterFolderListing(folder, unfiltered, pattern, key, flipF); },
+                [this, generation](TFolderListing& listing) { takeListing(generation, listing, 0, QString(), QString(), false); });
+        }
         m_tasks->run<TFolderListing>([folder, pattern, key, flipF, stop] { return ListFolderItems(folder, pattern, key, flipF, stop.get()); },
                                      done);
     } else {
@@ -496,11 +509,38 @@ void TFileOpenForm::listFolder(Tsorttype2 key, bool flipF, int selectRow, bool r
 }
 
 void TFileOpenForm::takeListing(quint64 generation, TFolderListing& listing, int selectRow, const QString& keepName,
-                                const QString& keepDate)
+                                const QString& keepDate, bool final)
 {
     if (generation != m_generation || listing.stopped)
         return; // a newer listing is under way
+    if (!final) {
+        // The rows of the earlier reading, shown until the new one is done.
+        if (m_pendingGeneration != generation)
+            return;
+        m_quickShown = true;
+        const TDataRec* e = entry();
+        m_model->setListing(listing.folder, std::move(listing.items), e ? e->filttext : Tfilttext{});
+        m_lastListed = listing.folder;
+        selectListRow(0);
+        enableCommands();
+        return;
+    }
     m_pendingGeneration = 0;
+    if (listing.unfiltered) {
+        m_unfiltered = listing.unfiltered;
+        m_unfilteredFolder = listing.folder;
+    }
+    // Rows shown from the earlier reading keep the row the user is on.
+    QString keptName = keepName;
+    QString keptDate = keepDate;
+    if (m_quickShown && keptName.isEmpty()) {
+        const int row = m_list->currentIndex().row();
+        if (row > 0 && row < m_model->rowCount()) {
+            keptName = m_model->item(row).name;
+            keptDate = TFileListModel::dateText(m_model->item(row).lastWrite);
+        }
+    }
+    m_quickShown = false;
     for (int i = 0; i < std::min(listing.memoryFailures, 1); ++i)
         MessageOK(QStringLiteral("ﾌｧｲﾙが多すぎます。不要なﾌｧｲﾙを削除するか、別の場所に移動してください。"));
     if (listing.failed)
@@ -511,8 +551,8 @@ void TFileOpenForm::takeListing(quint64 generation, TFolderListing& listing, int
     m_model->setListing(listing.folder, std::move(listing.items), e ? e->filttext : Tfilttext{});
     m_lastListed = listing.folder;
     int row = selectRow;
-    if (!keepName.isEmpty()) {
-        row = m_model->rowOf(keepName, keepDate);
+    if (!keptName.isEmpty()) {
+        row = m_model->rowOf(keptName, keptDate);
         if (row < 0)
             row = 0;
     }
@@ -530,8 +570,11 @@ void TFileOpenForm::selectListRow(int row)
             m_list->scrollTo(m_model->index(row - 5, 0), QAbstractItemView::PositionAtTop);
         else
             m_list->scrollTo(index);
-        const auto flags = m_list->hasFocus() ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
-                                              : QItemSelectionModel::Clear;
+        // The list holds the dialog's focus also while the window is not
+        // active yet (a listing done before the first activation).
+        const bool listFocused = m_list->hasFocus() || focusWidget() == m_list;
+        const auto flags = listFocused ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                                       : QItemSelectionModel::Clear;
         m_list->selectionModel()->setCurrentIndex(index, flags);
     }
     updatePreview();

@@ -126,7 +126,7 @@ private:
     void listFolder(Tsorttype2 key, bool flipF, int selectRow, bool reload, const QString& keepName = QString(),
                     const QString& keepDate = QString());
     void takeListing(quint64 generation, TFolderListing& listing, int selectRow, const QString& keepName,
-                     const QString& keepDate);
+                     const QString& keepDate, bool final);
     void listNewest(int selectRow = 0);
     void selectListRow(int row);
     void enableCommands();
@@ -177,6 +177,12 @@ private:
 
     quint64 m_generation = 0;
     quint64 m_pendingGeneration = 0;
+    // The files of the last reading of a folder before the filter: a new
+    // filter shows its rows from these at once, then from a new reading.
+    std::shared_ptr<const TItemList> m_unfiltered;
+    QString m_unfilteredFolder;
+    bool m_filterChanged = false;
+    bool m_quickShown = false;
     std::shared_ptr<std::atomic_bool> m_stopListing;
     std::unique_ptr<TBackgroundTasks> m_tasks;
 

@@ -233,6 +233,17 @@ TEST_F(FileOpenTest, TheFilterFollowsTypingAndAnInvalidExpressionKeepsTheLastOne
         EXPECT_EQ(form->windowTitle(), QStringLiteral("ファイルを開く"));
     }
 
+    // A filter shows the rows of the last reading at once, and a file made
+    // since then once the folder has been read again.
+    m_home.write(QStringLiteral("work/a.b.late.txt"), "x");
+    form->filterBox()->setEditText(QStringLiteral("a.b"));
+    form->treeTimer()->start(0);
+    ASSERT_TRUE(waitFor([&] { return !form->treeTimer()->isActive() && !form->listingPending(); }));
+    form->treeTimer()->setInterval(600);
+    QStringList late = rowNames(*form);
+    late.sort();
+    EXPECT_EQ(late, (QStringList{QStringLiteral("a.b.late.txt"), QStringLiteral("a.b.txt")}));
+
     form->filterBox()->setEditText(QStringLiteral("axb"));
     EXPECT_FALSE(form->AWKFilterSet(QStringLiteral("(unclosed"), true));
     EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("書式ｴﾗｰ: ")));
