@@ -6,6 +6,7 @@
 // the reference.
 
 #include "app/entry_store.h"
+#include "app/folder_listing.h"
 #include "app/process_state.h"
 #include "app/system_settings.h"
 #include "platform/messages.h"
@@ -20,6 +21,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cstdio>
@@ -180,6 +182,40 @@ int main(int argc, char** argv)
         form.filterBox()->setEditText(QString());
         form.reject();
     }
+    // The filter step alone, off the window: the matching names of 50,000
+    // read before, sorted newest first.
+    std::vector<double> filterOnly;
+    const TFolderListing full = ListFolderItems(folder, QString(), timesort, false);
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        const TFolderListing filtered = FilterFolderListing(full, QStringLiteral("drawing_1"), timesort, false);
+        filterOnly.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    // The window thread's share: 50,000 rows into the list and drawn.
+    std::vector<double> windowShare;
+    {
+        QTreeView view;
+        view.setUniformRowHeights(true);
+        view.setRootIsDecorated(false);
+        TFileListModel model;
+        view.setModel(&model);
+        view.resize(600, 400);
+        view.show();
+        QApplication::processEvents();
+        for (int round = 0; round < 5; ++round) {
+            QElapsedTimer timer;
+            timer.start();
+            model.setListing(folder, round % 2 ? TItemList() : full.items, Tfilttext{});
+            view.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+            view.viewport()->repaint();
+            QApplication::processEvents();
+            windowShare.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+    }
+    std::printf("the window thread putting %zu rows into the list and drawing them: median %.1f ms\n", full.items.size(),
+                median(windowShare));
+    std::printf("filtering %zu names read before (on the window thread): median %.1f ms\n", full.unfiltered->size(), median(filterOnly));
     const double first = median(firstRows);
     const double ls = median(lsTimes);
     const double step = median(steps);

@@ -32,27 +32,31 @@ TFolderListing ListFolderItems(const QString& folder, const QString& pattern, Ts
     listing.folder = folder;
     auto unfiltered = std::make_shared<TItemList>();
     const TFolderRead read = ReadFolderFiles(folder + QStringLiteral("*.*"), *unfiltered, true, QString(), false, stop);
-    listing.unfiltered = unfiltered;
     listing.memoryFailures = read.memoryFailures;
     listing.failed = read.failed;
     listing.stopped = read.stopped;
     if (listing.stopped)
         return listing;
+    listing.sortFailed = !SortItemList(*unfiltered, key, flipF);
+    listing.unfiltered = unfiltered;
+    listing.unfilteredKey = listing.sortFailed ? noSort : key;
+    listing.unfilteredFlipF = flipF;
     applyFilter(listing, pattern);
-    SortFolderListing(listing, key, flipF);
     return listing;
 }
 
-TFolderListing FilterFolderListing(const QString& folder, std::shared_ptr<const TItemList> unfiltered,
-                                   const QString& pattern, Tsorttype2 key, bool flipF)
+TFolderListing FilterFolderListing(const TFolderListing& earlier, const QString& pattern, Tsorttype2 key, bool flipF)
 {
     TFolderListing listing;
-    listing.folder = folder;
-    listing.unfiltered = std::move(unfiltered);
+    listing.folder = earlier.folder;
+    listing.unfiltered = earlier.unfiltered;
+    listing.unfilteredKey = earlier.unfilteredKey;
+    listing.unfilteredFlipF = earlier.unfilteredFlipF;
     if (!listing.unfiltered)
         return listing;
     applyFilter(listing, pattern);
-    SortFolderListing(listing, key, flipF);
+    if (key != earlier.unfilteredKey || flipF != earlier.unfilteredFlipF)
+        SortFolderListing(listing, key, flipF);
     return listing;
 }
 

@@ -16,9 +16,12 @@
 struct TFolderListing {
     QString folder; // ends in "/"
     TItemList items;
-    // Every file of the folder before the filter, as read: a new filter on
-    // the same folder is applied to these without reading the folder again.
+    // Every file of the folder before the filter, in the order of the sort
+    // key: a new filter on the same folder is applied to these without
+    // reading the folder again, and keeps their order.
     std::shared_ptr<const TItemList> unfiltered;
+    Tsorttype2 unfilteredKey = noSort;
+    bool unfilteredFlipF = false;
     int memoryFailures = 0;  // entries left out for lack of memory
     bool failed = false;     // the listing broke off
     bool stopped = false;    // given up at the caller's request
@@ -31,9 +34,10 @@ struct TFolderListing {
 TFolderListing ListFolderItems(const QString& folder, const QString& pattern, Tsorttype2 key, bool flipF,
                                const std::atomic_bool* stop = nullptr);
 
-// The same from the files of an earlier reading of folder, without reading it.
-TFolderListing FilterFolderListing(const QString& folder, std::shared_ptr<const TItemList> unfiltered,
-                                   const QString& pattern, Tsorttype2 key, bool flipF);
+// The same from an earlier reading of the folder, without reading it; sorted
+// only when the earlier reading was in another order. Fast enough for the
+// window thread: it only matches names.
+TFolderListing FilterFolderListing(const TFolderListing& earlier, const QString& pattern, Tsorttype2 key, bool flipF);
 
 // Sorts an existing listing again (a column click): no folder is read.
 void SortFolderListing(TFolderListing& listing, Tsorttype2 key, bool flipF);

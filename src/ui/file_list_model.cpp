@@ -129,7 +129,9 @@ QVariant TFileListModel::headerData(int section, Qt::Orientation orientation, in
 
 Qt::ItemFlags TFileListModel::flags(const QModelIndex& index) const
 {
-    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    // Rows never have children: the view then lays out 50,000 rows without
+    // asking each one.
+    Qt::ItemFlags f = QAbstractTableModel::flags(index) | Qt::ItemNeverHasChildren;
     if (index.isValid() && index.column() == NameColumn)
         f |= Qt::ItemIsEditable;
     return f;

@@ -488,11 +488,9 @@ void TFileOpenForm::listFolder(Tsorttype2 key, bool flipF, int selectRow, bool r
         const QString pattern = m_findchar;
         // A new filter on the folder shown: its rows come from the last
         // reading at once; the new reading follows and replaces them.
-        if (filterOnly && m_unfiltered && m_unfilteredFolder == folder) {
-            const std::shared_ptr<const TItemList> unfiltered = m_unfiltered;
-            m_tasks->run<TFolderListing>(
-                [folder, unfiltered, pattern, key, flipF] { return FilterFolderListing(folder, unfiltered, pattern, key, flipF); },
-                [this, generation](TFolderListing& listing) { takeListing(generation, listing, 0, QString(), QString(), false); });
+        if (filterOnly && m_unfiltered && m_unfiltered->folder == folder) {
+            TFolderListing quick = FilterFolderListing(*m_unfiltered, pattern, key, flipF);
+            takeListing(generation, quick, 0, QString(), QString(), false);
         }
         m_tasks->run<TFolderListing>([folder, pattern, key, flipF, stop] { return ListFolderItems(folder, pattern, key, flipF, stop.get()); },
                                      done);
@@ -527,8 +525,11 @@ void TFileOpenForm::takeListing(quint64 generation, TFolderListing& listing, int
     }
     m_pendingGeneration = 0;
     if (listing.unfiltered) {
-        m_unfiltered = listing.unfiltered;
-        m_unfilteredFolder = listing.folder;
+        m_unfiltered = std::make_unique<TFolderListing>();
+        m_unfiltered->folder = listing.folder;
+        m_unfiltered->unfiltered = listing.unfiltered;
+        m_unfiltered->unfilteredKey = listing.unfilteredKey;
+        m_unfiltered->unfilteredFlipF = listing.unfilteredFlipF;
     }
     // Rows shown from the earlier reading keep the row the user is on.
     QString keptName = keepName;

@@ -179,8 +179,7 @@ private:
     quint64 m_pendingGeneration = 0;
     // The files of the last reading of a folder before the filter: a new
     // filter shows its rows from these at once, then from a new reading.
-    std::shared_ptr<const TItemList> m_unfiltered;
-    QString m_unfilteredFolder;
+    std::unique_ptr<TFolderListing> m_unfiltered;
     bool m_filterChanged = false;
     bool m_quickShown = false;
     std::shared_ptr<std::atomic_bool> m_stopListing;
