@@ -155,10 +155,10 @@ QString SnapshotSourcePath(const QString& path)
     return entry ? SnapshotSourcePath(*entry, path) : QString();
 }
 
-void FileSort2(TItemList& list, Tsorttype2 sortType, bool flipF)
+bool SortItemList(TItemList& list, Tsorttype2 sortType, bool flipF)
 {
     if (sortType == noSort || list.empty())
-        return;
+        return true;
     try {
         const std::unique_ptr<icu::Collator> coll = nameCollator();
         std::vector<SortRow> rows(list.size());
@@ -180,6 +180,13 @@ void FileSort2(TItemList& list, Tsorttype2 sortType, bool flipF)
             sorted.push_back(std::move(list[row.index]));
         list.swap(sorted);
     } catch (...) {
-        MessageOK(QStringLiteral("ｱｲﾃﾑのｿｰﾄ中にエラーが発生しました"));
+        return false;
     }
+    return true;
+}
+
+void FileSort2(TItemList& list, Tsorttype2 sortType, bool flipF)
+{
+    if (!SortItemList(list, sortType, flipF))
+        MessageOK(QStringLiteral("ｱｲﾃﾑのｿｰﾄ中にエラーが発生しました"));
 }

@@ -35,6 +35,9 @@ QString SnapshotSourcePath(const QString& path);
 // noSort and an empty list leave the list as it is. A failure is reported
 // with MessageOK.
 void FileSort2(TItemList& list, Tsorttype2 sortType, bool flipF);
+// The same sort without the message, safe on any thread: false on failure
+// (the list is then left as it was).
+bool SortItemList(TItemList& list, Tsorttype2 sortType, bool flipF);
 
 // The last component of a stored item name.
 QString ItemFileName(const QString& storedName);

@@ -80,6 +80,13 @@ bool RenameItemPath(TDataRec& entry, const QString& oldPath, const QString& newP
 QString RenameItem(TDataRec* entry, const QString& newName, const QString& folder, const QString& oldName)
 {
     const QString base = AddBackslash(folder);
+    // A name that is empty or reaches into another folder is no new name for
+    // the file: an empty one would become "_(001)", a "/" would move it away.
+    if (newName.isEmpty() || newName.contains(PathDelim) || newName == QLatin1String(".")
+        || newName == QLatin1String("..")) {
+        MessageOK(QStringLiteral("ﾘﾈｰﾑに失敗しました。"));
+        return oldName;
+    }
     QString result = newName;
     const qsizetype dot = newName.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0 && newName.mid(dot).toLower().contains(QStringLiteral(".exe"))) {

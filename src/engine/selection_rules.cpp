@@ -148,14 +148,16 @@ bool IsTempFileName(const QString& name, bool officeF, bool numberedF)
     return tempRegex(officeF, numberedF).search(name);
 }
 
-void GetFolderFiles(const QString& path, TItemList& list, bool officeF, const QString& pattern, bool numberedF)
+TFolderRead ReadFolderFiles(const QString& path, TItemList& list, bool officeF, const QString& pattern, bool numberedF,
+                            const std::atomic_bool* stop)
 {
+    TFolderRead result;
     if (!IsDriveReady(path, false))
-        return;
+        return result;
     Regex16 user;
     if (!pattern.isEmpty() && !user.compile(pattern, Regex16::Caseless | Regex16::Unicode)) {
-        MessageOK(QStringLiteral("Error:SL008"));
-        return;
+        result.failed = true;
+        return result;
     }
 
     QString folder = path;
@@ -171,8 +173,12 @@ void GetFolderFiles(const QString& path, TItemList& list, bool officeF, const QS
     try {
         DirReader dir(folder);
         if (!dir.isOpen())
-            return;
+            return result;
         while (dir.next()) {
+            if (stop && stop->load(std::memory_order_relaxed)) {
+                result.stopped = true;
+                return result;
+            }
             if (dir.rawName()[0] == '.')
                 continue;
             if (!wildcard.isEmpty() && ::fnmatch(wildcard.constData(), dir.rawName(), 0) != 0)
@@ -190,12 +196,22 @@ void GetFolderFiles(const QString& path, TItemList& list, bool officeF, const QS
             try {
                 list.push_back(TItemRec{name, qint64(st.st_size), StatMtimeNs(st)});
             } catch (const std::bad_alloc&) {
-                MessageOK(QStringLiteral("ﾌｧｲﾙが多すぎます。不要なﾌｧｲﾙを削除するか、別の場所に移動してください。"));
+                ++result.memoryFailures;
             }
         }
     } catch (...) {
-        MessageOK(QStringLiteral("Error:SL008"));
+        result.failed = true;
     }
+    return result;
+}
+
+void GetFolderFiles(const QString& path, TItemList& list, bool officeF, const QString& pattern, bool numberedF)
+{
+    const TFolderRead read = ReadFolderFiles(path, list, officeF, pattern, numberedF);
+    for (int i = 0; i < read.memoryFailures; ++i)
+        MessageOK(QStringLiteral("ﾌｧｲﾙが多すぎます。不要なﾌｧｲﾙを削除するか、別の場所に移動してください。"));
+    if (read.failed)
+        MessageOK(QStringLiteral("Error:SL008"));
 }
 
 QString EscapeRegexText(const QString& text)

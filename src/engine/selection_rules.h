@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 // Which files and folders take part in a copy, which folders are revision
 // snapshots, and which files the folder dialogs list. Names and lists are
 // compared as the copy settings store them; folder paths end in "/".
@@ -48,6 +50,20 @@ bool IsTempFileName(const QString& name, bool officeF, bool numberedF);
 // temporaries (by the two flags) and without names in which pattern (letter
 // case ignored; empty admits all) finds no match. Item names are bare names.
 void GetFolderFiles(const QString& path, TItemList& list, bool officeF, const QString& pattern, bool numberedF);
+
+// What GetFolderFiles met, for callers that report it themselves (a listing
+// off the window thread): entries that could not be appended for lack of
+// memory, a failed listing (a pattern that does not compile, an unexpected
+// failure), and a listing given up because stop was set (polled after every
+// entry).
+struct TFolderRead {
+    int memoryFailures = 0;
+    bool failed = false;
+    bool stopped = false;
+};
+// GetFolderFiles without messages; safe on any thread.
+TFolderRead ReadFolderFiles(const QString& path, TItemList& list, bool officeF, const QString& pattern, bool numberedF,
+                            const std::atomic_bool* stop = nullptr);
 
 // The text with the characters $ ( ) * + - . ? [ \ ] ^ | escaped; a literal
 // "\r\n" (any letter case) is kept as it is.

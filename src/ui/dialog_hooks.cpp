@@ -2,11 +2,16 @@
 
 #include "app/process_state.h"
 #include "app/window_hooks.h"
+#include "ui/cad_explorer.h"
 #include "ui/close_time_copy.h"
+#include "ui/file_open_form.h"
+#include "ui/main_commands.h"
 #include "ui/main_window.h"
 #include "ui/property_form.h"
 #include "ui/system_settings_form.h"
 #include "ui/version_form.h"
+
+#include <QApplication>
 
 TSettingsEffects SettingsEffectsFor(TParvellMainForm& window)
 {
@@ -37,4 +42,17 @@ void InstallDialogHooks(TParvellMainForm& window)
         form.exec();
     };
     window.closeTimeCopyDialog = [&window] { RunCloseTimeCopy(window); };
+    window.browseDialog = [&window](const QString& folder) {
+        TFileOpenHooks hooks;
+        // Part and assembly files are renamed by the CAD tool's own file
+        // manager, over the browse dialog that asked for it.
+        hooks.openWithCadExplorer = [&window](const QString& path) {
+            QWidget* over = QApplication::activeModalWidget();
+            StartCadExplorer(over ? over : &window, path);
+        };
+        hooks.itemListChanged = [&window] { window.refreshItemList(); };
+        hooks.itemListInTimeOrder = [&window] { return window.timeOrderShown(); };
+        RunFileOpenDialog(&window, folder, window.itemClipboard(), hooks);
+        window.commands()->PasteAction->setEnabled(!window.itemClipboard().isEmpty());
+    };
 }

@@ -1,6 +1,7 @@
 #include "ui/folder_tree_model.h"
 
 #include "engine/path_routines.h"
+#include "ui/background_tasks.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -9,6 +10,10 @@
 #include <QStorageInfo>
 #include <QStyle>
 #include <QApplication>
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
 
 struct TFolderTreeModel::Node {
     QString path; // ends in "/"
@@ -16,6 +21,8 @@ struct TFolderTreeModel::Node {
     Node* parent = nullptr;
     std::vector<std::unique_ptr<Node>> children;
     bool loaded = false;
+    bool loading = false; // a background read is under way
+    quint64 token = 0;    // of the read whose result the node takes
     int hasChildren = -1; // unknown until asked
 };
 
@@ -27,6 +34,22 @@ QDir::Filters folderFilter(bool showHidden)
     if (showHidden)
         filters |= QDir::Hidden;
     return filters;
+}
+
+QCollator folderCollator()
+{
+    QCollator collator{QLocale()};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+// The subfolder names of a folder in display order; runs off the window thread.
+QStringList readSubfolders(const QString& path, bool showHidden)
+{
+    QStringList names = QDir(path).entryList(folderFilter(showHidden), QDir::NoSort);
+    const QCollator collator = folderCollator();
+    std::sort(names.begin(), names.end(), [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    return names;
 }
 
 } // namespace
@@ -43,6 +66,14 @@ TFolderTreeModel::TFolderTreeModel(bool showHidden, QObject* parent) : QAbstract
 }
 
 TFolderTreeModel::~TFolderTreeModel() = default;
+
+void TFolderTreeModel::setAsynchronous(bool on)
+{
+    if (on && !m_tasks)
+        m_tasks = std::make_unique<TBackgroundTasks>(this);
+    else if (!on)
+        m_tasks.reset();
+}
 
 QStringList TFolderTreeModel::RootFolders()
 {
@@ -122,6 +153,8 @@ bool TFolderTreeModel::hasChildren(const QModelIndex& parent) const
         return !m_roots.empty();
     if (node->loaded)
         return !node->children.empty();
+    if (m_tasks) // not read yet: it may be opened; an empty one loses its mark once read
+        return node->hasChildren != 0;
     // One look into the folder, stopping at its first subfolder.
     if (node->hasChildren < 0) {
         QDirIterator it(node->path, folderFilter(m_showHidden));
@@ -133,7 +166,7 @@ bool TFolderTreeModel::hasChildren(const QModelIndex& parent) const
 bool TFolderTreeModel::canFetchMore(const QModelIndex& parent) const
 {
     const Node* node = nodeOf(parent);
-    return node && !node->loaded;
+    return node && !node->loaded && !node->loading;
 }
 
 void TFolderTreeModel::fetchMore(const QModelIndex& parent)
@@ -144,6 +177,10 @@ void TFolderTreeModel::fetchMore(const QModelIndex& parent)
 
 void TFolderTreeModel::load(Node* node)
 {
+    if (m_tasks) {
+        loadInBackground(node);
+        return;
+    }
     if (node->loaded)
         return;
     node->loaded = true;
@@ -160,6 +197,88 @@ void TFolderTreeModel::load(Node* node)
         node->children.push_back(std::move(child));
     }
     endInsertRows();
+}
+
+void TFolderTreeModel::loadInBackground(Node* node)
+{
+    if (node->loaded || node->loading)
+        return;
+    node->loading = true;
+    node->token = ++m_nextToken;
+    ++m_pendingLoads;
+    const QString path = node->path;
+    const bool showHidden = m_showHidden;
+    const quint64 token = node->token;
+    m_tasks->run<QStringList>([path, showHidden] { return readSubfolders(path, showHidden); },
+                              [this, path, token](QStringList& names) { takeLoaded(path, token, names); });
+}
+
+void TFolderTreeModel::takeLoaded(const QString& path, quint64 token, const QStringList& names)
+{
+    --m_pendingLoads;
+    Node* node = findNode(path);
+    // A folder refreshed or dropped since the read began takes a later one.
+    if (!node || node->token != token || !node->loading)
+        return;
+    node->loading = false;
+    node->loaded = true;
+    const QModelIndex parentIndex = indexOf(node);
+    auto makeChild = [node](const QString& name) {
+        auto child = std::make_unique<Node>();
+        child->path = node->path + name + PathDelim;
+        child->caption = name;
+        child->parent = node;
+        return child;
+    };
+    if (node->children.empty()) {
+        if (!names.isEmpty()) {
+            beginInsertRows(parentIndex, 0, int(names.size()) - 1);
+            for (const QString& name : names)
+                node->children.push_back(makeChild(name));
+            endInsertRows();
+        }
+    } else {
+        // Folders already shown (the way to a folder that was selected)
+        // keep their rows; the others are put in order around them.
+        const QCollator collator = folderCollator();
+        for (const QString& name : names) {
+            auto& children = node->children;
+            if (std::any_of(children.begin(), children.end(), [&name](const auto& c) { return c->caption == name; }))
+                continue;
+            const auto at = std::find_if(children.begin(), children.end(),
+                                         [&](const auto& c) { return collator.compare(c->caption, name) > 0; });
+            const int row = int(at - children.begin());
+            beginInsertRows(parentIndex, row, row);
+            children.insert(children.begin() + row, makeChild(name));
+            endInsertRows();
+        }
+    }
+    node->hasChildren = node->children.empty() ? 0 : 1;
+    if (node->children.empty() && parentIndex.isValid())
+        Q_EMIT dataChanged(parentIndex, parentIndex);
+}
+
+TFolderTreeModel::Node* TFolderTreeModel::findNode(const QString& path) const
+{
+    Node* node = nullptr;
+    for (const auto& root : m_roots) {
+        if (path.startsWith(root->path) && (!node || root->path.size() > node->path.size()))
+            node = root.get();
+    }
+    if (!node)
+        return nullptr;
+    const QStringList parts = path.mid(node->path.size()).split(PathDelim, Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        Node* next = nullptr;
+        for (const auto& child : node->children) {
+            if (child->caption == part)
+                next = child.get();
+        }
+        if (!next)
+            return nullptr;
+        node = next;
+    }
+    return node;
 }
 
 QString TFolderTreeModel::pathOf(const QModelIndex& index) const
@@ -218,6 +337,8 @@ void TFolderTreeModel::refresh(const QModelIndex& index)
         endRemoveRows();
     }
     node->loaded = false;
+    node->loading = false;
+    node->token = 0;
     node->hasChildren = -1;
     load(node);
 }

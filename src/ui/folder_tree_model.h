@@ -3,6 +3,8 @@
 #include <QAbstractItemModel>
 #include <QStringList>
 
+class TBackgroundTasks;
+
 #include <memory>
 #include <vector>
 
@@ -16,6 +18,15 @@ public:
     // With showHidden, folders whose names begin with "." are listed too.
     explicit TFolderTreeModel(bool showHidden, QObject* parent = nullptr);
     ~TFolderTreeModel() override;
+
+    // Subfolders are read on a thread of their own, so a folder of many
+    // thousands of entries or a slow network share never holds up the
+    // window: a folder not read yet offers to be opened, and its subfolders
+    // appear when they have been read. A folder named by indexForPath is
+    // shown at once and its siblings join it in their order.
+    void setAsynchronous(bool on);
+    // Whether a read is still under way (tests and benchmarks wait for it).
+    bool loading() const { return m_pendingLoads > 0; }
 
     // The top-level folders: home, "/" and the mounted removable volumes.
     static QStringList RootFolders();
@@ -42,7 +53,13 @@ private:
     Node* nodeOf(const QModelIndex& index) const;
     QModelIndex indexOf(Node* node) const;
     void load(Node* node);
+    void loadInBackground(Node* node);
+    void takeLoaded(const QString& path, quint64 token, const QStringList& names);
+    Node* findNode(const QString& path) const;
 
     bool m_showHidden = false;
     std::vector<std::unique_ptr<Node>> m_roots;
+    std::unique_ptr<TBackgroundTasks> m_tasks; // set in asynchronous mode
+    quint64 m_nextToken = 0;
+    int m_pendingLoads = 0;
 };

@@ -128,6 +128,11 @@ public:
 
     // The program's own item clipboard (full paths), filled by copy.
     const QStringList& itemClipboard() const { return m_itemClipboard; }
+    // The browse dialog copies and pastes through the same clipboard.
+    QStringList& itemClipboard() { return m_itemClipboard; }
+    // The current entry's items shown again from the first row, after a
+    // dialog changed them.
+    void refreshItemList() { refillList(0); }
 
     // Writes a status line into the log pane.
     void StatusDraw(const QString& text, bool show);

@@ -103,3 +103,21 @@ TEST(RenameItem, RenamesNumbersAndAsksForExe)
     EXPECT_EQ(RenameItem(&entry, QStringLiteral("x.txt"), tree.root(), QStringLiteral("gone.txt")), QStringLiteral("gone.txt"));
     EXPECT_EQ(reporter.messages, QStringList{QStringLiteral("ﾘﾈｰﾑに失敗しました。")});
 }
+
+TEST(RenameItem, RefusesANameThatIsEmptyOrReachesIntoAnotherFolder)
+{
+    TempTree tree;
+    RecordingReporter reporter;
+    TDataRec entry;
+    entry.TagetDir = tree.root();
+    tree.write(QStringLiteral("a.txt"), "a");
+    tree.mkdir(QStringLiteral("sub"));
+    for (const char* typed : {"", "sub/a.txt", "../a.txt", ".", ".."}) {
+        SCOPED_TRACE(typed);
+        EXPECT_EQ(RenameItem(&entry, QString::fromUtf8(typed), tree.root(), QStringLiteral("a.txt")), QStringLiteral("a.txt"));
+    }
+    EXPECT_EQ(TempTree::read(tree.path(QStringLiteral("a.txt"))), QByteArray("a"));
+    EXPECT_FALSE(QFileInfo::exists(tree.path(QStringLiteral("sub/a.txt"))));
+    EXPECT_FALSE(QFileInfo::exists(tree.path(QStringLiteral("_(001)"))));
+    EXPECT_EQ(reporter.messages.size(), 5);
+}

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -84,4 +85,20 @@ TEST(InteractiveBoxes, WaitForTheUser)
     EXPECT_TRUE(reporter.confirmYesNo(QStringLiteral("続けますか?")));
     EXPECT_TRUE(stillOpen);
     EXPECT_FALSE(noted);
+}
+
+TEST(InteractiveBoxes, AQuestionForEachOfSeveralFilesEndsTheRunOnEscape)
+{
+    MessageBoxReporter reporter;
+    bool hadCancel = false;
+    QTimer::singleShot(0, [&] {
+        QMessageBox* box = openBox();
+        if (!box)
+            return;
+        hadCancel = box->button(QMessageBox::Cancel) != nullptr;
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box, &esc);
+    });
+    EXPECT_EQ(reporter.confirmEachFile(QStringLiteral("a.txt\rを削除します。よろしいですか?"), true), AnswerCancel);
+    EXPECT_TRUE(hadCancel);
 }
