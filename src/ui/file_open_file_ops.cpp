@@ -2,6 +2,7 @@
 // the item clipboard, paste, dropped files, copy under a new name, rename in
 // place and delete to the trash.
 
+#include "ui/file_run_question.h"
 #include "ui/file_open_form.h"
 
 #include "app/entry_store.h"
@@ -33,28 +34,6 @@ namespace {
 // Files of the system's own folders are never copied in by a drop.
 const QString SystemFolder = QStringLiteral("/usr/");
 
-enum class Step { Do, Skip, Stop };
-
-// One question of a run over several files: Yes does this file, No skips it,
-// All does this and every later file without asking, Cancel (or Esc) ends
-// the run.
-Step askForEach(const QString& text, bool withAll, bool& all)
-{
-    if (all)
-        return Step::Do;
-    SoundBeep(3);
-    switch (ConfirmEachFile(text, withAll)) {
-    case AnswerYes:
-        return Step::Do;
-    case AnswerNo:
-        return Step::Skip;
-    case AnswerAll:
-        all = true;
-        return Step::Do;
-    default:
-        return Step::Stop;
-    }
-}
 
 QString fileNameOf(const QString& path) { return path.mid(path.lastIndexOf(PathDelim) + 1); }
 
@@ -112,11 +91,11 @@ void TFileOpenForm::pasteCommand()
         if (sameFile(source, destination))
             continue;
         if (QFileInfo::exists(destination)) {
-            const Step step = askForEach(name + QStringLiteral("\rと同名のﾌｧｲﾙが存在します。上書きしますか？"),
+            const FileRunStep step = AskForEachFile(name + QStringLiteral("\rと同名のﾌｧｲﾙが存在します。上書きしますか？"),
                                          sources.size() > 1, all);
-            if (step == Step::Stop)
+            if (step == FileRunStep::Stop)
                 break;
-            if (step == Step::Skip)
+            if (step == FileRunStep::Skip)
                 continue;
         }
         copyOneFile(source, destination);
@@ -224,11 +203,11 @@ void TFileOpenForm::dropFiles(const QStringList& paths)
             continue;
         }
         if (QFileInfo::exists(destination)) {
-            const Step step =
-                askForEach(destination + QStringLiteral("\rと同名のファイルが存在します。上書きしてよろしいですか?"), true, all);
-            if (step == Step::Stop)
+            const FileRunStep step =
+                AskForEachFile(destination + QStringLiteral("\rと同名のファイルが存在します。上書きしてよろしいですか?"), true, all);
+            if (step == FileRunStep::Stop)
                 break;
-            if (step == Step::Skip)
+            if (step == FileRunStep::Skip)
                 continue;
         }
         if (CopyFileOver(source, destination))
@@ -352,10 +331,10 @@ void TFileOpenForm::deleteCommand()
     const QStringList paths = selectedPaths(false);
     bool all = false;
     for (const QString& path : paths) {
-        const Step step = askForEach(path + QStringLiteral("\rを削除します。よろしいですか?"), paths.size() > 1, all);
-        if (step == Step::Stop)
+        const FileRunStep step = AskForEachFile(path + QStringLiteral("\rを削除します。よろしいですか?"), paths.size() > 1, all);
+        if (step == FileRunStep::Stop)
             break;
-        if (step == Step::Skip)
+        if (step == FileRunStep::Skip)
             continue;
         if (!QFileInfo::exists(path))
             continue;

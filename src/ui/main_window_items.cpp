@@ -2,6 +2,7 @@
 // rename, remove from the list, delete, the preview image, and the files
 // dropped on the item list.
 
+#include "ui/file_run_question.h"
 #include "ui/main_window.h"
 
 #include "app/entry_store.h"
@@ -31,32 +32,6 @@
 #include <QTimer>
 
 #include <exception>
-
-namespace {
-
-enum class Step { Do, Skip, Stop };
-
-// One question of a run over several files: Yes does this file, No skips
-// it, All does this and every later file without asking, anything else stops.
-Step askForEach(const QString& text, bool several, bool& all)
-{
-    if (all)
-        return Step::Do;
-    SoundBeep(3);
-    switch (ConfirmEachFile(text, several)) {
-    case AnswerYes:
-        return Step::Do;
-    case AnswerNo:
-        return Step::Skip;
-    case AnswerAll:
-        all = true;
-        return Step::Do;
-    default:
-        return Step::Stop;
-    }
-}
-
-} // namespace
 
 void TParvellMainForm::setupItemCommands()
 {
@@ -170,10 +145,10 @@ void TParvellMainForm::deleteFiles()
     const QStringList paths = m_list->selectedPaths(entry->TagetDir, false);
     bool all = false;
     for (const QString& path : paths) {
-        const Step step = askForEach(path + QStringLiteral("\rを削除します。よろしいですか?"), paths.size() > 1, all);
-        if (step == Step::Stop)
+        const FileRunStep step = AskForEachFile(path + QStringLiteral("\rを削除します。よろしいですか?"), paths.size() > 1, all);
+        if (step == FileRunStep::Stop)
             break;
-        if (step == Step::Skip)
+        if (step == FileRunStep::Skip)
             continue;
         if (!QFileInfo::exists(path))
             continue;
@@ -211,12 +186,12 @@ void TParvellMainForm::pasteItems()
         if (destination.compare(source, Qt::CaseInsensitive) == 0)
             continue;
         if (QFileInfo::exists(destination)) {
-            const Step step = askForEach(QFileInfo(source).fileName()
+            const FileRunStep step = AskForEachFile(QFileInfo(source).fileName()
                                              + QStringLiteral("\rと同名のﾌｧｲﾙが存在します。上書きしますか？"),
                                          sources.size() > 1, all);
-            if (step == Step::Stop)
+            if (step == FileRunStep::Stop)
                 break;
-            if (step == Step::Skip)
+            if (step == FileRunStep::Skip)
                 continue;
         }
         // A file that cannot be pasted is reported and the run goes on
