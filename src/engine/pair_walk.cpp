@@ -49,7 +49,8 @@ struct FolderListing {
     bool open = false;
     bool complete = false;
     int error = 0;
-    // The folder's own status as it was read (through the open folder).
+    // The folder's own status as it was read (through the open folder),
+    // taken with the times only.
     struct stat self {};
     bool haveSelf = false;
 
@@ -61,7 +62,9 @@ struct FolderListing {
             error = dir.error();
             return;
         }
-        haveSelf = dir.folderStatus(self);
+        // The pair walk keeps the partner's status for its folder time.
+        if (wantTimes)
+            haveSelf = dir.folderStatus(self);
         while (dir.next()) {
             if (IsOwnTempName(dir.rawName())) {
                 temps.emplace_back(dir.rawName());
