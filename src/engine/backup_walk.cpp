@@ -103,7 +103,7 @@ void TBackUpJobThread::BackupWalk(int index, const QString& folder, bool deeperF
                         ReportUnusableName(folder, name + PathDelim);
                         continue;
                     }
-                    if (IsCopyFolder(firstList, deeperList, folder, deeperF, firstOnlyListedF, name)
+                    if (IsCopyFolder(firstList, deeperList, folder, deeperF, firstOnlyListedF, name, &dir)
                         && (!startsWithWaveDash(name) || mirrorF))
                         BackupWalk(index, folder + name + PathDelim, true, firstOnlyListedF, mirrorF, revisionF,
                                    deeperList, firstList);

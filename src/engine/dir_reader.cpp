@@ -108,3 +108,8 @@ bool DirReader::status(struct stat& st)
     st = m_stat;
     return true;
 }
+
+bool DirReader::folderStatus(struct stat& st) const
+{
+    return m_dir && ::fstat(::dirfd(m_dir), &st) == 0;
+}

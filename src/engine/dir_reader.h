@@ -48,6 +48,9 @@ public:
     // False with errno in statusError() when it cannot be read.
     bool status(struct stat& st);
     int statusError() const { return m_statusError; }
+    // The status of the open folder itself, read through its descriptor
+    // (no path lookup). False when the folder is not open or cannot be read.
+    bool folderStatus(struct stat& st) const;
 
 private:
     bool readStatus(bool follow);

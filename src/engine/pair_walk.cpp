@@ -49,6 +49,10 @@ struct FolderListing {
     bool open = false;
     bool complete = false;
     int error = 0;
+    // The folder's own status as it was read (through the open folder),
+    // taken with the times only.
+    struct stat self {};
+    bool haveSelf = false;
 
     void read(const QString& folder, bool wantTimes)
     {
@@ -58,6 +62,9 @@ struct FolderListing {
             error = dir.error();
             return;
         }
+        // The pair walk keeps the partner's status for its folder time.
+        if (wantTimes)
+            haveSelf = dir.folderStatus(self);
         while (dir.next()) {
             if (IsOwnTempName(dir.rawName())) {
                 temps.emplace_back(dir.rawName());
@@ -145,8 +152,9 @@ thread_local std::vector<TFolderId> walkSourceChain;
 
 // Whether folder is the source root or holds it (both end in "/"), under
 // whatever name: a copy tree that holds its own source, also through a bind
-// mount, must never lose that folder to a deletion. One status read a folder.
-bool holdsSource(const QString& folder, const QString& sourceRoot)
+// mount, must never lose that folder to a deletion. One status read a folder,
+// relative to the listing that found it.
+bool holdsSource(const QString& folder, const QString& sourceRoot, DirReader& entry)
 {
     if (sourceRoot.startsWith(folder))
         return true;
@@ -154,9 +162,10 @@ bool holdsSource(const QString& folder, const QString& sourceRoot)
         walkSourceRoot = sourceRoot;
         walkSourceChain = FolderChain(sourceRoot);
     }
-    TFolderId id;
-    if (!FolderIdOf(folder, id))
+    struct stat st {};
+    if (!entry.status(st))
         return false;
+    const TFolderId id{st.st_dev, st.st_ino};
     for (const TFolderId& each : walkSourceChain) {
         if (each == id)
             return true;
@@ -164,13 +173,22 @@ bool holdsSource(const QString& folder, const QString& sourceRoot)
     return false;
 }
 
-void keepFolderTime(const QString& source, const QString& copy)
+// Gives the copy folder the source folder's last-write time. The source is
+// read through its open listing; copyNow, when given, is the copy folder's
+// status known to be current (nothing was written into it since it was read).
+void keepFolderTime(const DirReader& sourceDir, const QString& source, const QString& copy,
+                    const struct stat* copyNow)
 {
     struct stat from {};
     struct stat to {};
     const QByteArray nativeCopy = QFile::encodeName(copy);
-    if (::stat(QFile::encodeName(source).constData(), &from) != 0 || ::lstat(nativeCopy.constData(), &to) != 0
-        || !S_ISDIR(to.st_mode))
+    if (!sourceDir.folderStatus(from) && ::stat(QFile::encodeName(source).constData(), &from) != 0)
+        return;
+    if (copyNow)
+        to = *copyNow;
+    else if (::lstat(nativeCopy.constData(), &to) != 0)
+        return;
+    if (!S_ISDIR(to.st_mode))
         return;
     if (from.st_mtim.tv_sec == to.st_mtim.tv_sec && from.st_mtim.tv_nsec == to.st_mtim.tv_nsec)
         return;
@@ -253,9 +271,18 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
         diskState |= 1;
         return;
     }
-    if (!EnsureFolder(partnerFolder)) {
-        diskState |= 1;
-        return;
+    // The partner folder is read once; every name of the walk folder is then
+    // looked up in memory instead of on disk. A partner folder that can be
+    // listed is there; only one that cannot is made (and read again).
+    FolderListing partner;
+    partner.read(partnerFolder, true);
+    if (!partner.open) {
+        if (!EnsureFolder(partnerFolder)) {
+            diskState |= 1;
+            return;
+        }
+        partner = FolderListing{};
+        partner.read(partnerFolder, true);
     }
     if (Shown(LineKind::Progress))
         Report(QStringLiteral("   更新をﾁｪｯｸ... ") + walkFolder, LineKind::Progress, false);
@@ -268,18 +295,26 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
         CountError();
         return;
     }
-    // The partner folder is read once; every name of the walk folder is then
-    // looked up in memory instead of on disk.
-    FolderListing partner;
-    partner.read(partnerFolder, true);
     RemoveStaleTemps(partnerFolder, partner.temps);
+    // Whether anything may have been written into the partner folder since
+    // it was read: its status read then is current only while nothing was.
+    bool partnerWritten = !partner.temps.empty();
 
     // Times are compared within what the coarser of the two file systems
     // keeps, the walk's top folder deciding for the whole walk; copies into
     // the partner leave out what its file system does not need.
     if (!deeperF) {
-        const TFileSystemTraits traits = FTimeResolutions.traits(partnerFolder);
-        FTimeTicks = qMax(FTimeResolutions.ticks(walkFolder), traits.timeTicks);
+        // A file system met for the first time may be probed by writing a
+        // file into the partner folder.
+        partnerWritten = partnerWritten || !partner.haveSelf || !FTimeResolutions.knows(quint64(partner.self.st_dev));
+        const TFileSystemTraits traits = partner.haveSelf
+                                             ? FTimeResolutions.traits(partnerFolder, quint64(partner.self.st_dev))
+                                             : FTimeResolutions.traits(partnerFolder);
+        struct stat walkSelf {};
+        const qint64 walkTicks = dir.folderStatus(walkSelf)
+                                     ? FTimeResolutions.traits(walkFolder, quint64(walkSelf.st_dev)).timeTicks
+                                     : FTimeResolutions.ticks(walkFolder);
+        FTimeTicks = qMax(walkTicks, traits.timeTicks);
         FPartnerHints = TCopyHints{};
         FPartnerHints.timesSurviveRename = traits.timesSurviveRename;
         FPartnerHints.noReflink = traits.noReflink;
@@ -417,7 +452,8 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
             // itself, one level deeper on every pass.
             if (walkFolder + name + PathDelim == partnerFolder)
                 continue;
-            if (IsCopyFolder(rules.firstList, rules.deeperList, walkFolder, deeperF, rules.firstOnlyListedF, name)) {
+            if (IsCopyFolder(rules.firstList, rules.deeperList, walkFolder, deeperF, rules.firstOnlyListedF, name, &dir)) {
+                partnerWritten = true;
                 PairWalk(index, walkFolder + name + PathDelim, partnerFolder + name + PathDelim, diskState, true, options,
                          rules);
                 if (diskState >= 2)
@@ -470,6 +506,7 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
         step.partnerHolds = partnerFile && order == 0;
         if (copy) {
             CopiedSomethingF = true;
+            partnerWritten = true;
             TCopyHints hints = FPartnerHints;
             hints.destinationAbsent = partnerMissing && partner.complete;
             // Small files go to the copy threads; their results are taken
@@ -532,7 +569,7 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
     // The copy of a folder keeps the folder's own time, as its files do; it
     // is set once the folder's contents are written.
     if (!StopRequested())
-        keepFolderTime(walkFolder, partnerFolder);
+        keepFolderTime(dir, walkFolder, partnerFolder, partnerWritten ? nullptr : &partner.self);
 }
 
 bool TBackUpJobThread::MovedCopyHolds(const QString& source, const QString& copy, const struct stat& seen)
@@ -665,8 +702,8 @@ void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, cons
                     continue;
                 }
                 const QString name = dir.name();
-                if (IsRevisionFolderName(name) || holdsSource(walkFolder + name + PathDelim, sourceRoot)
-                    || !IsCopyFolder(rules.firstList, rules.deeperList, walkFolder, deeperF, rules.firstOnlyListedF, name)) {
+                if (IsRevisionFolderName(name) || holdsSource(walkFolder + name + PathDelim, sourceRoot, dir)
+                    || !IsCopyFolder(rules.firstList, rules.deeperList, walkFolder, deeperF, rules.firstOnlyListedF, name, &dir)) {
                     ++kept;
                     continue;
                 }
@@ -770,7 +807,7 @@ bool TBackUpJobThread::SelectsAnyFile(const QString& folder, bool deeperF, const
             if (!IsDataFileName(name) && IsCopyFile(name, rules.extList, rules.extOnlyListedF))
                 return true;
         } else if (kind == DirReader::Kind::Folder && rules.descendF && !IsRevisionFolderName(name)
-                   && IsCopyFolderQuiet(rules.firstList, rules.deeperList, folder, deeperF, rules.firstOnlyListedF, name)
+                   && IsCopyFolderQuiet(rules.firstList, rules.deeperList, folder, deeperF, rules.firstOnlyListedF, name, &dir)
                    && SelectsAnyFile(folder + name + PathDelim, true, rules)) {
             return true;
         }

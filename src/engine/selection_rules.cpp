@@ -11,6 +11,7 @@
 #include <fnmatch.h>
 #include <new>
 #include <cerrno>
+#include <climits>
 #include <sys/stat.h>
 
 namespace {
@@ -76,7 +77,7 @@ namespace {
 enum class FolderAnswer { Selected, Refused, Unreadable };
 
 FolderAnswer judgeFolder(const QString& firstList, const QString& deeperList, const QString& parent, bool deeperF,
-                         bool firstOnlyListedF, const QString& name)
+                         bool firstOnlyListedF, const QString& name, DirReader* entry)
 {
     const QString bar = QStringLiteral("|");
     const QString wrapped = bar + FileNameLower(name) + bar;
@@ -93,17 +94,23 @@ FolderAnswer judgeFolder(const QString& firstList, const QString& deeperList, co
     if (SystemFolderNames.contains(wrapped) || name.startsWith(QLatin1Char('.')))
         return FolderAnswer::Refused;
     struct stat st {};
-    if (::stat(QFile::encodeName(parent + name).constData(), &st) != 0)
+    const QByteArray native = QFile::encodeName(parent + name);
+    // A path too long to be used whole is unreadable, however it was found.
+    if (entry && native.size() < PATH_MAX) {
+        if (!entry->status(st))
+            return entry->statusError() == ENOENT ? FolderAnswer::Refused : FolderAnswer::Unreadable;
+    } else if (::stat(native.constData(), &st) != 0) {
         return errno == ENOENT ? FolderAnswer::Refused : FolderAnswer::Unreadable;
+    }
     return firstOk && deeperOk ? FolderAnswer::Selected : FolderAnswer::Refused;
 }
 
 } // namespace
 
 bool IsCopyFolder(const QString& firstList, const QString& deeperList, const QString& parent, bool deeperF,
-                  bool firstOnlyListedF, const QString& name)
+                  bool firstOnlyListedF, const QString& name, DirReader* entry)
 {
-    switch (judgeFolder(firstList, deeperList, parent, deeperF, firstOnlyListedF, name)) {
+    switch (judgeFolder(firstList, deeperList, parent, deeperF, firstOnlyListedF, name, entry)) {
     case FolderAnswer::Selected:
         return true;
     case FolderAnswer::Unreadable:
@@ -121,9 +128,9 @@ bool IsCopyFolder(const QString& firstList, const QString& deeperList, const QSt
 }
 
 bool IsCopyFolderQuiet(const QString& firstList, const QString& deeperList, const QString& parent, bool deeperF,
-                       bool firstOnlyListedF, const QString& name)
+                       bool firstOnlyListedF, const QString& name, DirReader* entry)
 {
-    return judgeFolder(firstList, deeperList, parent, deeperF, firstOnlyListedF, name) == FolderAnswer::Selected;
+    return judgeFolder(firstList, deeperList, parent, deeperF, firstOnlyListedF, name, entry) == FolderAnswer::Selected;
 }
 
 bool IsRevisionFolderName(const QString& name) { return revisionNameRegex().search(name); }

@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+class DirReader;
+
 // Which files and folders take part in a copy, which folders are revision
 // snapshots, and which files the folder dialogs list. Names and lists are
 // compared as the copy settings store them; folder paths end in "/".
@@ -27,11 +29,13 @@ bool IsCopyFile(const QString& name, const QString& extList, bool onlyListedF);
 // (names beginning with ".") and folders that no longer exist are refused
 // with a warning line; a folder whose status cannot be read for another
 // reason (permission, a path too long) is refused with a counted error line.
+// entry, when given, is the listing of parent standing at name: the status
+// is then read relative to it instead of by the whole path.
 bool IsCopyFolder(const QString& firstList, const QString& deeperList, const QString& parent, bool deeperF,
-                  bool firstOnlyListedF, const QString& name);
+                  bool firstOnlyListedF, const QString& name, DirReader* entry = nullptr);
 // The same answer without any line.
 bool IsCopyFolderQuiet(const QString& firstList, const QString& deeperList, const QString& parent, bool deeperF,
-                       bool firstOnlyListedF, const QString& name);
+                       bool firstOnlyListedF, const QString& name, DirReader* entry = nullptr);
 
 // The whole name is a snapshot folder name: "^BackUp [0-9_]+[0-9]$".
 bool IsRevisionFolderName(const QString& name);

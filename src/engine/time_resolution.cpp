@@ -99,7 +99,11 @@ TFileSystemTraits TimeResolutionCache::traits(const QString& folder)
     struct stat st {};
     if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &st) != 0)
         return TFileSystemTraits{};
-    const quint64 device = quint64(st.st_dev);
+    return traits(folder, quint64(st.st_dev));
+}
+
+TFileSystemTraits TimeResolutionCache::traits(const QString& folder, quint64 device)
+{
     const auto it = m_known.constFind(device);
     if (it != m_known.constEnd())
         return *it;

@@ -35,6 +35,12 @@ class TimeResolutionCache final {
 public:
     qint64 ticks(const QString& folder) { return traits(folder).timeTicks; }
     TFileSystemTraits traits(const QString& folder);
+    // As traits(folder), for a folder whose device is already known (read
+    // through an open descriptor); the path is used only for a file system
+    // not met before.
+    TFileSystemTraits traits(const QString& folder, quint64 device);
+    // Whether the file system of device was met already.
+    bool knows(quint64 device) const { return m_known.contains(device); }
 
 private:
     QHash<quint64, TFileSystemTraits> m_known;

@@ -601,4 +601,62 @@ TEST_F(DataSafety, CopiedFoldersKeepTheirSourceFoldersTime)
     EXPECT_EQ(QFileInfo(two + QStringLiteral("sub/deep")).lastModified(), old);
 }
 
+// A later run gives a copied folder its source folder's time back whatever
+// happened to the copy folder since: its time changed by hand, a file of it
+// rewritten, a killed run's temporary file removed from it.
+TEST_F(DataSafety, LaterRunsGiveCopiedFoldersTheirSourceFoldersTimeBack)
+{
+    const QDateTime old(QDate(2023, 3, 4), QTime(5, 6, 7));
+    auto setFolderTime = [](const QString& folder, const QDateTime& time) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {time.toSecsSinceEpoch(), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0), 0);
+    };
+    const QDateTime other(QDate(2022, 1, 2), QTime(3, 4, 5));
+    struct Case {
+        const char* what;
+        bool mirroring;
+        std::function<void(const QString& copy)> disturb;
+    };
+    const std::vector<Case> cases = {
+        {"time changed, mirroring", true, [&](const QString& copy) { setFolderTime(copy, other); }},
+        {"time changed, incremental", false, [&](const QString& copy) { setFolderTime(copy, other); }},
+        // The copy folder still has the right time when it is read; the
+        // copy written into it then changes it.
+        {"file changed in the source", true,
+         [&](const QString&) {
+             write(QStringLiteral("target/sub/b.dwg"), "b2", QDateTime::currentDateTime());
+             setFolderTime(tree.path(QStringLiteral("target/sub")), old);
+         }},
+        {"temporary file left, mirroring", true,
+         [&](const QString& copy) {
+             write(QStringLiteral("mirror/sub/.b.dwg.pvtmp-1a"), "partial");
+             setFolderTime(copy, old);
+         }},
+        {"temporary file left, incremental", false,
+         [&](const QString& copy) {
+             write(QStringLiteral("mirror/sub/.b.dwg.pvtmp-1a"), "partial");
+             setFolderTime(copy, old);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(mirror).removeRecursively();
+        write(QStringLiteral("target/sub/b.dwg"), "b");
+        setFolderTime(tree.path(QStringLiteral("target/sub")), old);
+        TDataRec e = entry();
+        e.MirrorDelF = c.mirroring;
+        JobRun first;
+        run(first, e);
+        ASSERT_EQ(QFileInfo(mirror + QStringLiteral("sub")).lastModified(), old);
+        c.disturb(mirror + QStringLiteral("sub/"));
+        JobRun again;
+        run(again, e);
+        EXPECT_EQ(again.state.ErrorCount, 0);
+        EXPECT_EQ(TempTree::read(mirror + QStringLiteral("sub/b.dwg")),
+                  TempTree::read(tree.path(QStringLiteral("target/sub/b.dwg"))));
+        EXPECT_FALSE(QFileInfo::exists(mirror + QStringLiteral("sub/.b.dwg.pvtmp-1a")));
+        EXPECT_EQ(QFileInfo(mirror + QStringLiteral("sub")).lastModified(), old);
+    }
+}
+
 } // namespace
