@@ -102,6 +102,10 @@ protected:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path(QStringLiteral("runtime")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path(QStringLiteral("data")));
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        // No session bus: without one, the D-Bus library may try to launch a
+        // bus for the display, which can take long on a loaded machine; the
+        // title does not depend on it.
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + m_home.path(QStringLiteral("no-bus")));
         return env;
     }
 
@@ -111,7 +115,7 @@ protected:
     {
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 30000 && m_program.state() == QProcess::Running) {
+        while (clock.elapsed() < 60000 && m_program.state() == QProcess::Running) {
             const QString ids = output(QStringLiteral("xdotool"),
                                        {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                         QStringLiteral("--pid"), QString::number(m_program.processId())},
