@@ -1,5 +1,7 @@
 #include "e2e_runner.h"
 
+#include "../engine/child_run.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -12,29 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-long highWater(pid_t pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-// rsync runs as two or three processes: their peaks are summed.
-long treeHighWater(pid_t pid)
-{
-    long sum = highWater(pid);
-    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
-    if (children.open(QIODevice::ReadOnly))
-        for (const QByteArray& child : children.readAll().split(' '))
-            if (!child.trimmed().isEmpty())
-                sum += highWater(pid_t(child.trimmed().toInt()));
-    return sum;
-}
 
 double jobTimeIn(const std::string& errorFile)
 {

@@ -25,9 +25,10 @@ long highWater(pid_t pid)
     return 0;
 }
 
-// The summed high-water marks of a process and its direct children (rsync
-// runs as two or three processes). The resource usage that wait4 returns
-// is no use here: after exec a child still carries the parent's peak.
+} // namespace
+
+// The resource usage that wait4 returns is no use here: after exec a child
+// still carries the parent's peak.
 long treeHighWater(pid_t pid)
 {
     long sum = highWater(pid);
@@ -38,8 +39,6 @@ long treeHighWater(pid_t pid)
                 sum += highWater(pid_t(child.trimmed().toInt()));
     return sum;
 }
-
-} // namespace
 
 ChildResult runChild(const std::vector<std::string>& args)
 {

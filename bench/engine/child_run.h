@@ -10,6 +10,12 @@ struct ChildResult {
     long maxRssKb = 0; // summed peak resident memory of the process and its children
 };
 
+#include <sys/types.h>
+
+// The summed peak resident memory, in kB, of a process and its direct
+// children (rsync runs as two or three processes); 0 once it has gone.
+long treeHighWater(pid_t pid);
+
 // Starts the program with its argument list (no shell) after writing back
 // the dirty pages of earlier runs, and waits for it, watching its memory
 // every 5 ms.
