@@ -7,6 +7,7 @@
 #include "engine/file_time.h"
 #include "engine/path_routines.h"
 #include "engine/selection_rules.h"
+#include "engine/tree_read_ahead.h"
 #include "platform/system_error.h"
 #include "platform/temp_file.h"
 
@@ -60,23 +61,35 @@ void TBackUpJobThread::BackupWalk(int index, const QString& folder, bool deeperF
         if (Shown(LineKind::Progress))
             Report(QStringLiteral("   更新をﾁｪｯｸ... ") + folder, LineKind::Progress, false);
 
-        struct timespec lookStart {};
-        ::clock_gettime(CLOCK_REALTIME, &lookStart);
         TBackUpDataFile old;
         if (revisionF && !old.load(folder + BackUpDataFileName) && old.tooLarge()) {
             Report(QStringLiteral("Error:") + folder + QStringLiteral("のﾁｪｯｸ中にｴﾗｰが発生しました。"), LineKind::Errors,
                    true);
             CountError();
         }
+        // The walk's folders are read ahead on another thread; the pair walk
+        // of the incremental step then uses the same reading.
+        const TReadAheadScope aheadScope(FReadAhead, deeperF ? nullptr
+                                                             : startReadAhead(index, folder, firstOnlyListedF, mirrorF,
+                                                                              revisionF, deeperList, firstList));
+        std::unique_ptr<TReadAheadUnit> unit = FReadAhead ? FReadAhead->take(folder) : nullptr;
+        // The look at the folder starts when it is read.
+        struct timespec lookStart {};
+        if (unit && unit->walk)
+            lookStart = unit->walk->readStart;
+        else
+            ::clock_gettime(CLOCK_REALTIME, &lookStart);
+
         QStringList newList;
         QStringList names;
         bool changed = false;
         bool complete = true;
         // Files whose names the data file cannot hold were seen.
         bool hasUnlistable = false;
+        bool dataFileWritten = false;
 
         {
-            DirReader dir(folder);
+            DirReader dir = unit && unit->walk ? DirReader(unit->walk) : DirReader(folder);
             if (!dir.isOpen()) {
                 Report(QStringLiteral("Error:") + folder + QStringLiteral(" にアクセスできません"), LineKind::Errors, true);
                 CountError();
@@ -198,8 +211,8 @@ void TBackUpJobThread::BackupWalk(int index, const QString& folder, bool deeperF
         // A snapshot cut short by a stop must not be recorded as done.
         if ((!newList.isEmpty() || hasUnlistable) && DiskErr1 == 0 && complete && !StopRequested()) {
             const QByteArray data = EncodeDataFileLines(newList);
-            if ((data != old.raw() || hasUnlistable) && saveDataFile(folder + BackUpDataFileName, data)
-                && hasUnlistable) {
+            dataFileWritten = data != old.raw() || hasUnlistable;
+            if (dataFileWritten && saveDataFile(folder + BackUpDataFileName, data) && hasUnlistable) {
                 // Dated to the start of this folder's look, so a file
                 // written while the snapshot was made counts as changed.
                 const struct timespec times[2] = {{0, UTIME_OMIT}, lookStart};
@@ -207,11 +220,56 @@ void TBackUpJobThread::BackupWalk(int index, const QString& folder, bool deeperF
             }
         }
 
-        if (mirrorF && DiskErr2 < 2)
+        if (mirrorF && DiskErr2 < 2) {
+            // The incremental step uses the same reading unless the folder
+            // changed since (a data file written just now gives it a new
+            // time) or the reading is old (the subfolders took long).
+            if (unit && (dataFileWritten || !unit->fresh()))
+                unit.reset();
+            FStepUnit = std::move(unit);
             IncrementalStep(index, folder);
+            FStepUnit.reset();
+        }
     } catch (...) {
         FHost.showMessage(QStringLiteral("Error:MA013 "));
     }
+}
+
+std::unique_ptr<TTreeReadAhead> TBackUpJobThread::startReadAhead(int index, const QString& root,
+                                                                 bool firstOnlyListedF, bool mirrorF, bool revisionF,
+                                                                 const QString& deeperList, const QString& firstList)
+{
+    const TDataRec& e = Entry(index);
+    const bool subfoldersF = e.SubFoldercopyF;
+    const QString target = e.TagetDir;
+    const QString mirror = e.MirrorPath;
+    // Runs on the reading thread: reads only, and decides the way down as
+    // the walk does.
+    auto reader = [=](const QString& folder, TReadAheadUnit& unit, std::vector<QString>& subfolders) {
+        unit.walk = TFolderRecord::read(folder, revisionF || mirrorF);
+        if (!subfoldersF)
+            return;
+        DirReader dir(unit.walk);
+        while (dir.next()) {
+            if (IsOwnTempName(dir.rawName()) || dir.kind() != DirReader::Kind::Folder || !dir.nameIsText())
+                continue;
+            const QString name = dir.name();
+            if (!IsRevisionFolderName(name)
+                && IsCopyFolderQuiet(firstList, deeperList, folder, folder != root, firstOnlyListedF, name, &dir)
+                && (!startsWithWaveDash(name) || mirrorF))
+                subfolders.push_back(folder + name + PathDelim);
+        }
+    };
+    // The mirror folders are read side by side with the target's.
+    TTreeReadAhead::PartnerReader partnerReader;
+    if (mirrorF) {
+        partnerReader = [=](const QString& folder, TReadAheadUnit& unit) {
+            auto partner = std::make_shared<FolderListing>();
+            partner->read(mirror + RelativePath(folder, target), true);
+            unit.partner = std::move(partner);
+        };
+    }
+    return std::make_unique<TTreeReadAhead>(root, reader, partnerReader);
 }
 
 int TBackUpJobThread::MakeSnapshot(int index, const QString& folder, const QStringList& names)

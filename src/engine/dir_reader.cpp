@@ -7,6 +7,21 @@
 #include <cstring>
 #include <fcntl.h>
 
+namespace {
+
+// How long a folder read ahead stands for the folder: a walk that comes to it
+// later reads it again.
+constexpr qint64 MaxAgeMs = 1000;
+
+qint64 monotonicMs()
+{
+    struct timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+} // namespace
+
 DirReader::DirReader(const QString& folder)
 {
     const QByteArray native = QFile::encodeName(folder);
@@ -15,14 +30,39 @@ DirReader::DirReader(const QString& folder)
         m_error = errno ? errno : EIO;
 }
 
+DirReader::DirReader(std::shared_ptr<const TFolderRecord> record) : m_record(std::move(record))
+{
+    if (!m_record->open)
+        m_error = m_record->openError;
+}
+
 DirReader::~DirReader()
 {
     if (m_dir)
         ::closedir(m_dir);
 }
 
+bool DirReader::isOpen() const { return m_record ? m_record->open : m_dir != nullptr; }
+
+const char* DirReader::rawName() const
+{
+    return m_record ? m_record->entries[m_at - 1].name.constData() : m_entry->d_name;
+}
+
 bool DirReader::next()
 {
+    if (m_record) {
+        m_haveStat = false;
+        m_statusError = 0;
+        if (!m_record->open)
+            return false;
+        if (m_at >= m_record->entries.size()) {
+            m_error = m_record->readError;
+            return false;
+        }
+        ++m_at;
+        return true;
+    }
     if (!m_dir)
         return false;
     for (;;) {
@@ -41,11 +81,11 @@ bool DirReader::next()
     }
 }
 
-QString DirReader::name() const { return QFile::decodeName(m_entry->d_name); }
+QString DirReader::name() const { return QFile::decodeName(rawName()); }
 
 bool DirReader::nameIsText() const
 {
-    const char* n = m_entry->d_name;
+    const char* n = rawName();
     // Most names are plain ASCII.
     const char* c = n;
     while (*c && static_cast<unsigned char>(*c) < 0x80)
@@ -64,8 +104,33 @@ bool DirReader::readStatus(bool follow)
     return true;
 }
 
+bool DirReader::replayStatus()
+{
+    const TFolderRecord::Entry& entry = m_record->entries[m_at - 1];
+    if (entry.haveStat) {
+        m_stat = entry.st;
+        m_haveStat = true;
+        return true;
+    }
+    if (entry.statusError != 0) {
+        m_statusError = entry.statusError;
+        return false;
+    }
+    if (::stat(QFile::encodeName(m_record->folder).append(entry.name).constData(), &m_stat) != 0) {
+        m_statusError = errno;
+        return false;
+    }
+    m_haveStat = true;
+    return true;
+}
+
 DirReader::Kind DirReader::kind()
 {
+    if (m_record) {
+        const TFolderRecord::Entry& entry = m_record->entries[m_at - 1];
+        m_statusError = entry.statusError;
+        return entry.kind;
+    }
     unsigned char type = m_entry->d_type;
     if (type == DT_UNKNOWN) {
         if (!readStatus(false))
@@ -103,6 +168,12 @@ DirReader::Kind DirReader::kind()
 
 bool DirReader::status(struct stat& st)
 {
+    if (m_record) {
+        if (!m_haveStat && !replayStatus())
+            return false;
+        st = m_stat;
+        return true;
+    }
     if (!m_haveStat && !readStatus(true))
         return false;
     st = m_stat;
@@ -111,5 +182,45 @@ bool DirReader::status(struct stat& st)
 
 bool DirReader::folderStatus(struct stat& st) const
 {
+    if (m_record) {
+        if (!m_record->haveSelf)
+            return false;
+        st = m_record->self;
+        return true;
+    }
     return m_dir && ::fstat(::dirfd(m_dir), &st) == 0;
 }
+
+std::shared_ptr<TFolderRecord> TFolderRecord::read(const QString& folder, bool statFiles)
+{
+    auto record = std::make_shared<TFolderRecord>();
+    record->folder = folder;
+    ::clock_gettime(CLOCK_REALTIME, &record->readStart);
+    DirReader dir(folder);
+    record->open = dir.isOpen();
+    if (!record->open) {
+        record->openError = dir.error();
+        record->readDoneMs = monotonicMs();
+        return record;
+    }
+    record->haveSelf = dir.folderStatus(record->self);
+    while (dir.next()) {
+        Entry entry;
+        entry.name = QByteArray(dir.rawName());
+        entry.kind = dir.kind();
+        const bool wanted = entry.kind == DirReader::Kind::Folder || entry.kind == DirReader::Kind::LinkToFolder
+                            || (statFiles && entry.kind == DirReader::Kind::File);
+        if (entry.kind == DirReader::Kind::Gone)
+            entry.statusError = dir.statusError();
+        else if (wanted && !dir.status(entry.st))
+            entry.statusError = dir.statusError();
+        else
+            entry.haveStat = wanted;
+        record->entries.push_back(std::move(entry));
+    }
+    record->readError = dir.error();
+    record->readDoneMs = monotonicMs();
+    return record;
+}
+
+bool TFolderRecord::fresh() const { return monotonicMs() - readDoneMs <= MaxAgeMs; }

@@ -5,6 +5,12 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <time.h>
+
+#include <memory>
+#include <vector>
+
+struct TFolderRecord;
 
 // Streams the entries of one folder as the kernel delivers them, without
 // collecting them first. "." and ".." are never delivered. The entry's kind
@@ -21,11 +27,15 @@ public:
     };
 
     explicit DirReader(const QString& folder);
+    // Delivers a folder read earlier (see TFolderRecord) as if it were read
+    // now: the same entries in the same order, with their kinds and statuses
+    // as they were then. A status not recorded is read by the entry's path.
+    explicit DirReader(std::shared_ptr<const TFolderRecord> record);
     ~DirReader();
     DirReader(const DirReader&) = delete;
     DirReader& operator=(const DirReader&) = delete;
 
-    bool isOpen() const { return m_dir != nullptr; }
+    bool isOpen() const;
     // errno of a failed open or a failed read.
     int error() const { return m_error; }
 
@@ -33,7 +43,7 @@ public:
     // tells which).
     bool next();
 
-    const char* rawName() const { return m_entry->d_name; }
+    const char* rawName() const;
     QString name() const;
     // Whether name() stands for the entry's exact bytes. Linux names are
     // bytes; one that is not valid UTF-8 has no text form that leads back
@@ -54,13 +64,49 @@ public:
 
 private:
     bool readStatus(bool follow);
+    bool replayStatus();
 
+    std::shared_ptr<const TFolderRecord> m_record;
+    size_t m_at = 0;
     DIR* m_dir = nullptr;
     struct dirent* m_entry = nullptr;
     struct stat m_stat {};
     bool m_haveStat = false;
     int m_error = 0;
     int m_statusError = 0;
+};
+
+// One folder read whole, with what the walks ask of each entry: its kind, and
+// the status of folders, links and (when asked) files. Read on one thread and
+// delivered on another through DirReader.
+struct TFolderRecord {
+    struct Entry {
+        QByteArray name;
+        DirReader::Kind kind = DirReader::Kind::Other;
+        bool haveStat = false;
+        int statusError = 0;
+        struct stat st {};
+    };
+
+    // Reads folder (ends in "/"); statFiles also reads the status of files.
+    static std::shared_ptr<TFolderRecord> read(const QString& folder, bool statFiles);
+    // Whether the reading is recent enough to stand for the folder as it is
+    // now: what a walk decides and copies from it must not rest on an old
+    // look at the folder.
+    bool fresh() const;
+
+    QString folder;
+    // When the reading began (the wall clock), and when it ended (the
+    // monotonic clock, milliseconds).
+    struct timespec readStart {};
+    qint64 readDoneMs = 0;
+    std::vector<Entry> entries;
+    bool open = false;
+    // errno of a failed open, or of a read that broke off.
+    int openError = 0;
+    int readError = 0;
+    struct stat self {};
+    bool haveSelf = false;
 };
 
 // Nanoseconds since the epoch of a status' last-write time.

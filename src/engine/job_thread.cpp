@@ -1,4 +1,5 @@
 #include "engine/job_thread.h"
+#include "engine/tree_read_ahead.h"
 
 #include "engine/copy_workers.h"
 #include "engine/folder_checks.h"

@@ -17,6 +17,8 @@
 #include <vector>
 
 class TCopyWorkers;
+class TTreeReadAhead;
+struct TReadAheadUnit;
 
 // The selection settings a pair walk or a mirror deletion walk applies: the
 // extension list and its mode, whether subfolders are visited, and the
@@ -122,6 +124,9 @@ protected:
     // source tree lacks. Links are removed as links, never followed.
     void MirrorDeleteTree(int index, const QString& copyRoot, const QString& sourceRoot, const QString& walkFolder,
                           bool deeperF, const TWalkRules& rules);
+    // Starts reading the deletion walk's folders ahead of it.
+    std::unique_ptr<TTreeReadAhead> startDeletionReadAhead(const QString& copyRoot, const QString& sourceRoot,
+                                                           const TWalkRules& rules);
     // Whether the tree below folder holds at least one file the rules
     // select; stops at the first. A folder that cannot be read counts as
     // holding one.
@@ -160,6 +165,10 @@ protected:
     void StepProgress();
     void BackupWalk(int index, const QString& folder, bool deeperF, bool firstOnlyListedF, bool mirrorF, bool revisionF,
                     const QString& deeperList, const QString& firstList);
+    // Starts reading the backup walk's folders ahead of it (the same
+    // settings as the walk from root).
+    std::unique_ptr<TTreeReadAhead> startReadAhead(int index, const QString& root, bool firstOnlyListedF, bool mirrorF,
+                                                   bool revisionF, const QString& deeperList, const QString& firstList);
     // Copies the named files of folder into a new snapshot folder: 0 done,
     // 1 a failure, 2 destination full or refusing writes.
     int MakeSnapshot(int index, const QString& folder, const QStringList& names);
@@ -203,6 +212,11 @@ protected:
     // The threads that copy small files for the pair walks, made when the
     // first walk needs them and ended with the job.
     std::unique_ptr<TCopyWorkers> FCopyWorkers;
+    // The reading ahead of the walk under way (the mirror deletion walk or
+    // the backup walk), and what it read for the folder whose incremental
+    // step comes next.
+    TTreeReadAhead* FReadAhead = nullptr;
+    std::unique_ptr<TReadAheadUnit> FStepUnit;
     // Folders of the mirror or partner tree and of the revision tree known
     // to be real folders (no links).
     TLinkChain FPartnerLinks;

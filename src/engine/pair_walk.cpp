@@ -4,12 +4,14 @@
 #include "engine/dir_reader.h"
 #include "engine/file_copy.h"
 #include "engine/file_delete.h"
+#include "engine/name_listing.h"
 #include "engine/folder_identity.h"
 #include "engine/path_routines.h"
 #include "engine/selection_rules.h"
 #include "platform/system_error.h"
 #include "platform/temp_file.h"
 #include "engine/time_resolution.h"
+#include "engine/tree_read_ahead.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -31,109 +33,6 @@ namespace {
 // Files at least this large never go to the trash: the trash would have to
 // copy them when it lies on another file system.
 constexpr qint64 RecycleSizeLimit = 1000000000;
-
-// One name of a folder listing, as far as the walks need it.
-struct ListedName {
-    DirReader::Kind kind = DirReader::Kind::Other;
-    qint64 mtime = 0;
-    bool haveTime = false;
-};
-
-// A folder read once: its names with their kind and, for files, their
-// last-write time. A listing that broke off is marked incomplete, so a name
-// missing from it proves nothing.
-struct FolderListing {
-    QHash<QByteArray, ListedName> names;
-    // Our own temporary files found in the folder: never names of it.
-    std::vector<QByteArray> temps;
-    bool open = false;
-    bool complete = false;
-    int error = 0;
-    // The folder's own status as it was read (through the open folder),
-    // taken with the times only.
-    struct stat self {};
-    bool haveSelf = false;
-
-    void read(const QString& folder, bool wantTimes)
-    {
-        DirReader dir(folder);
-        open = dir.isOpen();
-        if (!open) {
-            error = dir.error();
-            return;
-        }
-        // The pair walk keeps the partner's status for its folder time.
-        if (wantTimes)
-            haveSelf = dir.folderStatus(self);
-        while (dir.next()) {
-            if (IsOwnTempName(dir.rawName())) {
-                temps.emplace_back(dir.rawName());
-                continue;
-            }
-            ListedName entry;
-            entry.kind = dir.kind();
-            if (wantTimes && entry.kind == DirReader::Kind::File) {
-                struct stat st {};
-                if (dir.status(st)) {
-                    entry.mtime = StatMtimeNs(st);
-                    entry.haveTime = true;
-                }
-            }
-            if (entry.kind != DirReader::Kind::Gone)
-                names.insert(QByteArray(dir.rawName()), entry);
-        }
-        error = dir.error();
-        complete = error == 0;
-    }
-};
-
-// The kind and time of one name, looked up by itself (when the folder could
-// not be listed whole).
-ListedName probe(const QString& path)
-{
-    ListedName entry;
-    struct stat st {};
-    const QByteArray native = QFile::encodeName(path);
-    if (::lstat(native.constData(), &st) != 0) {
-        entry.kind = DirReader::Kind::Gone;
-        return entry;
-    }
-    if (S_ISLNK(st.st_mode)) {
-        struct stat target {};
-        if (::stat(native.constData(), &target) != 0) {
-            entry.kind = DirReader::Kind::Other;
-            return entry;
-        }
-        entry.kind = S_ISDIR(target.st_mode) ? DirReader::Kind::LinkToFolder
-                     : S_ISREG(target.st_mode) ? DirReader::Kind::File
-                                               : DirReader::Kind::Other;
-        st = target;
-    } else {
-        entry.kind = S_ISDIR(st.st_mode) ? DirReader::Kind::Folder
-                     : S_ISREG(st.st_mode) ? DirReader::Kind::File
-                                           : DirReader::Kind::Other;
-    }
-    if (entry.kind == DirReader::Kind::File) {
-        entry.mtime = StatMtimeNs(st);
-        entry.haveTime = true;
-    }
-    return entry;
-}
-
-// Looks a name up in a listing; when the listing is not whole, a name it
-// lacks is probed on its own.
-ListedName lookUp(const FolderListing& listing, const QString& folder, const char* rawName)
-{
-    const auto it = listing.names.constFind(QByteArray::fromRawData(rawName, qsizetype(qstrlen(rawName))));
-    if (it != listing.names.constEnd())
-        return *it;
-    if (listing.complete) {
-        ListedName missing;
-        missing.kind = DirReader::Kind::Gone;
-        return missing;
-    }
-    return probe(folder + QFile::decodeName(rawName));
-}
 
 bool sourceStillReadable(const QString& source)
 {
@@ -274,22 +173,36 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
     // The partner folder is read once; every name of the walk folder is then
     // looked up in memory instead of on disk. A partner folder that can be
     // listed is there; only one that cannot is made (and read again).
-    FolderListing partner;
-    partner.read(partnerFolder, true);
-    if (!partner.open) {
+    // The backup walk may have read both folders ahead already.
+    std::unique_ptr<TReadAheadUnit> ahead;
+    if (!deeperF && FStepUnit && FStepUnit->folder == walkFolder)
+        ahead = std::move(FStepUnit);
+    std::shared_ptr<const FolderListing> partnerRead = ahead ? ahead->partner : nullptr;
+    // Folders may have been made in a partner folder read ahead (for the
+    // walk's subfolders): its own status is no longer current.
+    bool partnerStale = partnerRead != nullptr;
+    if (!partnerRead) {
+        auto fresh = std::make_shared<FolderListing>();
+        fresh->read(partnerFolder, true);
+        partnerRead = std::move(fresh);
+    }
+    if (!partnerRead->open) {
         if (!EnsureFolder(partnerFolder)) {
             diskState |= 1;
             return;
         }
-        partner = FolderListing{};
-        partner.read(partnerFolder, true);
+        auto fresh = std::make_shared<FolderListing>();
+        fresh->read(partnerFolder, true);
+        partnerRead = std::move(fresh);
+        partnerStale = false;
     }
+    const FolderListing& partner = *partnerRead;
     if (Shown(LineKind::Progress))
         Report(QStringLiteral("   更新をﾁｪｯｸ... ") + walkFolder, LineKind::Progress, false);
 
     const TDataRec& e = Entry(index);
     const bool filesShown = Shown(LineKind::Files);
-    DirReader dir(walkFolder);
+    DirReader dir = ahead && ahead->walk ? DirReader(ahead->walk) : DirReader(walkFolder);
     if (!dir.isOpen()) {
         Report(QStringLiteral("Error:") + walkFolder + QStringLiteral(" にアクセスできません"), LineKind::Errors, true);
         CountError();
@@ -298,7 +211,7 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
     RemoveStaleTemps(partnerFolder, partner.temps);
     // Whether anything may have been written into the partner folder since
     // it was read: its status read then is current only while nothing was.
-    bool partnerWritten = !partner.temps.empty();
+    bool partnerWritten = partnerStale || !partner.temps.empty();
 
     // Times are compared within what the coarser of the two file systems
     // keeps, the walk's top folder deciding for the whole walk; copies into
@@ -491,7 +404,7 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
             continue;
         }
         const qint64 sourceTime = StatMtimeNs(st);
-        const ListedName there = lookUp(partner, partnerFolder, dir.rawName());
+        const ListedName there = LookUpName(partner, partnerFolder, dir.rawName());
         const bool partnerFile = there.kind == DirReader::Kind::File && there.haveTime;
         const bool partnerMissing = there.kind == DirReader::Kind::Gone;
         const int order = partnerFile ? CompareFileTimes(there.mtime, sourceTime, FTimeTicks) : 0;
@@ -648,14 +561,24 @@ void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, cons
             walkSourceRoot.clear();
         const QString sourceFolder = sourceRoot + RelativePath(walkFolder, copyRoot);
         const bool atRoot = walkFolder == copyRoot;
-        DirReader dir(walkFolder);
+        // The copy tree and its source folders are read ahead on another
+        // thread.
+        const TReadAheadScope aheadScope(FReadAhead,
+                                         deeperF ? nullptr : startDeletionReadAhead(copyRoot, sourceRoot, rules));
+        const std::unique_ptr<TReadAheadUnit> unit = FReadAhead ? FReadAhead->take(walkFolder) : nullptr;
+        DirReader dir = unit && unit->walk ? DirReader(unit->walk) : DirReader(walkFolder);
         if (!dir.isOpen()) {
             Report(QStringLiteral("Error:") + walkFolder + QStringLiteral(" にアクセスできません"), LineKind::Errors, true);
             CountError();
             return;
         }
-        FolderListing source;
-        source.read(sourceFolder, false);
+        std::shared_ptr<const FolderListing> sourceRead = unit ? unit->partner : nullptr;
+        if (!sourceRead) {
+            auto fresh = std::make_shared<FolderListing>();
+            fresh->read(sourceFolder, false);
+            sourceRead = std::move(fresh);
+        }
+        const FolderListing& source = *sourceRead;
         // Only a source folder that is really gone lets its copies go. One
         // that cannot be read (no permission, a medium not mounted, a listing
         // that broke off) deletes nothing: its files may all still be there.
@@ -735,8 +658,12 @@ void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, cons
                 ++kept;
                 continue;
             }
+            if (inSource(dir.rawName())) {
+                ++kept;
+                continue;
+            }
             const QString name = dir.name();
-            if (inSource(dir.rawName()) || !IsCopyFile(name, rules.extList, rules.extOnlyListedF)) {
+            if (!IsCopyFile(name, rules.extList, rules.extOnlyListedF)) {
                 ++kept;
                 continue;
             }
@@ -790,6 +717,40 @@ void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, cons
     } catch (...) {
         FHost.showMessage(QStringLiteral("Error:MA012"));
     }
+}
+
+std::unique_ptr<TTreeReadAhead> TBackUpJobThread::startDeletionReadAhead(const QString& copyRoot,
+                                                                         const QString& sourceRoot,
+                                                                         const TWalkRules& rules)
+{
+    // Runs on the reading thread: reads only, and goes down where the
+    // deletion walk will: copy folders whose source folder is there.
+    auto reader = [=](const QString& folder, TReadAheadUnit& unit, std::vector<QString>& subfolders) {
+        unit.walk = TFolderRecord::read(folder, false);
+        if (!rules.descendF)
+            return;
+        const QByteArray sourceFolder = QFile::encodeName(sourceRoot + RelativePath(folder, copyRoot));
+        DirReader dir(unit.walk);
+        while (dir.next()) {
+            if (IsOwnTempName(dir.rawName()) || dir.kind() != DirReader::Kind::Folder)
+                continue;
+            struct stat there {};
+            if (::stat((sourceFolder + dir.rawName()).constData(), &there) != 0 || !S_ISDIR(there.st_mode))
+                continue;
+            const QString name = dir.name();
+            if (!IsRevisionFolderName(name) && !holdsSource(folder + name + PathDelim, sourceRoot, dir)
+                && IsCopyFolderQuiet(rules.firstList, rules.deeperList, folder, folder != copyRoot,
+                                     rules.firstOnlyListedF, name, &dir))
+                subfolders.push_back(folder + name + PathDelim);
+        }
+    };
+    // The source folders are read side by side with the copy's.
+    auto sourceReader = [=](const QString& folder, TReadAheadUnit& unit) {
+        auto source = std::make_shared<FolderListing>();
+        source->read(sourceRoot + RelativePath(folder, copyRoot), false);
+        unit.partner = std::move(source);
+    };
+    return std::make_unique<TTreeReadAhead>(copyRoot, reader, sourceReader);
 }
 
 bool TBackUpJobThread::SelectsAnyFile(const QString& folder, bool deeperF, const TWalkRules& rules)

@@ -1,0 +1,239 @@
+#include "engine/dir_reader.h"
+#include "engine/tree_read_ahead.h"
+
+#include "support/temp_tree.h"
+
+#include <QFile>
+
+#include "qt_print.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <map>
+#include <string>
+
+namespace {
+
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+// What a walk sees of one entry.
+struct Seen {
+    DirReader::Kind kind;
+    bool nameIsText;
+    bool haveStatus;
+    qint64 size;
+    qint64 mtime;
+
+    bool operator==(const Seen& o) const
+    {
+        return kind == o.kind && nameIsText == o.nameIsText && haveStatus == o.haveStatus && size == o.size
+               && mtime == o.mtime;
+    }
+};
+
+std::map<std::string, Seen> walk(DirReader& dir)
+{
+    std::map<std::string, Seen> seen;
+    while (dir.next()) {
+        Seen s{dir.kind(), dir.nameIsText(), false, -1, -1};
+        struct stat st {};
+        if (s.kind != DirReader::Kind::Gone && dir.status(st)) {
+            s.haveStatus = true;
+            s.size = S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
+            s.mtime = StatMtimeNs(st);
+        }
+        seen.emplace(dir.rawName(), s);
+    }
+    return seen;
+}
+
+// Every kind of entry a walk meets, including a name that is not text.
+class FolderRecordTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = tree.mkdir(QStringLiteral("f"));
+        tree.write(QStringLiteral("f/plain.txt"), "plain");
+        tree.write(QStringLiteral("f/sub/inner.txt"), "inner");
+        ASSERT_EQ(::symlink("plain.txt", native(folder + QStringLiteral("to-file")).constData()), 0);
+        ASSERT_EQ(::symlink("sub", native(folder + QStringLiteral("to-folder")).constData()), 0);
+        ASSERT_EQ(::symlink("nowhere", native(folder + QStringLiteral("dangling")).constData()), 0);
+        ASSERT_EQ(::mkfifo(native(folder + QStringLiteral("pipe")).constData(), 0600), 0);
+        QFile odd(QFile::decodeName(native(folder) + QByteArray("bad\xff") + QByteArray("name")));
+        ASSERT_TRUE(odd.open(QIODevice::WriteOnly));
+        odd.close();
+    }
+
+    TempTree tree;
+    QString folder;
+};
+
+TEST_F(FolderRecordTest, DeliversWhatALiveListingDelivers)
+{
+    for (const bool statFiles : {true, false}) {
+        SCOPED_TRACE(statFiles ? "files with status" : "files without status");
+        DirReader live(folder);
+        const auto expected = walk(live);
+        ASSERT_EQ(expected.size(), 7u);
+        DirReader replay(std::shared_ptr<const TFolderRecord>(TFolderRecord::read(folder, statFiles)));
+        ASSERT_TRUE(replay.isOpen());
+        EXPECT_EQ(walk(replay), expected);
+        EXPECT_EQ(replay.error(), 0);
+
+        struct stat self {};
+        struct stat now {};
+        ASSERT_TRUE(replay.folderStatus(self));
+        ASSERT_EQ(::stat(native(folder).constData(), &now), 0);
+        EXPECT_EQ(self.st_ino, now.st_ino);
+    }
+}
+
+TEST_F(FolderRecordTest, KeepsTheStatusItReadAndReadsAnyOtherWhenAskedFor)
+{
+    const auto withStatus = TFolderRecord::read(folder, true);
+    const auto withoutStatus = TFolderRecord::read(folder, false);
+    tree.write(QStringLiteral("f/plain.txt"), "grown since the reading");
+    ASSERT_EQ(::unlink(native(folder + QStringLiteral("sub/inner.txt")).constData()), 0);
+    ASSERT_EQ(::rmdir(native(folder + QStringLiteral("sub")).constData()), 0);
+    ASSERT_EQ(::unlink(native(folder + QStringLiteral("pipe")).constData()), 0);
+
+    auto sizeOf = [](const std::shared_ptr<TFolderRecord>& record, const char* name) -> qint64 {
+        DirReader dir(record);
+        while (dir.next()) {
+            if (qstrcmp(dir.rawName(), name) != 0)
+                continue;
+            struct stat st {};
+            return dir.status(st) ? qint64(st.st_size) : -qint64(dir.statusError());
+        }
+        return -1000;
+    };
+    // A status read with the folder stands for the file as it was then.
+    EXPECT_EQ(sizeOf(withStatus, "plain.txt"), 5);
+    // One that was not is read now.
+    EXPECT_EQ(sizeOf(withoutStatus, "plain.txt"), 23);
+    // A folder's status is always read with the listing; a pipe's never,
+    // and one gone since cannot be read.
+    EXPECT_GE(sizeOf(withoutStatus, "sub"), 0);
+    EXPECT_EQ(sizeOf(withStatus, "pipe"), -ENOENT);
+}
+
+TEST(FolderRecord, AFolderThatCannotBeReadGivesItsErrorAndNoEntries)
+{
+    TempTree tree;
+    DirReader replay(std::shared_ptr<const TFolderRecord>(TFolderRecord::read(tree.path(QStringLiteral("gone/")), true)));
+    EXPECT_FALSE(replay.isOpen());
+    EXPECT_EQ(replay.error(), ENOENT);
+    EXPECT_FALSE(replay.next());
+    struct stat st {};
+    EXPECT_FALSE(replay.folderStatus(st));
+}
+
+// A tree of nested folders, each with a file.
+class TreeReadAheadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int a = 0; a < 6; ++a) {
+            for (int b = 0; b < 5; ++b) {
+                for (int c = 0; c < 3; ++c)
+                    tree.write(QStringLiteral("t/a%1/b%2/c%3/file").arg(a).arg(b).arg(c), "x");
+            }
+        }
+        tree.mkdir(QStringLiteral("t/skip/deep/deeper"));
+        root = tree.path(QStringLiteral("t/"));
+    }
+
+    // Reads a folder and goes into every subfolder except "skip" when the
+    // walk leaves it out.
+    TTreeReadAhead::Reader reader(bool readSkip)
+    {
+        return [=](const QString& folder, TReadAheadUnit& unit, std::vector<QString>& subfolders) {
+            unit.walk = TFolderRecord::read(folder, true);
+            DirReader dir(unit.walk);
+            while (dir.next()) {
+                if (dir.kind() == DirReader::Kind::Folder && (readSkip || dir.name() != QStringLiteral("skip")))
+                    subfolders.push_back(folder + dir.name() + QLatin1Char('/'));
+            }
+        };
+    }
+
+    // The walk itself: depth first, each folder taken from the read-ahead
+    // (or read on the spot when it gives none). Returns the folders it
+    // visited and counts those it had to read itself.
+    QStringList walkTree(TTreeReadAhead& ahead, const QString& folder, int& readItself)
+    {
+        QStringList visited{folder};
+        std::unique_ptr<TReadAheadUnit> unit = ahead.take(folder);
+        if (!unit) {
+            ++readItself;
+            unit = std::make_unique<TReadAheadUnit>();
+            unit->walk = TFolderRecord::read(folder, true);
+        } else {
+            EXPECT_EQ(unit->folder, folder);
+        }
+        DirReader dir(unit->walk);
+        while (dir.next()) {
+            if (dir.kind() == DirReader::Kind::Folder && dir.name() != QStringLiteral("skip"))
+                visited += walkTree(ahead, folder + dir.name() + QLatin1Char('/'), readItself);
+        }
+        return visited;
+    }
+
+    TempTree tree;
+    QString root;
+};
+
+TEST_F(TreeReadAheadTest, DeliversEveryFolderOfTheWalkInItsOrder)
+{
+    // Limits far below the tree's size: the reading waits for the walk
+    // again and again.
+    for (const TReadAheadLimits limits : {TReadAheadLimits{}, TReadAheadLimits{3, 4}, TReadAheadLimits{1, 1}}) {
+        SCOPED_TRACE(limits.units);
+        std::atomic<int> partners{0};
+        TTreeReadAhead ahead(root, reader(true), [&](const QString& folder, TReadAheadUnit& unit) {
+            auto listing = std::make_shared<FolderListing>();
+            listing->read(folder, false);
+            unit.partner = listing;
+            ++partners;
+        }, limits);
+        int readItself = 0;
+        const QStringList visited = walkTree(ahead, root, readItself);
+        EXPECT_EQ(visited.size(), 1 + 6 + 30 + 90);
+        // The walk skipped "skip" and what lies below it; the reading went
+        // there and those folders were dropped.
+        EXPECT_EQ(readItself, 0);
+        EXPECT_GE(partners.load(), 1 + 6 + 30 + 90);
+    }
+}
+
+TEST_F(TreeReadAheadTest, AFolderTheReadingNeverReachesIsLeftToTheWalkAtOnce)
+{
+    // The reading leaves "skip" out while the walk goes there.
+    TTreeReadAhead ahead(root, reader(false), {}, TReadAheadLimits{4, 100});
+    std::unique_ptr<TReadAheadUnit> unit = ahead.take(root);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(ahead.take(root + QStringLiteral("skip/")), nullptr);
+    EXPECT_EQ(ahead.take(root + QStringLiteral("skip/deep/")), nullptr);
+    // The walk carries on with the folders the reading reads.
+    int readItself = 0;
+    EXPECT_EQ(walkTree(ahead, root + QStringLiteral("a0/"), readItself).size(), 1 + 5 + 15);
+    EXPECT_EQ(readItself, 0);
+    // One already passed, or nowhere at all.
+    EXPECT_EQ(ahead.take(root + QStringLiteral("a0/")), nullptr);
+    EXPECT_EQ(ahead.take(root + QStringLiteral("nowhere/")), nullptr);
+}
+
+TEST_F(TreeReadAheadTest, EndsAtOnceWhenTheWalkStopsEarly)
+{
+    // Destroyed with the reading waiting for room, and while it reads.
+    for (const size_t units : {size_t(1), size_t(256)}) {
+        TTreeReadAhead ahead(root, reader(true), {}, TReadAheadLimits{units, 16384});
+        EXPECT_NE(ahead.take(root), nullptr);
+    }
+}
+
+} // namespace
