@@ -4,12 +4,15 @@
 #include "support/temp_tree.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
 #include "qt_print.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -323,6 +326,79 @@ TEST_F(MirrorJobTest, MirroringNeverMovesSoTheNextRunKeepsEveryFile)
     EXPECT_EQ(TempTree::read(target + QStringLiteral("a.txt")), QByteArray("a"));
     EXPECT_EQ(TempTree::read(mirror + QStringLiteral("a.txt")), QByteArray("a"));
     EXPECT_EQ(second.state.DeletedFileCount, 0);
+}
+
+// What a copy of a tree must hold: every file with its content and time, and
+// every folder with its time (relative paths; folders end in "/").
+std::map<QString, std::pair<QByteArray, qint64>> treeOf(const QString& root)
+{
+    std::map<QString, std::pair<QByteArray, qint64>> seen;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = path.mid(root.size());
+        if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+            seen[relative + QLatin1Char('/')] = {QByteArray(), mtimeNs(path)};
+        else
+            seen[relative] = {TempTree::read(path), mtimeNs(path)};
+    }
+    return seen;
+}
+
+// More folders and entries than are ever read ahead of the walk, with
+// folders the walk leaves out among them, mirrored twice with changes in
+// between: the mirror is the tree each time, folder times included.
+TEST_F(MirrorJobTest, ATreeLargerThanWhatIsReadAheadIsMirroredWhole)
+{
+    for (int a = 0; a < 8; ++a) {
+        for (int b = 0; b < 40; ++b) {
+            const QString folder = QStringLiteral("target/a%1/b%2/").arg(a).arg(b);
+            for (int f = 0; f < 2; ++f)
+                tree.write(folder + QStringLiteral("f%1.txt").arg(f), QByteArray::number(a * 1000 + b * 10 + f));
+        }
+    }
+    tree.write(QStringLiteral("target/a0/many/") + QStringLiteral("x.txt"), "x");
+    for (int f = 0; f < 17000; ++f)
+        tree.write(QStringLiteral("target/a0/many/n%1").arg(f), QByteArray());
+    // Left out: hidden folders, rejected names, links to folders.
+    tree.write(QStringLiteral("target/a1/.hidden/h.txt"), "h");
+    tree.write(QStringLiteral("target/a2/b3/skipme/s.txt"), "s");
+    link(target + QStringLiteral("a3"), target + QStringLiteral("a4/linked"));
+    TDataRec e = entry(true);
+    e.AllRejectPath = QStringLiteral("skipme");
+    auto expected = [&] {
+        auto wanted = treeOf(target);
+        for (auto it = wanted.begin(); it != wanted.end();) {
+            const QString& path = it->first;
+            if (path.startsWith(QStringLiteral("a1/.hidden")) || path.startsWith(QStringLiteral("a2/b3/skipme"))
+                || path == QStringLiteral("a4/linked"))
+                it = wanted.erase(it);
+            else
+                ++it;
+        }
+        return wanted;
+    };
+    JobRun first;
+    run(first, e);
+    EXPECT_EQ(first.state.ErrorCount, 0);
+    EXPECT_EQ(first.state.CopiedCount, 8 * 40 * 2 + 17001);
+    EXPECT_TRUE(treeOf(mirror) == expected());
+
+    // Files rewritten, a folder gone, a folder added.
+    for (int a = 0; a < 8; ++a) {
+        const QString file = target + QStringLiteral("a%1/b7/f1.txt").arg(a);
+        tree.write(QStringLiteral("target/a%1/b7/f1.txt").arg(a), "rewritten");
+        shift(file, 5);
+    }
+    QDir(target + QStringLiteral("a5/b9")).removeRecursively();
+    tree.write(QStringLiteral("target/a6/new/deeper/n.txt"), "new");
+    JobRun second;
+    run(second, e);
+    EXPECT_EQ(second.state.ErrorCount, 0);
+    EXPECT_EQ(second.state.CopiedCount, 8 + 1);
+    EXPECT_EQ(second.state.DeletedFolderCount, 1);
+    EXPECT_TRUE(treeOf(mirror) == expected());
 }
 
 // A mirror on a 64 KB file system: the first file that does not fit fills it.
