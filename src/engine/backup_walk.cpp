@@ -265,7 +265,7 @@ std::unique_ptr<TTreeReadAhead> TBackUpJobThread::startReadAhead(int index, cons
     if (mirrorF) {
         partnerReader = [=](const QString& folder, TReadAheadUnit& unit) {
             auto partner = std::make_shared<FolderListing>();
-            partner->read(mirror + RelativePath(folder, target), true);
+            partner->read(mirror + RelativePath(folder, target), true, true);
             unit.partner = std::move(partner);
         };
     }

@@ -3,9 +3,11 @@
 #include <QFile>
 #include <QUtf8StringView>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -180,6 +182,8 @@ bool DirReader::status(struct stat& st)
     return true;
 }
 
+TKeptFolder DirReader::keepFolder() const { return m_dir ? TKeptFolder(::dirfd(m_dir)) : TKeptFolder(); }
+
 bool DirReader::folderStatus(struct stat& st) const
 {
     if (m_record) {
@@ -204,6 +208,8 @@ std::shared_ptr<TFolderRecord> TFolderRecord::read(const QString& folder, bool s
         return record;
     }
     record->haveSelf = dir.folderStatus(record->self);
+    record->changedJustBefore = record->haveSelf && FolderChangedJustNow(record->self);
+    record->kept = dir.keepFolder();
     while (dir.next()) {
         Entry entry;
         entry.name = QByteArray(dir.rawName());
@@ -223,4 +229,84 @@ std::shared_ptr<TFolderRecord> TFolderRecord::read(const QString& folder, bool s
     return record;
 }
 
-bool TFolderRecord::fresh() const { return monotonicMs() - readDoneMs <= MaxAgeMs; }
+bool TFolderRecord::fresh() const
+{
+    return monotonicMs() - readDoneMs <= MaxAgeMs && (!open || (haveSelf && !changedJustBefore))
+           && FolderUnchanged(folder, open, self, kept);
+}
+
+namespace {
+
+// Descriptors kept at once, at most.
+constexpr int MaxKeptFolders = 300;
+std::atomic<int> keptFolders{0};
+
+bool sameFolderStatus(const struct stat& now, const struct stat& self)
+{
+    // Adding, removing or renaming an entry sets a folder's change time, as
+    // do renaming the folder itself, a new owner or new permissions.
+    return now.st_dev == self.st_dev && now.st_ino == self.st_ino && now.st_ctim.tv_sec == self.st_ctim.tv_sec
+           && now.st_ctim.tv_nsec == self.st_ctim.tv_nsec;
+}
+
+} // namespace
+
+TKeptFolder::TKeptFolder(int folderFd)
+{
+    if (keptFolders.fetch_add(1) >= MaxKeptFolders) {
+        keptFolders.fetch_sub(1);
+        return;
+    }
+    m_fd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    if (m_fd < 0)
+        keptFolders.fetch_sub(1);
+}
+
+TKeptFolder::~TKeptFolder()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        keptFolders.fetch_sub(1);
+    }
+}
+
+TKeptFolder::TKeptFolder(TKeptFolder&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+
+TKeptFolder& TKeptFolder::operator=(TKeptFolder&& other) noexcept
+{
+    if (this != &other) {
+        TKeptFolder gone(std::move(*this));
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+bool FolderChangedJustNow(const struct stat& self)
+{
+    // Change times may be taken from a clock that moves in steps of a few
+    // milliseconds: a change made in the same step as the one before the
+    // reading would leave the time as it was.
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 sinceMs = (qint64(now.tv_sec) - qint64(self.st_ctim.tv_sec)) * 1000
+                           + (qint64(now.tv_nsec) - qint64(self.st_ctim.tv_nsec)) / 1000000;
+    return sinceMs < 50;
+}
+
+bool TKeptFolder::unchangedSince(const struct stat& self) const
+{
+    struct stat now {};
+    // A removed folder has no links left.
+    return m_fd >= 0 && ::fstat(m_fd, &now) == 0 && now.st_nlink > 0 && sameFolderStatus(now, self);
+}
+
+bool FolderUnchanged(const QString& folder, bool wasOpen, const struct stat& self, const TKeptFolder& kept)
+{
+    if (wasOpen && kept.kept())
+        return kept.unchangedSince(self);
+    struct stat now {};
+    if (::stat(QFile::encodeName(folder).constData(), &now) != 0)
+        return !wasOpen && errno == ENOENT;
+    return wasOpen && sameFolderStatus(now, self);
+}

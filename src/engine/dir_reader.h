@@ -11,6 +11,7 @@
 #include <vector>
 
 struct TFolderRecord;
+class TKeptFolder;
 
 // Streams the entries of one folder as the kernel delivers them, without
 // collecting them first. "." and ".." are never delivered. The entry's kind
@@ -61,6 +62,9 @@ public:
     // The status of the open folder itself, read through its descriptor
     // (no path lookup). False when the folder is not open or cannot be read.
     bool folderStatus(struct stat& st) const;
+    // A descriptor of the open folder kept for later checks (none for a
+    // recorded folder, or when none may be kept).
+    TKeptFolder keepFolder() const;
 
 private:
     bool readStatus(bool follow);
@@ -76,6 +80,40 @@ private:
     int m_statusError = 0;
 };
 
+// A descriptor of a folder read ahead, kept so that whether the folder
+// changed since can be told without looking its path up again. At most a
+// few hundred are kept at once, so the walks never run short of
+// descriptors; past that none is kept.
+class TKeptFolder final {
+public:
+    TKeptFolder() = default;
+    // Keeps a duplicate of the open folder's descriptor when one may be kept.
+    explicit TKeptFolder(int folderFd);
+    ~TKeptFolder();
+    TKeptFolder(TKeptFolder&& other) noexcept;
+    TKeptFolder& operator=(TKeptFolder&& other) noexcept;
+    TKeptFolder(const TKeptFolder&) = delete;
+    TKeptFolder& operator=(const TKeptFolder&) = delete;
+
+    bool kept() const { return m_fd >= 0; }
+    // Whether the kept folder still has the status self had: not removed,
+    // not renamed, no entry added, removed or renamed in it.
+    bool unchangedSince(const struct stat& self) const;
+
+private:
+    int m_fd = -1;
+};
+
+// Whether a folder with status self (read just now) changed so recently that
+// a further change might not move its change time.
+bool FolderChangedJustNow(const struct stat& self);
+
+// Whether folder is still the folder whose status was self when it was read
+// (wasOpen), with no entry added, removed or renamed since; or, when it could
+// not be read then, whether it is still not there. Asks the kept descriptor
+// when there is one, the path otherwise.
+bool FolderUnchanged(const QString& folder, bool wasOpen, const struct stat& self, const TKeptFolder& kept);
+
 // One folder read whole, with what the walks ask of each entry: its kind, and
 // the status of folders, links and (when asked) files. Read on one thread and
 // delivered on another through DirReader.
@@ -90,9 +128,11 @@ struct TFolderRecord {
 
     // Reads folder (ends in "/"); statFiles also reads the status of files.
     static std::shared_ptr<TFolderRecord> read(const QString& folder, bool statFiles);
-    // Whether the reading is recent enough to stand for the folder as it is
-    // now: what a walk decides and copies from it must not rest on an old
-    // look at the folder.
+    // Whether the reading still stands for the folder as it is now: it is
+    // recent (what a walk decides and copies from it must not rest on an old
+    // look at the folder), and the folder is the same one with no entry
+    // added, removed or renamed since (its change time is the same) or is
+    // still not there.
     bool fresh() const;
 
     QString folder;
@@ -107,6 +147,10 @@ struct TFolderRecord {
     int readError = 0;
     struct stat self {};
     bool haveSelf = false;
+    // The folder changed just before it was read (see FolderChangedJustNow):
+    // whether it changed again since cannot be told.
+    bool changedJustBefore = false;
+    TKeptFolder kept;
 };
 
 // Nanoseconds since the epoch of a status' last-write time.

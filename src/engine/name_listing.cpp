@@ -6,10 +6,18 @@
 
 #include <cstring>
 
-void FolderListing::read(const QString& folder, bool wantTimes)
+void FolderListing::read(const QString& path, bool wantTimes, bool keepFolder)
 {
-    DirReader dir(folder);
+    folder = path;
+    DirReader dir(path);
+    if (keepFolder)
+        kept = dir.keepFolder();
     read(dir, wantTimes);
+}
+
+bool FolderListing::current() const
+{
+    return !folder.isEmpty() && (!open || (haveSelf && !changedJustBefore)) && FolderUnchanged(folder, open, self, kept);
 }
 
 void FolderListing::read(DirReader& dir, bool wantTimes)
@@ -19,9 +27,8 @@ void FolderListing::read(DirReader& dir, bool wantTimes)
         error = dir.error();
         return;
     }
-    // The pair walk keeps the partner's status for its folder time.
-    if (wantTimes)
-        haveSelf = dir.folderStatus(self);
+    haveSelf = dir.folderStatus(self);
+    changedJustBefore = haveSelf && FolderChangedJustNow(self);
     while (dir.next()) {
         if (IsOwnTempName(dir.rawName())) {
             temps.emplace_back(dir.rawName());

@@ -28,14 +28,21 @@ struct FolderListing {
     bool open = false;
     bool complete = false;
     int error = 0;
-    // The folder's own status as it was read (through the open folder),
-    // taken with the times only.
+    // The folder's own status as it was read (through the open folder).
     struct stat self {};
     bool haveSelf = false;
+    bool changedJustBefore = false;
+    // The folder read, when it was read by its path, and its descriptor
+    // when kept.
+    QString folder;
+    TKeptFolder kept;
 
-    void read(const QString& folder, bool wantTimes);
+    // keepFolder keeps a descriptor of the folder for current().
+    void read(const QString& folder, bool wantTimes, bool keepFolder = false);
     // The same from a listing under way (or a recorded one).
     void read(DirReader& dir, bool wantTimes);
+    // Whether the listing still stands for the folder (see FolderUnchanged).
+    bool current() const;
 };
 
 // Looks a name up in a listing; when the listing is not whole, a name it

@@ -747,7 +747,7 @@ std::unique_ptr<TTreeReadAhead> TBackUpJobThread::startDeletionReadAhead(const Q
     // The source folders are read side by side with the copy's.
     auto sourceReader = [=](const QString& folder, TReadAheadUnit& unit) {
         auto source = std::make_shared<FolderListing>();
-        source->read(sourceRoot + RelativePath(folder, copyRoot), false);
+        source->read(sourceRoot + RelativePath(folder, copyRoot), false, true);
         unit.partner = std::move(source);
     };
     return std::make_unique<TTreeReadAhead>(copyRoot, reader, sourceReader);

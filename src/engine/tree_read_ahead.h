@@ -22,15 +22,21 @@ struct TReadAheadUnit {
     // A listing of the folder's partner in the other tree (may be null).
     std::shared_ptr<const FolderListing> partner;
 
-    // Whether what was read still stands for the folders now (see
-    // TFolderRecord::fresh).
-    bool fresh() const { return walk && walk->fresh(); }
+    // Whether what was read of the folder still stands for it now (see
+    // TFolderRecord::fresh); a partner listing that no longer does is
+    // dropped (the walk reads the partner itself).
+    bool fresh()
+    {
+        if (partner && !partner->current())
+            partner.reset();
+        return walk && walk->fresh();
+    }
 };
 
 // How much is read ahead at most: folders read and not yet taken, and the
 // entries in them (at least one folder is always read).
 struct TReadAheadLimits {
-    size_t units = 256;
+    size_t units = 128;
     size_t entries = 16384;
 };
 

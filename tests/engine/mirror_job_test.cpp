@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include "qt_print.h"
 
@@ -379,6 +380,10 @@ TEST_F(MirrorJobTest, ATreeLargerThanWhatIsReadAheadIsMirroredWhole)
         }
         return wanted;
     };
+    // Folders changed just before they are read are read again by the walk:
+    // the tree is left alone for a moment first, so the walk uses what was
+    // read ahead.
+    QThread::msleep(60);
     JobRun first;
     run(first, e);
     EXPECT_EQ(first.state.ErrorCount, 0);
@@ -393,6 +398,7 @@ TEST_F(MirrorJobTest, ATreeLargerThanWhatIsReadAheadIsMirroredWhole)
     }
     QDir(target + QStringLiteral("a5/b9")).removeRecursively();
     tree.write(QStringLiteral("target/a6/new/deeper/n.txt"), "new");
+    QThread::msleep(60);
     JobRun second;
     run(second, e);
     EXPECT_EQ(second.state.ErrorCount, 0);

@@ -3,7 +3,9 @@
 
 #include "support/temp_tree.h"
 
+#include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include "qt_print.h"
 
@@ -13,8 +15,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -121,6 +125,66 @@ TEST_F(FolderRecordTest, KeepsTheStatusItReadAndReadsAnyOtherWhenAskedFor)
     EXPECT_EQ(sizeOf(withStatus, "pipe"), -ENOENT);
 }
 
+// A reading stands for its folder only while no entry was added, removed or
+// renamed and the folder is still the one read, whether that is told by the
+// kept descriptor or by the path.
+TEST(FolderRecord, AReadingStandsForItsFolderOnlyWhileNothingInItChanged)
+{
+    struct Change {
+        const char* what;
+        std::function<void(const QString& folder, TempTree& tree)> make;
+        bool stillCurrent;
+    };
+    const std::vector<Change> changes{
+        {"nothing", [](const QString&, TempTree&) {}, true},
+        {"a file's content", [](const QString&, TempTree& tree) { tree.write(QStringLiteral("f/a.txt"), "new"); }, true},
+        {"a file added", [](const QString&, TempTree& tree) { tree.write(QStringLiteral("f/b.txt"), "b"); }, false},
+        {"a file removed", [](const QString& f, TempTree&) { QFile::remove(f + QStringLiteral("a.txt")); }, false},
+        {"a file renamed",
+         [](const QString& f, TempTree&) { QFile::rename(f + QStringLiteral("a.txt"), f + QStringLiteral("c.txt")); },
+         false},
+        {"the folder removed", [](const QString& f, TempTree&) { QDir(f).removeRecursively(); }, false},
+        {"the folder renamed away",
+         [](const QString& f, TempTree& tree) { QDir().rename(f, tree.path(QStringLiteral("elsewhere"))); }, false},
+        {"another folder in its place",
+         [](const QString& f, TempTree& tree) {
+             QDir().rename(f, tree.path(QStringLiteral("elsewhere")));
+             QDir().rename(tree.mkdir(QStringLiteral("other")), f);
+         },
+         false},
+    };
+    for (const Change& change : changes) {
+        for (const bool keep : {true, false}) {
+            SCOPED_TRACE(std::string(change.what) + (keep ? ", descriptor kept" : ", by path"));
+            TempTree tree;
+            tree.write(QStringLiteral("f/a.txt"), "a");
+            const QString folder = tree.path(QStringLiteral("f/"));
+            // A folder changed just before it is read cannot stand for
+            // itself (a change right after might keep its time).
+            {
+                FolderListing early;
+                early.read(folder, true, keep);
+                EXPECT_FALSE(early.current());
+            }
+            QThread::msleep(60);
+            FolderListing listing;
+            listing.read(folder, true, keep);
+            ASSERT_EQ(listing.kept.kept(), keep);
+            const auto record = TFolderRecord::read(folder, true);
+            change.make(folder, tree);
+            EXPECT_EQ(listing.current(), change.stillCurrent);
+            EXPECT_EQ(record->fresh(), change.stillCurrent);
+        }
+    }
+    // A folder that was not there and still is not.
+    TempTree tree;
+    FolderListing missing;
+    missing.read(tree.path(QStringLiteral("none/")), true, true);
+    EXPECT_TRUE(missing.current());
+    tree.mkdir(QStringLiteral("none"));
+    EXPECT_FALSE(missing.current());
+}
+
 TEST(FolderRecord, AFolderThatCannotBeReadGivesItsErrorAndNoEntries)
 {
     TempTree tree;
@@ -145,6 +209,9 @@ protected:
         }
         tree.mkdir(QStringLiteral("t/skip/deep/deeper"));
         root = tree.path(QStringLiteral("t/"));
+        // Folders changed just before they are read are read again by the
+        // walk: the tree is left alone for a moment first.
+        QThread::msleep(60);
     }
 
     // Reads a folder and goes into every subfolder except "skip" when the
