@@ -2,6 +2,10 @@
 
 #include "platform/standard_folders.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 
 #include <sys/socket.h>
@@ -22,8 +26,22 @@ bool peerIsSameUser(const QLocalSocket& socket)
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString& folder, QObject* parent)
-    : QObject(parent), m_folder(folder.isEmpty() ? RuntimeFolder() : folder)
+QString SingleInstance::BaseName(const QString& settingsFolder)
+{
+    const QString plain = QStringLiteral("ParvellMutex");
+    if (settingsFolder.isEmpty())
+        return plain;
+    // The same folder reached through a link or with another spelling is
+    // the same settings: the canonical path counts where the folder exists.
+    QString path = QFileInfo(settingsFolder).canonicalFilePath();
+    if (path.isEmpty())
+        path = QDir::cleanPath(QDir(settingsFolder).absolutePath());
+    const QByteArray digest = QCryptographicHash::hash(QFile::encodeName(path), QCryptographicHash::Sha256);
+    return plain + QLatin1Char('-') + QString::fromLatin1(digest.left(8).toHex());
+}
+
+SingleInstance::SingleInstance(const QString& folder, const QString& settingsFolder, QObject* parent)
+    : QObject(parent), m_folder(folder.isEmpty() ? RuntimeFolder() : folder), m_baseName(BaseName(settingsFolder))
 {
     if (!m_folder.isEmpty() && !m_folder.endsWith(QLatin1Char('/')))
         m_folder += QLatin1Char('/');
@@ -31,8 +49,8 @@ SingleInstance::SingleInstance(const QString& folder, QObject* parent)
 
 SingleInstance::~SingleInstance() { unlock(); }
 
-QString SingleInstance::lockPath() const { return m_folder + QStringLiteral("ParvellMutex.lock"); }
-QString SingleInstance::socketPath() const { return m_folder + QStringLiteral("ParvellMutex.sock"); }
+QString SingleInstance::lockPath() const { return m_folder + m_baseName + QStringLiteral(".lock"); }
+QString SingleInstance::socketPath() const { return m_folder + m_baseName + QStringLiteral(".sock"); }
 
 bool SingleInstance::tryLock()
 {

@@ -8,11 +8,14 @@
 #include <functional>
 #include <memory>
 
-// One running copy per user. The instance lock (a lock file in the user's
-// private runtime folder) says whether a copy runs; the running copy's
-// listener (a local socket there, open to the same user only) takes the
-// hand-over of a second start. The second copy sends the message name and
-// its WParam and waits until the running copy has handled it.
+// One running copy per user and settings folder. The instance lock (a lock
+// file in the user's private runtime folder) says whether a copy runs; the
+// running copy's listener (a local socket there, open to the same user only)
+// takes the hand-over of a second start. The second copy sends the message
+// name and its WParam and waits until the running copy has handled it.
+// Copies with different settings folders (another XDG_CONFIG_HOME) are
+// different programs to each other: both names carry a short digest of the
+// settings folder's canonical path.
 class SingleInstance final : public QObject {
     Q_OBJECT
 public:
@@ -20,8 +23,11 @@ public:
 
     static inline const QString MessageName = QStringLiteral("OM_TRAYOPEN3");
 
-    // folder: where the lock and the socket live (defaults to the runtime folder).
-    explicit SingleInstance(const QString& folder = QString(), QObject* parent = nullptr);
+    // folder: where the lock and the socket live (defaults to the runtime
+    // folder). settingsFolder: the folder whose copy this is; without one
+    // the names are the plain "ParvellMutex.lock" and "ParvellMutex.sock".
+    explicit SingleInstance(const QString& folder = QString(), const QString& settingsFolder = QString(),
+                            QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // False when there is no folder private to the user for the lock and the
@@ -45,10 +51,14 @@ public:
     QString lockPath() const;
     QString socketPath() const;
 
+    // "ParvellMutex" + "-" + 16 hex digits of the settings folder's digest.
+    static QString BaseName(const QString& settingsFolder);
+
 private:
     void acceptConnections();
 
     QString m_folder;
+    QString m_baseName;
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<QLocalServer> m_server;
     Handler m_handler;

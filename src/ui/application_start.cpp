@@ -96,7 +96,7 @@ int RunParvell(int argc, char** argv)
     ReadStartFlags(process.folders.iniPath, migrated, process.flags);
 
     const QStringList arguments = QApplication::arguments();
-    SingleInstance instance;
+    SingleInstance instance(QString(), process.folders.settings);
     bool single = instance.available() && instance.tryLock();
     if (!single && !instance.lockHeldElsewhere()) {
         reportNoSingleInstance(task);
