@@ -60,7 +60,7 @@ bool writeStoreGeneration(const QString& path, const QString& bakPath, const QBy
             return true;
         QFile::remove(bakPath);
         return QFile::rename(path, bakPath);
-    });
+    }, FileAccess::Private);
 }
 
 // What the load has to say. A scheduled run has nobody to click a box away,

@@ -97,7 +97,8 @@ bool IniFile::save() const { return saveAs(m_path); }
 
 bool IniFile::saveAs(const QString& path) const
 {
-    return AtomicWriteFile(path, serialize());
+    // Only the program's settings files are ini files.
+    return AtomicWriteFile(path, serialize(), true, {}, FileAccess::Private);
 }
 
 qsizetype IniFile::findKey(const QString& section, const QString& key) const

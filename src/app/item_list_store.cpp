@@ -108,7 +108,7 @@ QStringList ItemListFileLines()
 void SaveItemLists()
 {
     try {
-        if (WriteListUtf8(ItemListFileLines(), SettingsFilePath(ItemListFileName)))
+        if (WriteListUtf8(ItemListFileLines(), SettingsFilePath(ItemListFileName), FileAccess::Private))
             return;
     } catch (...) {
     }

@@ -205,7 +205,7 @@ void SaveSystemSettings()
 
     // The filter history is its own file: it is written even when
     // "Parvell.ini" could not be read.
-    SaveListUtf8(s.FilterHistory, SettingsFilePath(FilterListFileName));
+    SaveListUtf8(s.FilterHistory, SettingsFilePath(FilterListFileName), FileAccess::Private);
 
     if (iniReadable) {
         for (int g = 0; g < 7; ++g)

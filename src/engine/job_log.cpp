@@ -78,11 +78,13 @@ bool TJobLog::SaveLogList(const QString& logFolder)
         return true;
     bool written = false;
     try {
-        if (!QFileInfo(logFolder).isDir())
-            QDir().mkpath(logFolder);
+        // The logs name every file of the user's backups: their folder and
+        // the logs themselves are the user's alone.
+        if (!QFileInfo(logFolder).isDir() && QDir().mkpath(logFolder))
+            QFile::setPermissions(logFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         if (QFileInfo(logFolder).isDir()) {
             QFile::remove(logFolder + LogFileName(9));
-            if (WriteListUtf8(LogLines, logFolder + LogFileName(0))) {
+            if (WriteListUtf8(LogLines, logFolder + LogFileName(0), FileAccess::Private)) {
                 written = true;
                 // A file that cannot move (it exists under the next number
                 // still) keeps its number.

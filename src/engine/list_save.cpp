@@ -6,19 +6,19 @@
 #include "platform/messages.h"
 
 
-bool WriteListUtf8(const QStringList& lines, const QString& path)
+bool WriteListUtf8(const QStringList& lines, const QString& path, FileAccess access)
 {
     QByteArray data("\xEF\xBB\xBF");
     for (const QString& line : lines) {
         data += line.toUtf8();
         data += "\r\n";
     }
-    return AtomicWriteFile(path, data);
+    return AtomicWriteFile(path, data, true, {}, access);
 }
 
-bool SaveListUtf8(const QStringList& lines, const QString& path)
+bool SaveListUtf8(const QStringList& lines, const QString& path, FileAccess access)
 {
-    if (WriteListUtf8(lines, path))
+    if (WriteListUtf8(lines, path, access))
         return true;
     MessageOK(path + QStringLiteral("\rの書き込みに失敗しました。"));
     return false;

@@ -10,11 +10,12 @@
 #include <unistd.h>
 
 bool AtomicWriteFile(const QString& path, const QByteArray& data, bool flushToDisk,
-                     const std::function<bool()>& beforeReplace)
+                     const std::function<bool()>& beforeReplace, FileAccess access)
 {
     const QByteArray native = QFile::encodeName(path);
     struct stat old {};
-    const unsigned mode = ::stat(native.constData(), &old) == 0 ? unsigned(old.st_mode & 07777) : NewFileMode();
+    const unsigned newMode = access == FileAccess::Private ? 0600u : NewFileMode();
+    const unsigned mode = ::stat(native.constData(), &old) == 0 ? unsigned(old.st_mode & 07777) : newMode;
 
     PendingFile file(native);
     auto failed = [] {
