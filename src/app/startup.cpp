@@ -2,12 +2,14 @@
 
 #include "app/command_line.h"
 #include "app/ini_file.h"
-#include "engine/file_copy.h"
+#include "app/settings_access.h"
 #include "engine/file_delete.h"
 #include "platform/messages.h"
 #include "engine/path_routines.h"
 #include "engine/shell_routines.h"
+#include "platform/atomic_write.h"
 #include "platform/desktop_open.h"
+#include "platform/stored_file.h"
 #include "platform/standard_folders.h"
 
 #include <QDir>
@@ -23,6 +25,23 @@ QStringList MigratedFileNames()
             QStringLiteral("BackUpFileList.ini")};
 }
 
+namespace {
+
+// Copies a settings file and reads the copy back: true only when it holds
+// what the original holds.
+bool copyAndCompare(const QString& from, const QString& to)
+{
+    QByteArray data;
+    if (!ReadStoredFile(from, data))
+        return false;
+    if (!AtomicWriteFile(to, data, true, {}, FileAccess::Private))
+        return false;
+    QByteArray back;
+    return ReadStoredFile(to, back) && back == data;
+}
+
+} // namespace
+
 QString MakeSettingsFolder(const QString& roaming)
 {
     const QString folder = roaming + SettingsSubfolder;
@@ -32,8 +51,12 @@ QString MakeSettingsFolder(const QString& roaming)
         QDir().mkpath(folder);
         ok = QFileInfo(folder).isDir();
     }
-    if (ok)
+    if (ok) {
+        // Made or not, the folder is made private here (a failure leaves it
+        // as it is: the program still runs from it).
+        MakeSettingsFolderPrivate(AddBackslash(folder));
         return AddBackslash(folder);
+    }
     MessageOK(QStringLiteral("Error:ｼｽﾃﾑﾌｧｲﾙの保存先を作成できません。"));
     return AddBackslash(QStringLiteral("/") + SettingsSubfolder);
 }
@@ -59,10 +82,17 @@ bool MigrateFormerSettings(const QString& documents, const QString& settingsFold
     const QString former = documents + FormerSettingsSubfolder;
     if (!QFileInfo(former).isDir())
         return false;
+    // The former folder holds the only copy of the user's entries until each
+    // file is in the settings folder and reads back the same: a full or
+    // read-only settings file system leaves it where it is (and the next
+    // start tries again). A failed copy is not reported.
+    bool allCopied = true;
     for (const QString& name : MigratedFileNames()) {
         if (QFileInfo(former + name).isFile())
-            CopyFileOver(former + name, settingsFolder + name); // a failed copy is not reported
+            allCopied = copyAndCompare(former + name, settingsFolder + name) && allCopied;
     }
+    if (!allCopied)
+        return false;
     DeleteAllFile(former, true);
     // The vendor folder goes only when nothing else is left in it.
     QDir().rmdir(documents + FormerVendorFolder);

@@ -21,12 +21,15 @@ QStringList MigratedFileNames();
 // and resolves the folder opener.
 AppFolders ResolveFolders();
 
-// Settings folder under roaming; falls back to "/" + the subfolder (not
+// Settings folder under roaming, made private to the user (see
+// MakeSettingsFolderPrivate); falls back to "/" + the subfolder (not
 // created) when a file stands in the way or the folder cannot be made.
 QString MakeSettingsFolder(const QString& roaming);
 
 // Moves the former settings folder's files into settingsFolder and removes
-// the former folder. True when a migration took place.
+// the former folder, but only once every file is copied and reads back the
+// same; otherwise the former folder stays for the next start. True when a
+// migration took place.
 bool MigrateFormerSettings(const QString& documents, const QString& settingsFolder);
 
 // Reads the three start flags from the ini file; after a migration writes

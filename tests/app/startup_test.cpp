@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
 #include "app/ini_file.h"
+#include "support/case_name.h"
+#include "support/mounted_stick.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
 
@@ -8,6 +10,11 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 TEST(Migration, MovesAllFourFilesAndRemovesFormerFolders)
 {
@@ -39,6 +46,90 @@ TEST(Migration, SkipsMissingFilesAndKeepsVendorFolderWithOtherContent)
     EXPECT_FALSE(QFileInfo::exists(documents + QStringLiteral("VaskelSoftWare/Parvell")));
     EXPECT_EQ(TempTree::read(documents + QStringLiteral("VaskelSoftWare/OtherTool/keep.txt")), QByteArray("keep"));
 }
+
+namespace {
+
+// Mounts a file system over folder for one test; umounted at the end.
+class Mount {
+public:
+    explicit Mount(const QString& folder) : m_folder(folder) {}
+    ~Mount()
+    {
+        if (m_mounted)
+            RunTool(QStringLiteral("umount"), {QStringLiteral("-l"), m_folder});
+    }
+    QString tmpfs(const QString& options)
+    {
+        if (::geteuid() != 0)
+            return QStringLiteral("mounting needs the superuser");
+        QString out;
+        if (RunTool(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), options,
+                                              QStringLiteral("tmpfs"), m_folder},
+                    &out)
+            != 0)
+            return QStringLiteral("cannot mount here: ") + out;
+        m_mounted = true;
+        return QString();
+    }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+class MigrationIntoUnwritableSettings : public ::testing::TestWithParam<const char*> {};
+
+// Every entry lives in the former folder until its files are safely in the
+// settings folder: where they cannot go, it stays whole for the next start.
+TEST_P(MigrationIntoUnwritableSettings, KeepsTheFormerFolder)
+{
+    TempTree tree;
+    const QString documents = tree.mkdir(QStringLiteral("Documents"));
+    QString settings = tree.mkdir(QStringLiteral("settings"));
+    for (const QString& name : MigratedFileNames())
+        tree.write(QStringLiteral("Documents/VaskelSoftWare/Parvell/") + name, QByteArray(3000, 'x') + name.toUtf8());
+    Mount mount(settings);
+    const std::string kind = GetParam();
+    if (kind == "read-only file system") {
+        const QString skip = mount.tmpfs(QStringLiteral("ro,size=1m"));
+        if (!skip.isEmpty())
+            GTEST_SKIP() << skip.toStdString();
+    } else if (kind == "full file system") {
+        const QString skip = mount.tmpfs(QStringLiteral("size=64k"));
+        if (!skip.isEmpty())
+            GTEST_SKIP() << skip.toStdString();
+        QFile filler(settings + QStringLiteral("filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        // A little room for the first file, none for the rest.
+        ASSERT_TRUE(filler.resize(filler.size() - 4096));
+    } else if (kind == "folder without write permission") {
+        ASSERT_EQ(::chmod(QFile::encodeName(settings).constData(), 0500), 0);
+        if (::access(QFile::encodeName(settings).constData(), W_OK) == 0)
+            GTEST_SKIP() << "the superuser writes anyway; the ordinary user's run covers this";
+    } else {
+        settings = QStringLiteral("/Corvane_Ridge SoftWare/Parvell/"); // the fallback, never made
+        ASSERT_FALSE(QFileInfo::exists(settings));
+    }
+
+    EXPECT_FALSE(MigrateFormerSettings(documents, settings));
+    for (const QString& name : MigratedFileNames()) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(TempTree::read(documents + QStringLiteral("VaskelSoftWare/Parvell/") + name),
+                  QByteArray(3000, 'x') + name.toUtf8());
+    }
+    ::chmod(QFile::encodeName(tree.path(QStringLiteral("settings"))).constData(), 0700);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, MigrationIntoUnwritableSettings,
+                         ::testing::Values("read-only file system", "full file system",
+                                           "folder without write permission", "settings folder never made"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return CaseName(info.index, info.param); });
 
 TEST(Migration, NothingToDoWithoutFormerFolder)
 {
