@@ -193,8 +193,9 @@ bool TBackUpJobThread::RunEntry(int index, TbackUpState State)
     auto targetExists = [&] {
         QString line;
         const bool ok = FHost.runPathCheck([&] { return CheckTagetpath_com(e, FJob, line); });
+        // Logged as well: a scheduled run's log must say why it failed.
         if (!ok && !line.isEmpty())
-            Report(line, LineKind::Errors, false);
+            Report(line, LineKind::Errors, true);
         return ok;
     };
     revisionF = revisionF && e.RevisionCopyF && targetExists();

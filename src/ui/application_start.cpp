@@ -125,6 +125,10 @@ int RunParvell(int argc, char** argv)
             reportNoSingleInstance(task);
         window->StartWindow(process.flags.startVisible || process.flags.appOpenAutoExecF);
         exitCode = QApplication::exec();
+        // A scheduled run that had errors fails, so the timer's unit or
+        // cron's mail shows it; its log says which.
+        if (exitCode == 0 && task && window->taskRunFailed())
+            exitCode = 1;
     } catch (const std::exception&) {
         MessageOK(QStringLiteral("Error:DSAP002"));
     }

@@ -161,9 +161,14 @@ public:
     // closes once the job is done.
     void AppOpenAutoExec(bool AfterCloseF, bool closeWhenDone = false);
     bool jobRunning() const { return m_job.JobRunningF; }
-    // A note of an unattended run (a box that took its safe answer): goes to
-    // the job log while a job runs. False when no job took it.
+    // A note of an unattended run (a notice, or a box that took its safe
+    // answer): goes to the job log while a job runs, else to the log of the
+    // next job (and the pane at the first showing). Always taken.
     bool noteJobLine(const QString& text);
+    // True once a scheduled-task run of this process had an error (its job
+    // counted one, or it could not start): a "/t" start then ends with a
+    // non-zero exit code, so a timer or cron sees the failure.
+    bool taskRunFailed() const { return m_taskRunFailed; }
     TJobState& jobState() { return m_job; }
     TJobLog& jobLog() { return m_jobLog; }
     QProgressBar* progressBar() const { return m_progress; }
@@ -250,6 +255,8 @@ private:
     // A scheduled run started with the program keeps asking to close until
     // its job has ended.
     bool m_closeWhenJobEnds = false;
+    bool m_taskJob = false;       // the running job is a scheduled task's
+    bool m_taskRunFailed = false; // see taskRunFailed()
     class QMenu* m_itemMenu = nullptr;
     bool m_editf = false;
     QString m_editOldName;

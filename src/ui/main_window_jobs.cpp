@@ -188,6 +188,7 @@ void TParvellMainForm::StartJob(TbackUpState State, bool AllF, bool allmodeF)
     if (m_job.JobRunningF)
         return;
     JobStartCom();
+    m_taskJob = State == TbackUpState::stTask;
     m_jobLog.WriteJobHeader(JobKindText(State), allmodeF);
     if (Process().flags.headlessF)
         m_jobLog.StatusDraw(QStringLiteral("画面に接続できないため、ウィンドウを表示せずに実行しています。"), true);
@@ -221,6 +222,9 @@ TBackUpJobThread* TParvellMainForm::StartJobThread(TbackUpState State, bool AllF
 
 void TParvellMainForm::JobEnded()
 {
+    if (m_taskJob && m_job.ErrorCount > 0)
+        m_taskRunFailed = true;
+    m_taskJob = false;
     JobEndCom(true, false, true);
     if (m_job.ErrorCount == 0 && !m_job.AbortF)
         UpdateTitle(CurrentEntry());
@@ -262,9 +266,10 @@ void TParvellMainForm::JobEndCom(bool MessShowF, bool MentemodeF, bool enableONF
 
 bool TParvellMainForm::noteJobLine(const QString& text)
 {
-    if (!m_job.JobRunningF)
-        return false;
-    m_jobLog.StatusDraw(text, true);
+    if (m_job.JobRunningF)
+        m_jobLog.StatusDraw(text, true);
+    else
+        m_startNotes << text;
     return true;
 }
 
@@ -286,6 +291,7 @@ void TParvellMainForm::AppOpenAutoExec(bool AfterCloseF, bool closeWhenDone)
         if (m_job.JobRunningF || !isEnabled() || QApplication::activeModalWidget()) {
             m_jobLog.StatusDraw(QStringLiteral("Error:ｽｹｼﾞｭｰﾙされたﾀｽｸの実行が中止されました。"), true);
             ++m_job.ErrorCount;
+            m_taskRunFailed = true;
             return;
         }
     } else if (m_job.AbortF) {

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -30,11 +31,36 @@ QString answerCaption(int button)
 
 } // namespace
 
-QString UnansweredBoxNote(const QString& answer, const QString& text)
+QString NoticeNote(const QString& text)
 {
     QString oneLine = shown(text);
     oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return QStringLiteral("応答がないため「") + answer + QStringLiteral("」を選びました。: ") + oneLine;
+    return oneLine;
+}
+
+QString UnansweredBoxNote(const QString& answer, const QString& text)
+{
+    return QStringLiteral("応答がないため「") + answer + QStringLiteral("」を選びました。: ") + NoticeNote(text);
+}
+
+void MessageBoxReporter::setNoteLine(std::function<bool(const QString&)> noteLine)
+{
+    m_noteLine = std::move(noteLine);
+    if (!m_noteLine)
+        return;
+    const QStringList pending = std::exchange(m_pendingNotes, {});
+    for (const QString& line : pending) {
+        if (!m_noteLine(line))
+            m_pendingNotes << line;
+    }
+}
+
+void MessageBoxReporter::note(const QString& line)
+{
+    std::fprintf(stderr, "Parvell: %s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (!(m_noteLine && m_noteLine(line)))
+        m_pendingNotes << line;
 }
 
 int MessageBoxReporter::runBox(int icon, const QString& text, int buttons, int defaultButton, int safeButton)
@@ -61,20 +87,21 @@ int MessageBoxReporter::runBox(int icon, const QString& text, int buttons, int d
 
 void MessageBoxReporter::noteUnanswered(const QString& text, int safeButton)
 {
-    const QString note = UnansweredBoxNote(answerCaption(safeButton), text);
-    if (m_noteLine && m_noteLine(note))
-        return;
-    std::fprintf(stderr, "Parvell: %s\n", note.toLocal8Bit().constData());
-    std::fflush(stderr);
+    note(UnansweredBoxNote(answerCaption(safeButton), text));
 }
 
 void MessageBoxReporter::messageOK(const QString& text)
 {
+    // Nobody would read the box: waiting for it only holds the run up.
+    if (m_unattended)
+        return note(NoticeNote(text));
     runBox(QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void MessageBoxReporter::messagePlain(const QString& text)
 {
+    if (m_unattended)
+        return note(NoticeNote(text));
     runBox(QMessageBox::NoIcon, text, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
 }
 

@@ -80,9 +80,10 @@ TEST_F(JobThread, AllEntriesWithOneTargetMissing)
     job.Execute();
 
     const QString missing = QStringLiteral("Error:twoの対象ﾌｫﾙﾀﾞが見つかりません(022)");
-    // Once for the revision copy, once for the mirroring; shown, not logged.
+    // Once for the revision copy, once for the mirroring; shown and logged,
+    // so the log file says what failed.
     EXPECT_EQ(host.count(missing), 2);
-    EXPECT_FALSE(host.log.LogLines.contains(missing));
+    EXPECT_EQ(host.log.LogLines.count(missing), 2);
     EXPECT_EQ(state.ErrorCount, 2);
     // Its synchronised copy still runs, and so do the entries after it.
     EXPECT_EQ(calls.sync, (QList<int>{1, 11, 21}));

@@ -138,19 +138,32 @@ TEST_F(MainWindowTest, AScheduledStartIsRefusedWhileAModalDialogIsOpen)
     EXPECT_FALSE(window.jobRunning());
 }
 
-// A box of an unattended run that took its safe answer leaves its note in
-// the job log while a job runs; without a job someone else has to say it.
-TEST_F(MainWindowTest, UnattendedNotesGoToTheJobLogWhileAJobRuns)
+// A note of an unattended run (a notice, or a box that took its safe
+// answer) enters the job log while a job runs; one from before a job enters
+// the log of the next job, after its header.
+TEST_F(MainWindowTest, UnattendedNotesGoToTheJobLog)
 {
     TParvellMainForm window;
     window.show();
     const QString note = UnansweredBoxNote(QStringLiteral("いいえ"), QStringLiteral("上書きしますか?"));
-    EXPECT_FALSE(window.noteJobLine(note));
-    EXPECT_FALSE(window.jobLog().LogLines.contains(note));
     window.jobState().JobRunningF = true;
     EXPECT_TRUE(window.noteJobLine(note));
     EXPECT_TRUE(window.jobLog().LogLines.contains(note));
     window.jobState().JobRunningF = false;
+
+    const QString early = QStringLiteral("Error:MA002_011");
+    EXPECT_TRUE(window.noteJobLine(early));
+    window.StartJob(TbackUpState::stBackUP, false, false);
+    ASSERT_TRUE(window.jobRunning());
+    const QStringList lines = window.jobLog().LogLines;
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("ｺﾋﾟｰ開始")));
+    EXPECT_TRUE(lines.contains(early));
+    QElapsedTimer timer;
+    timer.start();
+    while (window.jobRunning() && timer.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(window.jobRunning());
 }
 
 TEST_F(ItemCommandsTest, PastingOntoItselfDoesNothing)

@@ -41,8 +41,6 @@ TEST(UnattendedBoxes, TakeTheirSafeAnswerAndSaySo)
         {"Yes/No/All/Cancel of a file run", [&] { return reporter.confirmEachFile(question, true); }, AnswerCancel, "ｷｬﾝｾﾙ"},
         {"one file of a run", [&] { return reporter.confirmEachFile(question, false); }, AnswerNo, "いいえ"},
         {"OK/Cancel", [&] { return int(reporter.confirmOKCancel(question)); }, 0, "ｷｬﾝｾﾙ"},
-        {"message", [&] { reporter.messageOK(question); return 0; }, 0, "OK"},
-        {"plain message", [&] { reporter.messagePlain(question); return 0; }, 0, "OK"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -52,6 +50,50 @@ TEST(UnattendedBoxes, TakeTheirSafeAnswerAndSaySo)
         EXPECT_EQ(openBox(), nullptr);
     }
     EXPECT_TRUE(UnansweredBoxNote(QStringLiteral("いいえ"), question).contains(QStringLiteral("plan.dwg を上書きしますか?")));
+}
+
+// A notice with only OK has nothing to ask: an unattended run shows no box
+// for it and does not wait (the five minutes for questions stay in force).
+// A notice from before the log could take it waits for the log.
+TEST(UnattendedBoxes, NoticesGoToTheLogWithoutABox)
+{
+    MessageBoxReporter reporter;
+    reporter.setUnattended(true);
+    ASSERT_EQ(UnansweredBoxTimeoutMs, 5 * 60 * 1000);
+    QStringList boxes;
+    // Were a box opened, this closes it and says so, so the test never hangs.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QMessageBox* box = openBox()) {
+            boxes << box->text();
+            box->done(QMessageBox::Ok);
+        }
+    });
+    closer.start(20);
+
+    const QString early = QStringLiteral("図面 のﾃﾞｰﾀが存在しません。");
+    reporter.messageOK(early);
+    QStringList notes;
+    bool logOpen = false;
+    reporter.setNoteLine([&](const QString& line) {
+        notes << line;
+        return logOpen;
+    });
+    EXPECT_EQ(notes, QStringList{early}); // offered, not yet taken
+    notes.clear();
+    logOpen = true;
+    reporter.setNoteLine([&](const QString& line) {
+        notes << line;
+        return logOpen;
+    });
+    EXPECT_EQ(notes, QStringList{early});
+
+    notes.clear();
+    reporter.messageOK(QStringLiteral("Error:MA002_011"));
+    reporter.messagePlain(QStringLiteral("Parvell FormShow\rError"));
+    EXPECT_EQ(notes, (QStringList{QStringLiteral("Error:MA002_011"), QStringLiteral("Parvell FormShow Error")}));
+    QApplication::processEvents();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
 }
 
 TEST(UnattendedBoxes, AnAnswerInTimeCounts)

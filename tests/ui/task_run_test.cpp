@@ -5,15 +5,26 @@
 #include "app/entry_store.h"
 #include "app/process_state.h"
 #include "app/system_settings.h"
+#include "platform/single_instance.h"
+#include "platform/standard_folders.h"
+#include "support/other_user.h"
 #include "support/temp_tree.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -83,10 +94,12 @@ protected:
 
     void TearDown() override { FreeAllEntries(); }
 
-    RunResult run(const QStringList& args)
+    RunResult run(const QStringList& args) { return run(args, m_env); }
+
+    RunResult run(const QStringList& args, const QProcessEnvironment& env)
     {
         QProcess program;
-        program.setProcessEnvironment(m_env);
+        program.setProcessEnvironment(env);
         // Whatever the program leaves in its working folder shows up there.
         program.setWorkingDirectory(m_cwd);
         program.start(QStringLiteral(PARVELL_BINARY), args);
@@ -99,6 +112,28 @@ protected:
         result.exitCode = program.exitCode();
         result.errors = QString::fromLocal8Bit(program.readAllStandardError());
         return result;
+    }
+
+    // A settings folder of its own holding one entry whose revision copy runs
+    // on schedule, from work to revisions.
+    static void writeOneEntrySettings(const QString& settings, const QString& work, const QString& revisions)
+    {
+        const AppFolders kept = Process().folders;
+        Process().folders.settings = settings;
+        Process().folders.iniPath = settings + QStringLiteral("Parvell.ini");
+        ResetSystemSettings();
+        SystemSettings().SetupDoneF = true;
+        FreeAllEntries();
+        NewEntry(0, QStringLiteral("別の設定"));
+        TDataRec* entry = EntryAt(0);
+        entry->TagetDir = work;
+        entry->RevisionPath = revisions;
+        entry->RevisionCopyF = true;
+        entry->TaskSycF_r = true;
+        CurrentEntry() = 0;
+        SaveSystemSettings();
+        FreeAllEntries();
+        Process().folders = kept;
     }
 
     QString log() const { return QString::fromUtf8(TempTree::read(m_settings + QStringLiteral("log/ParvellLog1.txt"))); }
@@ -240,4 +275,141 @@ TEST_F(ScheduledRun, AnEmptyStoreIsRestoredWithoutWaitingForAClick)
     EXPECT_TRUE(result.errors.contains(QStringLiteral("ﾊﾞｯｸｱｯﾌﾟの設定を復元しました。"))) << result.errors.toStdString();
     EXPECT_EQ(TempTree::read(m_settings + EntryFileName), good);
     EXPECT_TRUE(QFileInfo::exists(m_settings + QStringLiteral("Parvell.ini")));
+}
+
+// Started by cron (no XDG_RUNTIME_DIR) for another settings folder while the
+// user's copy for the first one runs: each runs the entries of its own
+// settings, and a start for the running one's settings still reaches it.
+TEST_F(ScheduledRun, EachSettingsFolderRunsItsOwnEntries)
+{
+    m_env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const QString otherSettings = m_home.mkdir(QStringLiteral("configA/Corvane_Ridge SoftWare/Parvell"));
+    const QString otherWork = m_home.mkdir(QStringLiteral("workA"));
+    const QString otherRevisions = m_home.mkdir(QStringLiteral("revisionsA"));
+    m_home.write(QStringLiteral("workA/elevation.dwg"), "elevation");
+    writeOneEntrySettings(otherSettings, otherWork, otherRevisions);
+
+    QProcessEnvironment otherEnv = m_env;
+    otherEnv.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path(QStringLiteral("configA")));
+    otherEnv.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("parvell.handover.info=true"));
+    QProcess running;
+    running.setProcessEnvironment(otherEnv);
+    running.start(QStringLiteral(PARVELL_BINARY), {});
+    ASSERT_TRUE(running.waitForStarted(5000));
+    const QString runtime = ChooseRuntimeFolder(QByteArray(), QStringLiteral("/run/user/"), m_home.root(), ::getuid());
+    ASSERT_FALSE(runtime.isEmpty());
+    const QString socket = SingleInstance(runtime, otherSettings).socketPath();
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFileInfo::exists(socket) && running.state() == QProcess::Running && timer.elapsed() < 30000)
+        running.waitForFinished(50);
+    ASSERT_TRUE(QFileInfo::exists(socket)) << "the running copy never started listening";
+
+    expectCopiesAndLog(run({QStringLiteral("/t")}));
+    EXPECT_TRUE(QDir(otherRevisions).isEmpty());
+
+    // The running copy takes the start for its own settings and runs its entry.
+    EXPECT_EQ(run({QStringLiteral("/t")}, otherEnv).exitCode, 0);
+    timer.restart();
+    QStringList snapshots;
+    while (snapshots.isEmpty() && timer.elapsed() < 60000) {
+        running.waitForReadyRead(100);
+        snapshots = QDir(otherRevisions).entryList({QStringLiteral("BackUp *")}, QDir::Dirs);
+    }
+    ASSERT_EQ(snapshots.size(), 1);
+    EXPECT_EQ(running.state(), QProcess::Running);
+    EXPECT_TRUE(QString::fromUtf8(running.readAllStandardError()).contains(QStringLiteral("OM_TRAYOPEN3 1")));
+    running.terminate();
+    if (!running.waitForFinished(10000)) {
+        running.kill();
+        running.waitForFinished(5000);
+    }
+    // Only the other settings' own run copied its file, once.
+    EXPECT_EQ(QDir(m_revisions).entryList({QStringLiteral("BackUp *")}, QDir::Dirs).size(), 1);
+}
+
+// Notices of a damaged item list (one per entry) have nobody to click them
+// away in a scheduled run: they go to standard error and the log at once,
+// and the copies start without waiting for a box.
+TEST_F(ScheduledRun, NoticesOfADamagedItemListDoNotHoldTheRunUp)
+{
+    m_home.write(QStringLiteral("config/Corvane_Ridge SoftWare/Parvell/BackUpFileList.ini"),
+                 "\xEF\xBB\xBF" "図面\r\nxx\r\nモデル\r\nyy\r\n");
+    const RunResult result = run({QStringLiteral("/t")});
+    // The wait for a box nobody answers is the full five minutes here: had a
+    // notice waited, the run would not have ended.
+    expectCopiesAndLog(result);
+    const QStringList notices{QStringLiteral("図面"), QStringLiteral("モデル")};
+    for (const QString& name : notices) {
+        SCOPED_TRACE(name.toStdString());
+        const QString stderrLine = QStringLiteral("Parvell: ") + name;
+        EXPECT_TRUE(result.errors.contains(stderrLine)) << result.errors.toStdString();
+        const QStringList logLines = log().split(QStringLiteral("\r\n"));
+        const bool logged = std::any_of(logLines.begin(), logLines.end(),
+                                        [&](const QString& line) { return line.startsWith(name) && line.contains(QStringLiteral("_011")); });
+        EXPECT_TRUE(logged) << log().toStdString();
+    }
+    EXPECT_FALSE(result.errors.contains(QStringLiteral("応答がないため"))) << result.errors.toStdString();
+}
+
+// A scheduled run whose working folder is gone says which entry failed and
+// why, and fails: a systemd timer's unit then shows it. The other entry
+// still runs.
+TEST_F(ScheduledRun, AMissingWorkingFolderIsLoggedAndFailsTheRun)
+{
+    ASSERT_TRUE(QDir(m_home.path(QStringLiteral("work"))).removeRecursively());
+    const RunResult result = run({QStringLiteral("/t")});
+    ASSERT_TRUE(result.ended) << result.errors.toStdString();
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_TRUE(log().contains(QStringLiteral("Error:図面の対象ﾌｫﾙﾀﾞが見つかりません(022)"))) << log().toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("1件のエラーが発生しました。"))) << log().toStdString();
+    EXPECT_EQ(TempTree::read(m_mirror + QStringLiteral("part.sldprt")), QByteArray("part"));
+}
+
+// The settings folder, its files and the logs are the user's alone, also
+// when an earlier version left them readable to everyone.
+TEST_F(ScheduledRun, SettingsAndLogsAreTheUsersAlone)
+{
+    const QString logFolder = m_home.mkdir(QStringLiteral("config/Corvane_Ridge SoftWare/Parvell/log"));
+    m_home.write(QStringLiteral("config/Corvane_Ridge SoftWare/Parvell/log/ParvellLog1.txt"), "an earlier run");
+    const auto setMode = [](const QString& path, mode_t mode) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0); };
+    const QStringList files = QDir(m_settings).entryList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& name : files)
+        setMode(m_settings + name, 0644);
+    setMode(logFolder + QStringLiteral("ParvellLog1.txt"), 0644);
+    setMode(logFolder, 0755);
+    setMode(m_settings, 0755);
+
+    expectCopiesAndLog(run({QStringLiteral("/t")}));
+    const auto modeOf = [](const QString& path) {
+        struct stat st {};
+        ::lstat(QFile::encodeName(path).constData(), &st);
+        return st.st_mode & 07777;
+    };
+    EXPECT_EQ(modeOf(m_settings), mode_t(0700));
+    EXPECT_EQ(modeOf(logFolder), mode_t(0700));
+    for (const QString& name : QDir(m_settings).entryList(QDir::Files)) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(modeOf(m_settings + name), mode_t(0600));
+    }
+    for (const QString& name : {QStringLiteral("ParvellLog1.txt"), QStringLiteral("ParvellLog2.txt")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(modeOf(logFolder + name), mode_t(0600));
+    }
+    EXPECT_EQ(TempTree::read(logFolder + QStringLiteral("ParvellLog2.txt")), QByteArray("an earlier run"));
+
+    // Another ordinary user, even one who can reach the folder above, reads
+    // neither the log nor the list of settings files.
+    if (!CanActAsOtherUsers())
+        return;
+    ASSERT_EQ(::chmod(QFile::encodeName(m_home.root()).constData(), 0755), 0);
+    const QByteArray logPath = QFile::encodeName(logFolder + QStringLiteral("ParvellLog1.txt"));
+    const QByteArray settingsPath = QFile::encodeName(m_settings);
+    EXPECT_EQ(RunAsUser(47003, [&] {
+                  const int fd = ::open(logPath.constData(), O_RDONLY);
+                  const int listing = ::open(settingsPath.constData(), O_RDONLY | O_DIRECTORY);
+                  return fd < 0 && errno == EACCES && listing < 0 ? 0 : 1;
+              }),
+              0);
 }
