@@ -2,7 +2,7 @@
 
 #include "app/system_settings.h"
 #include "engine/job_model.h"
-#include "engine/job_thread.h"
+#include "app/job_controller.h"
 #include "platform/rounding.h"
 #include "text/editor/vovevu.h"
 #include "ui/log_pane_view.h"
@@ -106,20 +106,24 @@ void TEndInfoForm::StartTimerTimer()
         m_closeTimer.start();
         return;
     }
-    m_window.JobStartCom();
-    m_window.SycCopyParam = TSycCopyParam{};
-    m_window.DeleteFolderParam = TDeleteFolderParam{};
-    m_jobStarted = true;
+    TJobRequest request;
+    request.State = TbackUpState::stClose;
+    request.AllF = true;
+    request.settings = m_window.jobSettings();
     // The dialog cannot close while the job runs; should it be gone all the
     // same, the window still ends the job properly.
     QPointer<TEndInfoForm> self(this);
     TParvellMainForm& window = m_window;
-    BackUpJobThread = m_window.StartJobThread(TbackUpState::stClose, true, false, [self, &window](int) {
+    m_jobStarted = m_window.jobs().Start(request, {}, [self, &window](int) {
         if (self)
             self->JobEnded();
         else
             window.JobEndCom(true, false, true);
     });
+    if (!m_jobStarted) {
+        StopButton->setEnabled(false);
+        m_closeTimer.start();
+    }
 }
 
 void TEndInfoForm::JobEnded()
@@ -131,9 +135,7 @@ void TEndInfoForm::JobEnded()
 
 void TEndInfoForm::StopButtonClick()
 {
-    if (BackUpJobThread)
-        BackUpJobThread->RequestStop();
-    m_window.jobState().AbortF = true;
+    m_window.jobs().RequestStop();
 }
 
 void TEndInfoForm::reject()

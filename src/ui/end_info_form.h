@@ -61,8 +61,6 @@ private:
     TParvellMainForm& m_window;
     QWidget* m_bottomPanel = nullptr;
     std::unique_ptr<TLogPaneView> m_paneView;
-    // The job the dialog started, until it has freed itself.
-    QPointer<TBackUpJobThread> BackUpJobThread;
     bool m_jobStarted = false;
     bool m_activated = false;
     QTimer m_startTimer;

@@ -210,8 +210,11 @@ void MainCommands::buildToolBars(QMainWindow* window)
         button->setToolTip(StopAction->data().toString());
 }
 
-void MainCommands::enableCommands(bool on, const CommandState& state)
+bool CommandsOn(bool ready, const CommandState& state) { return ready && !state.jobRunning && state.dialogsOpen == 0; }
+
+void MainCommands::enableCommands(bool ready, const CommandState& state)
 {
+    const bool on = CommandsOn(ready, state);
     for (QAction* action : {BackUpAction, OptionCopy1Action, OptionCopy2Action, AutoCopyExecAction, MenteAction,
                             FolderOpenAction, FolderOpenAction2, ALLBackUpAction, BackUpPropertyAction,
                             AppCloseAction, SystemPropertyAction, CreateNewBackUpAction, CopyBackUpItemAction,
@@ -231,7 +234,7 @@ void MainCommands::enableCommands(bool on, const CommandState& state)
 void MainCommands::updateCopyCommands(const CommandState& state)
 {
     const TDataRec* entry = state.entry;
-    const bool idle = !state.jobRunning;
+    const bool idle = !state.jobRunning && state.dialogsOpen == 0;
     const QString normalFace;
     if (state.allModeF) {
         BackUpBar->setStyleSheet(QStringLiteral("QToolBar { background: #87ceeb; }"));

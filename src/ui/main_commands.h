@@ -31,8 +31,15 @@ struct CommandState {
     const TDataRec* entry = nullptr; // the current entry
     bool hasSyncPaths1 = false;      // both folders of synchronised copy 1 are set
     bool hasSyncPaths2 = false;
+    // Modal dialogs of the window open now.
+    int dialogsOpen = 0;
     DialogsPresent dialogs;
 };
+
+// Rule E's one answer: the commands that start jobs or change entries are on
+// only when the window's procedure allows them (ready), no job runs and no
+// dialog of the window is open.
+bool CommandsOn(bool ready, const CommandState& state);
 
 // Every command of the main window with its caption, key, image and hint,
 // the menu bar, the three tool bars and the tab menu, and the rules that
@@ -43,8 +50,9 @@ public:
     explicit MainCommands(QMainWindow* window);
 
     // Rule E: on for the window's idle state, off while a job or a modal
-    // dialog runs. Applies rules C's copy parts and I as well.
-    void enableCommands(bool on, const CommandState& state);
+    // dialog runs (CommandsOn decides from ready and the state). Applies
+    // rules C's copy parts and I as well.
+    void enableCommands(bool ready, const CommandState& state);
     // Rule C: the copy commands' captions, images and states for the entry.
     void updateCopyCommands(const CommandState& state);
     // Rule I: the item commands.

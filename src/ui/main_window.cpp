@@ -64,7 +64,12 @@ DisplayGeometry windowDisplay()
 
 } // namespace
 
-TParvellMainForm::TParvellMainForm(QWidget* parent) : QMainWindow(parent)
+TParvellMainForm::TParvellMainForm(QWidget* parent)
+    : QMainWindow(parent),
+      m_jobTarget(std::make_unique<WindowJobTarget>(*this)),
+      m_jobs(std::make_unique<TJobController>(*m_jobTarget)),
+      m_job(m_jobs->state()),
+      m_jobLog(m_jobs->log())
 {
     setObjectName(QStringLiteral("TParvellMainForm"));
     setWindowTitle(TitleBase);
@@ -91,10 +96,11 @@ TParvellMainForm::TParvellMainForm(QWidget* parent) : QMainWindow(parent)
         if (m_tabs->currentIndex() >= 0)
             ShowEntry(m_tabs->currentIndex());
     });
-    // A scheduled run ends the program once its job is done: while the job
-    // still runs the close would be refused, so the wait starts again.
+    // A scheduled run ends the program (or, handed over to a hidden window,
+    // goes back to the notification area) once its job is done: while the
+    // job still runs the close would be refused, so the wait starts again.
     connect(&m_closeWaitTimer, &QTimer::timeout, this, [this] {
-        if (m_job.JobRunningF && m_closeWhenJobEnds)
+        if (m_jobs->running())
             m_closeWaitTimer.start();
         else
             close();
@@ -104,17 +110,16 @@ TParvellMainForm::TParvellMainForm(QWidget* parent) : QMainWindow(parent)
     auto runDialog = [this](const std::function<void()>& dialog, const char* code) {
         if (!dialog)
             return;
-        EnableCommands(false);
-        TrayEnable(Ttrayopenmode::disable);
+        DialogScope scope(*this);
         try {
             dialog();
         } catch (const std::exception&) {
             MessageOK(QString::fromLatin1(code));
         }
-        EnableCommands(true);
-        trayAfterDialog();
     };
     connect(m_commands->BackUpPropertyAction, &QAction::triggered, this, [this, runDialog] {
+        if (m_jobs->running())
+            return;
         runDialog([this] {
             if (propertiesDialog)
                 propertiesDialog(CurrentEntry());
@@ -307,7 +312,13 @@ void TParvellMainForm::connectCommands()
     connect(c->CreateNewBackUpAction, &QAction::triggered, this, &TParvellMainForm::newEntryCommand);
     connect(c->DeleteBackUpItemAction, &QAction::triggered, this, &TParvellMainForm::deleteEntryCommand);
     connect(c->CopyBackUpItemAction, &QAction::triggered, this, &TParvellMainForm::duplicateEntryCommand);
-    connect(c->AppCloseAction, &QAction::triggered, this, &QWidget::close);
+    connect(c->AppCloseAction, &QAction::triggered, this, [this] {
+        // Without a notification area the window is the only way to the
+        // program: its "終了" ends it, as the icon's "すべて終了" would.
+        if (Process().flags.trayModeF && !TTrayIcon::available())
+            Process().flags.quitF = true;
+        close();
+    });
     connect(c->OpenLogAction, &QAction::triggered, this, [] {
         const QString log = Process().folders.settings + QStringLiteral("log/ParvellLog1.txt");
         if (QFileInfo::exists(log))
@@ -368,6 +379,7 @@ CommandState TParvellMainForm::commandState() const
     state.allModeF = settings.AllModeF;
     state.jobRunning = m_job.JobRunningF;
     state.lastErrorCount = m_job.ErrorCount;
+    state.dialogsOpen = m_dialogsOpen;
     state.printLev4F = settings.PrintLev4F;
     state.itemSelected = m_list->firstSelectedRow() >= 0;
     state.entry = currentEntry();
@@ -386,7 +398,27 @@ CommandState TParvellMainForm::commandState() const
 
 TDataRec* TParvellMainForm::currentEntry() const { return EntryAt(CurrentEntry()); }
 
-void TParvellMainForm::EnableCommands(bool on) { m_commands->enableCommands(on, commandState()); }
+void TParvellMainForm::EnableCommands(bool on)
+{
+    m_commandsReady = on;
+    RefreshCommands();
+}
+
+void TParvellMainForm::RefreshCommands() { m_commands->enableCommands(m_commandsReady, commandState()); }
+
+TParvellMainForm::DialogScope::DialogScope(TParvellMainForm& window) : m_window(window)
+{
+    ++m_window.m_dialogsOpen;
+    m_window.RefreshCommands();
+    m_window.TrayEnable(Ttrayopenmode::disable);
+}
+
+TParvellMainForm::DialogScope::~DialogScope()
+{
+    --m_window.m_dialogsOpen;
+    m_window.RefreshCommands();
+    m_window.trayAfterDialog();
+}
 
 void TParvellMainForm::EnableItemCommands(bool on)
 {
@@ -514,7 +546,11 @@ bool TParvellMainForm::CreateNewTab(bool first)
 
 void TParvellMainForm::newEntryCommand()
 {
-    TrayEnable(Ttrayopenmode::disable);
+    // The job reads the entries by their place: none is added, removed or
+    // moved while it runs.
+    if (m_jobs->running())
+        return;
+    DialogScope scope(*this);
     const int remembered = CurrentEntry();
     if (CreateNewTab(false)) {
         m_list->clear();
@@ -525,13 +561,12 @@ void TParvellMainForm::newEntryCommand()
         CurrentEntry() = remembered;
     }
     ShowEntry(CurrentEntry());
-    trayAfterDialog();
 }
 
 void TParvellMainForm::deleteEntryCommand()
 {
     const TDataRec* entry = currentEntry();
-    if (!entry)
+    if (!entry || m_jobs->running())
         return;
     SoundBeep(3);
     if (!ConfirmYesNo(entry->BackUpName + QStringLiteral("を削除します。よろしいですか?")))
@@ -554,8 +589,9 @@ void TParvellMainForm::deleteEntryCommand()
 
 void TParvellMainForm::duplicateEntryCommand()
 {
-    TrayEnable(Ttrayopenmode::disable);
-    EnableCommands(false);
+    if (m_jobs->running())
+        return;
+    DialogScope scope(*this);
     const int index = DuplicateEntry();
     if (index >= 0) {
         m_changingTabs = true;
@@ -572,8 +608,6 @@ void TParvellMainForm::duplicateEntryCommand()
             ShowEntry(CurrentEntry());
         }
     }
-    EnableCommands(true);
-    trayAfterDialog();
 }
 
 void TParvellMainForm::refillList(int selectRow)
@@ -669,6 +703,20 @@ void TParvellMainForm::closeEvent(QCloseEvent* event)
     const bool canClose = !m_job.JobRunningF && (!flags.trayModeF || flags.quitF);
     if (m_job.JobRunningF)
         return;
+    if (!canClose && !TTrayIcon::available()) {
+        // Hidden without an icon to come back by, the window could be
+        // reached by nothing but the hot key or a second start: it stays,
+        // as at a start without a notification area, and says why once.
+        SaveSystemSettings();
+        if (!m_noTrayCloseSaid) {
+            m_noTrayCloseSaid = true;
+            StatusDraw(NoTrayCloseNote(), true);
+            flushLogPane();
+        }
+        if (!flags.quitF)
+            flags.taskModeF = false;
+        return;
+    }
     hide();
     if (canClose && settings.AppCloseAutoExecF && !flags.winEndF && !flags.taskModeF && closeTimeCopyDialog) {
         try {

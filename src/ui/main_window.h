@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/entry_lookups.h"
+#include "app/job_controller.h"
 #include "engine/job_log.h"
 #include "engine/job_model.h"
 #include "ui/tray_icon.h"
@@ -50,7 +51,24 @@ public:
     void ShowEntry(int index);
     void UpdateTitle(int index);
     void UpdateCopyCommands();
+    // The window's own procedure allows the commands (on) or not. What is
+    // enabled is computed from that, the running job and the open dialogs,
+    // so no dialog's end can turn on what a running job turned off.
     void EnableCommands(bool on);
+    // The commands computed again from the window's state.
+    void RefreshCommands();
+    // Held while a modal dialog of the window is open: commands and the
+    // tray menu are off, and are computed again when it ends.
+    class DialogScope final {
+    public:
+        explicit DialogScope(TParvellMainForm& window);
+        ~DialogScope();
+        DialogScope(const DialogScope&) = delete;
+        DialogScope& operator=(const DialogScope&) = delete;
+
+    private:
+        TParvellMainForm& m_window;
+    };
     void EnableItemCommands(bool on);
     // A new entry after the current one; with first, no tab is inserted (the
     // window's first tab takes it). False when the user cancelled.
@@ -103,6 +121,9 @@ public:
     // when mayInteract) while a job runs; otherwise the program ends without
     // its close-time copy and the answer is true.
     bool sessionEndQuery(bool mayInteract);
+    // The line a close in tray mode writes when no notification area is
+    // there to keep the program in: the window stays.
+    static QString NoTrayCloseNote();
 
     // The folder the open-folder commands show: the target folder (targetF),
     // else the folder of the first selected item, of the first item, or the
@@ -146,21 +167,22 @@ public:
     // Jobs. StartJob runs the copies the trigger asks for over the current
     // entry or all entries on the job thread; the window stays usable.
     void StartJob(TbackUpState State, bool AllF, bool allmodeF);
-    // Starts the job thread on SycCopyParam and DeleteFolderParam after
-    // JobStartCom; ended runs on the window thread once the thread has
-    // finished and what it told the window last has been taken, with the
-    // result of a synchronised copy started from its dialog.
-    // Returns the job, which frees itself when it has ended.
-    TBackUpJobThread* StartJobThread(TbackUpState State, bool AllF, bool allmodeF,
-                                     std::function<void(int syncResult)> ended);
+    // Every job of the window, its sync-copy and maintenance starters and the
+    // close-time dialog runs through this controller.
+    TJobController& jobs() { return *m_jobs; }
+    // The job settings taken from the system settings.
+    TJobSettings jobSettings() const;
     // The current entry's item list re-sorted and shown again.
     void updateFileList();
+    // The window's part of a job's start: the log pane cleared, commands and
+    // the tray menu off, the stop command on. Runs when the controller
+    // starts a job, whoever asked for it.
     void JobStartCom();
     void JobEndCom(bool MessShowF, bool MentemodeF, bool enableONF);
     // The start-time or scheduled-task copy; with AfterCloseF the window
     // closes once the job is done.
-    void AppOpenAutoExec(bool AfterCloseF, bool closeWhenDone = false);
-    bool jobRunning() const { return m_job.JobRunningF; }
+    void AppOpenAutoExec(bool AfterCloseF);
+    bool jobRunning() const { return m_jobs->running(); }
     // A note of an unattended run (a notice, or a box that took its safe
     // answer): goes to the job log while a job runs, else to the log of the
     // next job (and the pane at the first showing). Always taken.
@@ -173,9 +195,6 @@ public:
     TJobLog& jobLog() { return m_jobLog; }
     QProgressBar* progressBar() const { return m_progress; }
 
-    // The parameters of the next synchronised copy and maintenance run.
-    TSycCopyParam SycCopyParam;
-    TDeleteFolderParam DeleteFolderParam;
     // Dialog seams, unset so far like the ones above: the synchronised copy
     // dialog (copy 1 or 2 of the current entry; copy 1 in all mode runs a
     // job and needs none) and the maintenance dialog.
@@ -233,7 +252,18 @@ private:
     QString copyHint(QObject* button) const;
     void setupJobs();
     void stopCommand();
-    TJobSettings jobSettings() const;
+
+    // What the job tells the window, and the controller that runs every job;
+    // the job state and log below are the controller's.
+    std::unique_ptr<WindowJobTarget> m_jobTarget;
+    std::unique_ptr<TJobController> m_jobs;
+    TJobState& m_job;
+    TJobLog& m_jobLog;
+    // Modal dialogs of the window open now: the commands stay off meanwhile.
+    int m_dialogsOpen = 0;
+    // The window's own procedure allows the commands (off before the first
+    // showing and while a start-time copy is prepared).
+    bool m_commandsReady = false;
 
     MainCommands* m_commands = nullptr;
     QTabBar* m_tabs = nullptr;
@@ -252,9 +282,6 @@ private:
     QTimer m_closeWaitTimer;
     QTimer m_progressResetTimer;
     QTimer m_previewTimer;
-    // A scheduled run started with the program keeps asking to close until
-    // its job has ended.
-    bool m_closeWhenJobEnds = false;
     bool m_taskJob = false;       // the running job is a scheduled task's
     bool m_taskRunFailed = false; // see taskRunFailed()
     class QMenu* m_itemMenu = nullptr;
@@ -265,19 +292,14 @@ private:
     class QTreeWidgetItem* m_renameItem = nullptr;
     QList<QPair<QAction*, QKeySequence>> m_suspendedShortcuts;
 
-    TJobState m_job;
     // From the start of a job's procedure to the end of its closing one;
     // written to standard error for benchmarks that ask for it.
     QElapsedTimer m_jobClock;
-    TJobLog m_jobLog;
     std::unique_ptr<TLogPaneView> m_paneView;
     TLogPaneView* m_closeTimePane = nullptr;
     // The pane the job log draws into: the close-time dialog's while it is
     // open, else the window's.
     TLogPaneView* activePane() const;
-    std::unique_ptr<WindowJobTarget> m_jobTarget;
-    std::unique_ptr<TWindowThreadHost> m_jobHost;
-    QPointer<TBackUpJobThread> m_currentJob;
 
     Tsorttype2 m_sorttype = timesort;
     bool m_sortFlipF = false;
@@ -291,6 +313,9 @@ private:
     std::unique_ptr<TTrayIcon> m_tray;
     std::unique_ptr<TGlobalHotKey> m_hotKey;
     std::unique_ptr<TShutdownInhibitor> m_inhibitor;
+    // Closing in tray mode without a notification area said once why the
+    // window stays.
+    bool m_noTrayCloseSaid = false;
     // Said in the log pane at the first showing and after the first job's
     // header, so a scheduled run's log file has it too.
     QStringList m_startNotes;

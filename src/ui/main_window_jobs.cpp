@@ -80,14 +80,14 @@ void TParvellMainForm::setupJobs()
 {
     m_paneView = std::make_unique<TLogPaneView>(m_log);
     m_jobLog.setPane(m_paneView.get());
-    m_jobTarget = std::make_unique<WindowJobTarget>(*this);
-    m_jobHost = std::make_unique<TWindowThreadHost>(this, *m_jobTarget);
-    m_jobHost->setAfterDrain([this] { activePane()->flush(); });
+    m_jobs->relay().setAfterDrain([this] { activePane()->flush(); });
+    // Whoever asked for the job, the window prepares for it.
+    connect(m_jobs.get(), &TJobController::jobStarting, this, &TParvellMainForm::JobStartCom);
 
     connect(&m_startCopyTimer, &QTimer::timeout, this, [this] {
         m_startCopyTimer.setInterval(2000);
         const ProcessFlags& flags = Process().flags;
-        AppOpenAutoExec(flags.taskModeF || !flags.startVisible, true);
+        AppOpenAutoExec(flags.taskModeF || !flags.startVisible);
     });
 
     const TSystemSettings& settings = SystemSettings();
@@ -114,27 +114,18 @@ void TParvellMainForm::setupJobs()
     connect(c->OptionCopy1Action, &QAction::triggered, this, [this] {
         if (SystemSettings().AllModeF)
             StartJob(TbackUpState::stAllManualSyccopy, true, true);
-        else if (syncCopyDialog) {
-            TrayEnable(Ttrayopenmode::disable);
+        else if (syncCopyDialog)
             syncCopyDialog(1);
-            trayAfterDialog();
-        }
     });
     connect(c->OptionCopy2Action, &QAction::triggered, this, [this] {
-        if (syncCopyDialog) {
-            TrayEnable(Ttrayopenmode::disable);
+        if (syncCopyDialog)
             syncCopyDialog(2);
-            trayAfterDialog();
-        }
     });
     connect(c->AutoCopyExecAction, &QAction::triggered, this, [this] { StartJob(TbackUpState::stOpen, true, false); });
     connect(c->StopAction, &QAction::triggered, this, &TParvellMainForm::stopCommand);
     connect(c->MenteAction, &QAction::triggered, this, [this] {
-        if (maintenanceDialog) {
-            TrayEnable(Ttrayopenmode::disable);
+        if (maintenanceDialog)
             maintenanceDialog();
-            trayAfterDialog();
-        }
     });
     c->StopAction->setEnabled(false);
     InstallJobDialogs(*this);
@@ -167,7 +158,7 @@ TJobSettings TParvellMainForm::jobSettings() const
 void TParvellMainForm::JobStartCom()
 {
     m_jobClock.start();
-    EnableCommands(false);
+    RefreshCommands();
     TrayEnable(Ttrayopenmode::disable);
     // A shutdown or suspend waits for the job (where logind is there to ask).
     if (!m_inhibitor)
@@ -177,7 +168,6 @@ void TParvellMainForm::JobStartCom()
     m_log->Color = QColor(192, 192, 192);
     m_paneView->reset();
     m_jobLog.LogLines.clear();
-    m_job.BeginJob();
     m_progress->setValue(0);
     m_commands->StopAction->setEnabled(true);
     QApplication::processEvents();
@@ -185,39 +175,25 @@ void TParvellMainForm::JobStartCom()
 
 void TParvellMainForm::StartJob(TbackUpState State, bool AllF, bool allmodeF)
 {
-    if (m_job.JobRunningF)
-        return;
-    JobStartCom();
-    m_taskJob = State == TbackUpState::stTask;
-    m_jobLog.WriteJobHeader(JobKindText(State), allmodeF);
-    if (Process().flags.headlessF)
-        m_jobLog.StatusDraw(QStringLiteral("画面に接続できないため、ウィンドウを表示せずに実行しています。"), true);
-    for (const QString& note : std::as_const(m_startNotes))
-        m_jobLog.StatusDraw(note, true);
-    m_startNotes.clear();
-    m_progress->setRange(0, JobProgressMaximum(AllF, EntryCount()));
-    m_progress->setValue(0);
-    StartJobThread(State, AllF, allmodeF, [this](int) { JobEnded(); });
-}
-
-TBackUpJobThread* TParvellMainForm::StartJobThread(TbackUpState State, bool AllF, bool allmodeF,
-                                                   std::function<void(int syncResult)> ended)
-{
-    std::vector<TDataRec> entries;
-    entries.reserve(size_t(EntryCount()));
-    for (int i = 0; i < EntryCount(); ++i)
-        entries.push_back(*EntryAt(i));
-    auto* job = new TBackUpJobThread(State, AllF, allmodeF, SycCopyParam, DeleteFolderParam, *m_jobHost,
-                                     std::move(entries), CurrentEntry(), jobSettings(), m_job);
-    m_currentJob = job;
-    connect(job, &QThread::finished, this, [this, job, ended = std::move(ended)] {
-        // What the job told the window last is taken before the job is closed.
-        m_jobHost->drain();
-        m_currentJob = nullptr;
-        ended(job->SyncResult);
-    });
-    job->StartSelfFreeing();
-    return job;
+    TJobRequest request;
+    request.State = State;
+    request.AllF = AllF;
+    request.allmodeF = allmodeF;
+    request.settings = jobSettings();
+    m_jobs->Start(
+        request,
+        [&] {
+            m_taskJob = State == TbackUpState::stTask;
+            m_jobLog.WriteJobHeader(JobKindText(State), allmodeF);
+            if (Process().flags.headlessF)
+                m_jobLog.StatusDraw(QStringLiteral("画面に接続できないため、ウィンドウを表示せずに実行しています。"), true);
+            for (const QString& note : std::as_const(m_startNotes))
+                m_jobLog.StatusDraw(note, true);
+            m_startNotes.clear();
+            m_progress->setRange(0, JobProgressMaximum(AllF, EntryCount()));
+            m_progress->setValue(0);
+        },
+        [this](int) { JobEnded(); });
 }
 
 void TParvellMainForm::JobEnded()
@@ -275,23 +251,26 @@ bool TParvellMainForm::noteJobLine(const QString& text)
 
 void TParvellMainForm::stopCommand()
 {
-    if (m_currentJob)
-        m_currentJob->RequestStop();
-    m_job.AbortF = true;
+    m_jobs->RequestStop();
     m_commands->StopAction->setEnabled(false);
 }
 
-void TParvellMainForm::AppOpenAutoExec(bool AfterCloseF, bool closeWhenDone)
+void TParvellMainForm::AppOpenAutoExec(bool AfterCloseF)
 {
     QApplication::processEvents();
     ProcessFlags& flags = Process().flags;
     if (flags.taskModeF) {
         // A modal dialog leaves the main window enabled (Qt blocks its input
         // instead), so an open one is asked for directly.
-        if (m_job.JobRunningF || !isEnabled() || QApplication::activeModalWidget()) {
+        if (m_jobs->running() || !isEnabled() || QApplication::activeModalWidget() || m_dialogsOpen > 0) {
             m_jobLog.StatusDraw(QStringLiteral("Error:ｽｹｼﾞｭｰﾙされたﾀｽｸの実行が中止されました。"), true);
             ++m_job.ErrorCount;
             m_taskRunFailed = true;
+            // A refused hand-over leaves no task mode behind: the window's
+            // commands (properties, new entry, the close-time copy) go on
+            // as usual.
+            if (!flags.quitF)
+                flags.taskModeF = false;
             return;
         }
     } else if (m_job.AbortF) {
@@ -302,10 +281,8 @@ void TParvellMainForm::AppOpenAutoExec(bool AfterCloseF, bool closeWhenDone)
     }
     StartJob(flags.taskModeF ? TbackUpState::stTask : TbackUpState::stOpen, true, false);
     QApplication::processEvents();
-    if (AfterCloseF) {
-        m_closeWhenJobEnds = closeWhenDone;
+    if (AfterCloseF)
         m_closeWaitTimer.start();
-    }
     else
         flags.taskModeF = false;
 }

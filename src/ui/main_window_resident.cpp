@@ -52,6 +52,11 @@ void TParvellMainForm::setupResident()
     });
 }
 
+QString TParvellMainForm::NoTrayCloseNote()
+{
+    return QStringLiteral("通知領域が見つからないため、ウィンドウを閉じずに表示しています。終了するにはﾒﾆｭｰの「終了」を選んでください。");
+}
+
 void TParvellMainForm::StartWindow(bool visible)
 {
     ProcessFlags& flags = Process().flags;
@@ -130,7 +135,7 @@ void TParvellMainForm::TrayEnable(Ttrayopenmode mode) { m_tray->TrayEnable(mode)
 
 void TParvellMainForm::trayAfterDialog()
 {
-    if (m_job.JobRunningF)
+    if (m_job.JobRunningF || m_dialogsOpen > 0)
         TrayEnable(Ttrayopenmode::disable);
     else
         TrayEnable(Process().flags.hiddenF ? Ttrayopenmode::jyotyu : Ttrayopenmode::Normal);

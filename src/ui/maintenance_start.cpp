@@ -1,6 +1,7 @@
 #include "ui/maintenance_start.h"
 
 #include "app/entry_store.h"
+#include "app/job_controller.h"
 #include "app/process_state.h"
 #include "app/system_settings.h"
 #include "platform/messages.h"
@@ -8,32 +9,43 @@
 #include "ui/mente_form.h"
 
 #include <exception>
+#include <optional>
 
 void MenteActionExecute(TParvellMainForm& window)
 {
-    bool startedF = false;
+    TJobController& jobs = window.jobs();
+    if (jobs.running()) {
+        jobs.log().StatusDraw(JobRefusedLine(), true);
+        return;
+    }
     try {
-        window.EnableCommands(false);
-        TMenteForm form(Process().folders.iniPath, &window);
-        form.AlldelF = SystemSettings().AllModeF;
-        form.recindex = CurrentEntry();
-        if (form.exec() == QDialog::Accepted && form.MenteType == TMenteType::OldFolderDel) {
-            window.JobStartCom();
-            window.jobLog().WriteJobHeader(QStringLiteral("ﾒﾝﾃﾅﾝｽを実行します"), SystemSettings().AllModeF);
-            TDeleteFolderParam& p = window.DeleteFolderParam;
-            p.dAlldelF = form.AlldelF;
-            p.dRecindex = form.recindex;
-            p.dTagetDir = form.tagetdir;
-            p.dCurrentpath = form.tagetdir;
-            p.dDelTime = form.BackUpDelTime;
-            p.dRenamerejF = form.RenameFolderDelRejF;
-            window.StartJobThread(TbackUpState::stFileMante, false, false,
-                                  [&window](int) { window.JobEndCom(true, true, true); });
-            startedF = true;
+        std::optional<TJobRequest> request;
+        {
+            TParvellMainForm::DialogScope scope(window);
+            TMenteForm form(Process().folders.iniPath, &window);
+            form.AlldelF = SystemSettings().AllModeF;
+            form.recindex = CurrentEntry();
+            if (form.exec() == QDialog::Accepted && form.MenteType == TMenteType::OldFolderDel) {
+                request.emplace();
+                request->State = TbackUpState::stFileMante;
+                request->settings = window.jobSettings();
+                TDeleteFolderParam& p = request->deletion;
+                p.dAlldelF = form.AlldelF;
+                p.dRecindex = form.recindex;
+                p.dTagetDir = form.tagetdir;
+                p.dCurrentpath = form.tagetdir;
+                p.dDelTime = form.BackUpDelTime;
+                p.dRenamerejF = form.RenameFolderDelRejF;
+            }
         }
+        if (request)
+            jobs.Start(
+                *request,
+                [&] {
+                    jobs.log().WriteJobHeader(QStringLiteral("ﾒﾝﾃﾅﾝｽを実行します"), SystemSettings().AllModeF);
+                },
+                [&window](int) { window.JobEndCom(true, true, true); });
     } catch (const std::exception&) {
         MessageOK(QStringLiteral("Error:MA015"));
     }
-    if (!startedF)
-        window.EnableCommands(true);
 }

@@ -8,8 +8,10 @@
 #include <QDBusMetaType>
 #include <QDBusMessage>
 #include <QDBusReply>
-#include <QEventLoop>
-#include <QTimer>
+#include <QDBusPendingCallWatcher>
+#include <QPointer>
+
+#include <functional>
 
 namespace {
 
@@ -18,7 +20,6 @@ const QString PortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString ShortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 const QString RequestInterface = QStringLiteral("org.freedesktop.portal.Request");
 const QString ShortcutId = QStringLiteral("show");
-constexpr int PortalAnswerMs = 5000;
 
 // The shortcut list of BindShortcuts: a(sa{sv}).
 struct PortalShortcut {
@@ -43,23 +44,39 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& s
     return argument;
 }
 
-// Catches the one Response signal of a portal request.
-class ResponseWaiter final : public QObject {
+// Catches the one Response signal of a portal request and hands it on.
+// It lives until the answer came (or its hot key object goes).
+class PortalRequest final : public QObject {
     Q_OBJECT
 public:
-    uint code = 2;
-    QVariantMap results;
-    bool answered = false;
-    QEventLoop loop;
+    PortalRequest(QDBusConnection bus, QString path, std::function<void(uint, const QVariantMap&)> answer,
+                  QObject* parent)
+        : QObject(parent), m_bus(std::move(bus)), m_path(std::move(path)), m_answer(std::move(answer))
+    {
+        m_bus.connect(PortalService, m_path, RequestInterface, QStringLiteral("Response"), this,
+                      SLOT(response(uint, QVariantMap)));
+    }
+    ~PortalRequest() override
+    {
+        m_bus.disconnect(PortalService, m_path, RequestInterface, QStringLiteral("Response"), this,
+                         SLOT(response(uint, QVariantMap)));
+    }
 
 public Q_SLOTS:
-    void response(uint responseCode, const QVariantMap& responseResults)
+    void response(uint code, const QVariantMap& results)
     {
-        code = responseCode;
-        results = responseResults;
-        answered = true;
-        loop.quit();
+        if (m_answered)
+            return;
+        m_answered = true;
+        m_answer(code, results);
+        deleteLater();
     }
+
+private:
+    QDBusConnection m_bus;
+    QString m_path;
+    std::function<void(uint, const QVariantMap&)> m_answer;
+    bool m_answered = false;
 };
 
 } // namespace
@@ -73,15 +90,24 @@ TPortalHotKey::TPortalHotKey(QDBusConnection bus, QObject* parent) : TGlobalHotK
     if (!m_bus.isConnected())
         return;
     // The portal answers for the interfaces it offers through their version.
+    // The answer is awaited nowhere: a grab asked for meanwhile goes ahead
+    // once it is known.
     QDBusMessage ask = QDBusMessage::createMethodCall(PortalService, PortalPath,
                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
                                                       QStringLiteral("Get"));
     ask << ShortcutsInterface << QStringLiteral("version");
-    const QDBusMessage answer = m_bus.call(ask, QDBus::Block, 2000);
-    m_available = answer.type() == QDBusMessage::ReplyMessage;
-    if (m_available)
-        m_bus.connect(PortalService, PortalPath, ShortcutsInterface, QStringLiteral("Activated"), this,
-                      SLOT(portalActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(ask), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        m_known = true;
+        m_available = finished->reply().type() == QDBusMessage::ReplyMessage;
+        if (m_available) {
+            m_bus.connect(PortalService, PortalPath, ShortcutsInterface, QStringLiteral("Activated"), this,
+                          SLOT(portalActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+            if (!m_trigger.isEmpty())
+                createSession(m_generation);
+        }
+    });
 }
 
 TPortalHotKey::~TPortalHotKey() { release(); }
@@ -108,74 +134,98 @@ QString TPortalHotKey::TriggerText(const THotKeyCombo& combo)
     return text + key;
 }
 
-bool TPortalHotKey::request(const QString& method, const QList<QVariant>& arguments, const QString& token,
-                            QVariantMap* results)
+void TPortalHotKey::request(const QString& method, const QList<QVariant>& arguments, const QString& token,
+                            std::function<void(uint, const QVariantMap&)> answer)
 {
     // The request object's path is known before the call, so its answer
     // cannot slip by: …/request/<sender without ':' and with '_' for '.'>/<token>.
     QString sender = m_bus.baseService();
     sender.remove(0, 1).replace(QLatin1Char('.'), QLatin1Char('_'));
     const QString path = PortalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
-    ResponseWaiter waiter;
-    m_bus.connect(PortalService, path, RequestInterface, QStringLiteral("Response"), &waiter,
-                  SLOT(response(uint, QVariantMap)));
+    auto* pending = new PortalRequest(m_bus, path, answer, this);
     QDBusMessage call = QDBusMessage::createMethodCall(PortalService, PortalPath, ShortcutsInterface, method);
     call.setArguments(arguments);
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, PortalAnswerMs);
-    bool ok = reply.type() == QDBusMessage::ReplyMessage;
-    if (ok && !waiter.answered) {
-        QTimer::singleShot(PortalAnswerMs, &waiter.loop, &QEventLoop::quit);
-        waiter.loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    m_bus.disconnect(PortalService, path, RequestInterface, QStringLiteral("Response"), &waiter,
-                     SLOT(response(uint, QVariantMap)));
-    ok = ok && waiter.answered && waiter.code == 0;
-    if (ok && results)
-        *results = waiter.results;
-    return ok;
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [pending = QPointer<PortalRequest>(pending)](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                // A refused call gets no Response: answer it as refused.
+                if (finished->isError() && pending)
+                    pending->response(2, {});
+            });
 }
 
 bool TPortalHotKey::grab(const THotKeyCombo& combo)
 {
     release();
-    const QString trigger = TriggerText(combo);
-    if (!m_available || trigger.isEmpty())
-        return false;
-    const QString sessionToken = QStringLiteral("parvell_session%1").arg(++m_tokens);
-    const QString createToken = QStringLiteral("parvell_create%1").arg(m_tokens);
-    QVariantMap created;
-    const QVariantMap createOptions{{QStringLiteral("handle_token"), createToken},
-                                    {QStringLiteral("session_handle_token"), sessionToken}};
-    if (!request(QStringLiteral("CreateSession"), {createOptions}, createToken, &created))
-        return false;
-    // Portals hand the session over as a string or as an object path.
-    const QVariant handle = created.value(QStringLiteral("session_handle"));
-    m_session = handle.canConvert<QDBusObjectPath>() ? handle.value<QDBusObjectPath>().path() : handle.toString();
-    if (m_session.isEmpty())
-        return false;
-
-    const PortalShortcuts shortcuts{{ShortcutId,
-                                     {{QStringLiteral("description"), QStringLiteral("Parvellを開く")},
-                                      {QStringLiteral("preferred_trigger"), trigger}}}};
-    const QString bindToken = QStringLiteral("parvell_bind%1").arg(m_tokens);
-    const QVariantMap bindOptions{{QStringLiteral("handle_token"), bindToken}};
-    if (!request(QStringLiteral("BindShortcuts"),
-                 {QVariant::fromValue(QDBusObjectPath(m_session)), QVariant::fromValue(shortcuts), QString(), bindOptions},
-                 bindToken, nullptr)) {
-        release();
+    m_trigger = TriggerText(combo);
+    if (m_trigger.isEmpty() || (m_known && !m_available) || !m_bus.isConnected()) {
+        m_trigger.clear();
         return false;
     }
+    if (m_known)
+        createSession(m_generation);
     return true;
+}
+
+void TPortalHotKey::createSession(int generation)
+{
+    const QString sessionToken = QStringLiteral("parvell_session%1").arg(++m_tokens);
+    const QString createToken = QStringLiteral("parvell_create%1").arg(m_tokens);
+    const QVariantMap createOptions{{QStringLiteral("handle_token"), createToken},
+                                    {QStringLiteral("session_handle_token"), sessionToken}};
+    request(QStringLiteral("CreateSession"), {createOptions}, createToken,
+            [this, generation](uint code, const QVariantMap& created) {
+                // Portals hand the session over as a string or as an object path.
+                const QVariant handle = created.value(QStringLiteral("session_handle"));
+                const QString session = handle.canConvert<QDBusObjectPath>() ? handle.value<QDBusObjectPath>().path()
+                                                                             : handle.toString();
+                if (code != 0 || session.isEmpty())
+                    return;
+                // Another combination was chosen (or none) while the portal
+                // answered: this session is not wanted any more.
+                if (generation != m_generation) {
+                    closeSession(session);
+                    return;
+                }
+                m_session = session;
+                bindShortcut(generation);
+            });
+}
+
+void TPortalHotKey::bindShortcut(int generation)
+{
+    const PortalShortcuts shortcuts{{ShortcutId,
+                                     {{QStringLiteral("description"), QStringLiteral("Parvellを開く")},
+                                      {QStringLiteral("preferred_trigger"), m_trigger}}}};
+    const QString bindToken = QStringLiteral("parvell_bind%1").arg(++m_tokens);
+    const QVariantMap bindOptions{{QStringLiteral("handle_token"), bindToken}};
+    // The desktop may ask the user first; an approval that takes its time
+    // still binds the key.
+    request(QStringLiteral("BindShortcuts"),
+            {QVariant::fromValue(QDBusObjectPath(m_session)), QVariant::fromValue(shortcuts), QString(), bindOptions},
+            bindToken, [this, generation](uint code, const QVariantMap&) {
+                if (generation == m_generation && code != 0)
+                    release();
+            });
+}
+
+void TPortalHotKey::closeSession(const QString& session)
+{
+    QDBusMessage close = QDBusMessage::createMethodCall(PortalService, session,
+                                                        QStringLiteral("org.freedesktop.portal.Session"),
+                                                        QStringLiteral("Close"));
+    m_bus.call(close, QDBus::NoBlock);
 }
 
 void TPortalHotKey::release()
 {
+    // Answers still to come belong to a combination no longer wanted.
+    ++m_generation;
+    m_trigger.clear();
     if (m_session.isEmpty())
         return;
-    QDBusMessage close = QDBusMessage::createMethodCall(PortalService, m_session,
-                                                        QStringLiteral("org.freedesktop.portal.Session"),
-                                                        QStringLiteral("Close"));
-    m_bus.call(close, QDBus::NoBlock);
+    closeSession(m_session);
     m_session.clear();
 }
 

@@ -6,6 +6,8 @@
 #include <QDBusObjectPath>
 #include <QVariantMap>
 
+#include <functional>
+
 // The hot key on Wayland: the desktop portal's global shortcuts
 // (org.freedesktop.portal.GlobalShortcuts). The program binds one shortcut,
 // "show", with the combination as its preferred trigger; the desktop may let
@@ -17,9 +19,11 @@ public:
     explicit TPortalHotKey(QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
     ~TPortalHotKey() override;
 
-    // The session bus has a portal that offers global shortcuts.
+    // The session bus has a portal that offers global shortcuts (false
+    // until the portal has answered).
     bool available() const override { return m_available; }
-    // True when the portal took the request; the desktop decides the rest.
+    // True when the request went out (or waits for the portal's first
+    // answer); the desktop decides the rest. Nothing here waits for the bus.
     bool grab(const THotKeyCombo& combo) override;
     void release() override;
 
@@ -31,13 +35,21 @@ private Q_SLOTS:
     void portalActivated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp, const QVariantMap& options);
 
 private:
-    // Calls method and waits (a few seconds at most) for the answer the
-    // portal sends on the request object; false when it refused or stayed
-    // silent.
-    bool request(const QString& method, const QList<QVariant>& arguments, const QString& token, QVariantMap* results);
+    // Calls method; answer gets the code and results the portal sends on
+    // the request object, whenever they come (a refused call answers 2).
+    void request(const QString& method, const QList<QVariant>& arguments, const QString& token,
+                 std::function<void(uint, const QVariantMap&)> answer);
+    void createSession(int generation);
+    void bindShortcut(int generation);
+    void closeSession(const QString& session);
 
     QDBusConnection m_bus;
+    bool m_known = false;
     bool m_available = false;
+    QString m_trigger;
     QString m_session;
     int m_tokens = 0;
+    // Counts the combinations asked for: an answer for an earlier one is
+    // dropped.
+    int m_generation = 0;
 };

@@ -52,4 +52,13 @@ bool TTrayIcon::isVisible() const { return m_icon->isVisible(); }
 
 void TTrayIcon::setHotKey(const QKeySequence& key) { m_open->setShortcut(key); }
 
-bool TTrayIcon::available() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+namespace {
+std::optional<bool> availableForTests;
+} // namespace
+
+bool TTrayIcon::available()
+{
+    return availableForTests ? *availableForTests : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void TTrayIcon::setAvailableForTests(std::optional<bool> available) { availableForTests = available; }

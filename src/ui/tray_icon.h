@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QKeySequence>
 #include <QObject>
 
@@ -31,6 +33,9 @@ public:
 
     // Whether the desktop has a notification area to show the icon in.
     static bool available();
+    // Tests of the resident program on a platform without a notification
+    // area stand in for one (true), or ask the platform again (nullopt).
+    static void setAvailableForTests(std::optional<bool> available);
 
     QSystemTrayIcon* icon() const { return m_icon; }
     QMenu* menu() const { return m_menu; }

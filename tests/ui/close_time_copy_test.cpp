@@ -3,6 +3,7 @@
 // job thread, shows their lines in its own pane, cannot be closed while the
 // job runs, and remembers errors for the next start.
 
+#include "tray_stand_in.h"
 #include "app/entry_store.h"
 #include "app/ini_file.h"
 #include "app/process_state.h"
@@ -304,6 +305,7 @@ TEST_F(CloseTimeCopy, NoCloseTimeCopyInTrayModeOrWhenSwitchedOff)
         Process().flags = ProcessFlags{};
         Process().flags.startVisible = true;
         Process().flags.trayModeF = c.trayModeF;
+        TrayStandIn tray;
         TParvellMainForm window;
         InstallDialogHooks(window);
         window.show();

@@ -1,3 +1,4 @@
+#include "tray_stand_in.h"
 #include "ui/main_window.h"
 
 #include "main_window_fixture.h"
@@ -94,6 +95,7 @@ TEST_F(MainWindowTest, ClickingAHeaderTwiceReversesTheOrder)
 
 TEST_F(MainWindowTest, ClosingInTrayModeHidesAndSavesOnce)
 {
+    TrayStandIn tray;
     auto window = std::make_unique<TParvellMainForm>();
     window->show();
     Process().flags.trayModeF = true;

@@ -3,6 +3,7 @@
 // end of the desktop session, the program's end rules, Qt's Japanese buttons
 // and the hot-key texts.
 
+#include "tray_stand_in.h"
 #include "ui/main_window.h"
 
 #include "app/entry_store.h"
@@ -161,6 +162,7 @@ TEST_F(ResidentTest, AShownStartWithoutTrayModeSaysNothing)
 // hidden changes nothing; "すべて終了(&X)" ends the program.
 TEST_F(ResidentTest, ClosingInTrayModeHidesThenTheEndItemEnds)
 {
+    TrayStandIn tray;
     Process().flags.startVisible = true;
     TParvellMainForm window;
     window.StartWindow(true);
@@ -265,6 +267,7 @@ TEST_F(ResidentTest, SessionEndWithoutAJobEndsWithoutTheCloseTimeCopy)
 // closing: the program goes on all the same.
 TEST_F(ResidentTest, AMessageBoxClosedWhileHiddenDoesNotEndTheProgram)
 {
+    TrayStandIn tray;
     PrepareApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
     TParvellMainForm window;
     window.StartWindow(true);

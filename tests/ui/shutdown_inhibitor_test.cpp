@@ -6,12 +6,15 @@
 
 #include <QDBusConnection>
 #include <QDBusUnixFileDescriptor>
+#include <QSignalSpy>
+#include <QTest>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <poll.h>
 #include <unistd.h>
@@ -33,10 +36,14 @@ public:
     std::mutex lock;
     QStringList calls;
     int readEnd = -1;
+    std::atomic<int> answerDelayMs{0};
 
 public Q_SLOTS:
     QDBusUnixFileDescriptor Inhibit(const QString& what, const QString& who, const QString& why, const QString& mode)
     {
+        // A slow logind: the caller must not wait for it.
+        if (answerDelayMs > 0)
+            QThread::msleep(answerDelayMs);
         int ends[2];
         if (::pipe(ends) != 0)
             return QDBusUnixFileDescriptor();
@@ -107,7 +114,7 @@ TEST_F(ShutdownInhibitorTest, HoldsTheLockUntilReleased)
 {
     TShutdownInhibitor inhibitor(client());
     ASSERT_TRUE(inhibitor.acquire(QStringLiteral("Parvellがﾊﾞｯｸｱｯﾌﾟを実行中です。")));
-    EXPECT_TRUE(inhibitor.held());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inhibitor.held(); }, 5000));
     int readEnd = -1;
     {
         std::lock_guard<std::mutex> guard(m_service->lock);
@@ -120,6 +127,7 @@ TEST_F(ShutdownInhibitorTest, HoldsTheLockUntilReleased)
 
     // A second acquire while held asks for nothing more.
     EXPECT_TRUE(inhibitor.acquire(QStringLiteral("again")));
+    QTest::qWait(50);
     {
         std::lock_guard<std::mutex> guard(m_service->lock);
         EXPECT_EQ(m_service->calls.size(), 1);
@@ -136,10 +144,43 @@ TEST_F(ShutdownInhibitorTest, TheLockGoesWithTheInhibitor)
     {
         TShutdownInhibitor inhibitor(client());
         ASSERT_TRUE(inhibitor.acquire(QStringLiteral("job")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return inhibitor.held(); }, 5000));
         std::lock_guard<std::mutex> guard(m_service->lock);
         readEnd = m_service->readEnd;
     }
     EXPECT_EQ(givenBack(readEnd, 2000), 1);
+}
+
+// A logind that takes its time: asking returns at once, the lock is held
+// once the answer comes; a job that ended before the answer gives the late
+// lock back at once instead of keeping it.
+TEST_F(ShutdownInhibitorTest, ASlowLogindDelaysNothing)
+{
+    m_service->answerDelayMs = 1500;
+    TShutdownInhibitor inhibitor(client());
+    QSignalSpy answered(&inhibitor, &TShutdownInhibitor::answered);
+    ASSERT_TRUE(inhibitor.acquire(QStringLiteral("job")));
+    // Had acquire waited for the answer, the lock would be held already.
+    EXPECT_FALSE(inhibitor.held());
+    EXPECT_TRUE(inhibitor.pending());
+    ASSERT_TRUE(answered.wait(10000));
+    EXPECT_TRUE(inhibitor.held());
+    inhibitor.release();
+
+    // Released while the answer is on its way.
+    ASSERT_TRUE(inhibitor.acquire(QStringLiteral("short job")));
+    inhibitor.release();
+    ASSERT_TRUE(answered.wait(10000));
+    EXPECT_FALSE(inhibitor.held());
+    // The answer's own copy of the descriptor goes with its call, once the
+    // event loop has run.
+    QTest::qWait(100);
+    int readEnd = -1;
+    {
+        std::lock_guard<std::mutex> guard(m_service->lock);
+        readEnd = m_service->readEnd;
+    }
+    EXPECT_EQ(givenBack(readEnd, 2000), 1) << "a late lock was kept after the job";
 }
 
 // No logind on the bus (a container), or no bus at all: nothing held, nothing said.
