@@ -18,8 +18,9 @@ public:
     bool exists() const { return m_exists; }
     // Whether it was not read because it is far larger than any data file.
     bool tooLarge() const { return m_tooLarge; }
-    // Whether the name holds something other than a regular file (a pipe, a
-    // device, a folder): it is neither read nor replaced.
+    // Whether the name holds something other than a regular file or a
+    // folder (a pipe, a device, a socket): it is neither read nor replaced.
+    // (A folder cannot be replaced by a file anyway.)
     bool notRegular() const { return m_notRegular; }
     qint64 writtenNs() const { return m_writtenNs; }
     // The bytes as read, for telling whether a rewrite would change them.

@@ -27,7 +27,7 @@ THandOver ReadHandOverFile(const QString& folder)
     const int fd = OpenStoredFile(path);
     if (fd < 0) {
         // A hand-over file that is there but cannot be read still counts.
-        h.present = errno != ENOENT && errno != ENOTDIR && errno != EINVAL;
+        h.present = errno != ENOENT && errno != ENOTDIR && errno != EINVAL && errno != EISDIR;
         return h;
     }
     h.present = true;

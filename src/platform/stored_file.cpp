@@ -25,7 +25,7 @@ int OpenStoredFile(const QString& path)
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(pathFd);
-        errno = EINVAL;
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return -1;
     }
     // The same file opened again through its descriptor, so nothing swapped
@@ -58,7 +58,7 @@ bool ReadStoredFile(const QString& path, QByteArray& data, qint64 limit)
     data.clear();
     const int fd = OpenStoredFile(path);
     if (fd < 0) {
-        SetLastSystemError(errno == EINVAL ? EINVAL : ENOENT);
+        SetLastSystemError(errno == EINVAL || errno == EISDIR ? errno : ENOENT);
         return false;
     }
     QFile file;

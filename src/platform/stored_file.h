@@ -13,8 +13,8 @@ inline constexpr qint64 StoredFileLimit = qint64(64) << 20;
 // Opens a stored file for reading, only when it is a regular file (a link to
 // one counts). Nothing else under the name is opened at all: a pipe would
 // wait for a writer for ever, a device may act on being opened. Returns the
-// descriptor, or -1 with errno set (EINVAL when the name holds something
-// other than a regular file).
+// descriptor, or -1 with errno set (EISDIR for a folder, EINVAL for
+// anything else that is not a regular file).
 int OpenStoredFile(const QString& path);
 
 // Reads a whole stored file (see OpenStoredFile). False when it cannot be opened or read, or when

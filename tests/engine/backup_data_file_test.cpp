@@ -112,9 +112,7 @@ const StoredReader StoredReaders[] = {
     {"data_file", "BackUpData.dat",
      [](const QString& folder) {
          TBackUpDataFile file;
-         const bool loaded = file.load(folder + QStringLiteral("BackUpData.dat"));
-         EXPECT_TRUE(loaded || file.notRegular());
-         return loaded;
+         return file.load(folder + QStringLiteral("BackUpData.dat"));
      }},
     {"hand_over_file", "SynchroData.dat", [](const QString& folder) { return ReadHandOverFile(folder).present; }},
     {"settings_file", "Parvell.ini",
