@@ -4,7 +4,9 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,14 +52,22 @@ bool TBackUpDataFile::load(const QString& path)
 {
     m_exists = false;
     m_tooLarge = false;
+    m_notRegular = false;
     m_writtenNs = 0;
     m_raw.clear();
     m_lines.clear();
     m_exact.clear();
     m_folded.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd = OpenStoredFile(path);
+    if (fd < 0) {
+        m_notRegular = errno == EINVAL;
         return false;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
     struct stat st {};
     if (::fstat(file.handle(), &st) == 0)
         m_writtenNs = qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;

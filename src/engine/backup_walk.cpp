@@ -17,7 +17,10 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +53,45 @@ bool sourceReadable(const QString& source)
     return true;
 }
 
+// Renames a folder unless the new name is taken (by anything, an empty
+// folder too): errno EEXIST then. File systems that cannot refuse in the
+// rename itself are asked first.
+bool renameNoReplace(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return false;
+    struct stat st {};
+    if (::lstat(to.constData(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    if (errno != ENOENT)
+        return false;
+    return ::rename(from.constData(), to.constData()) == 0;
+}
+
+// Removes a snapshot folder of this run that was not finished, with the
+// files copied into it so far. It was made under a fresh name of our own,
+// so all it holds is this run's copies.
+void removeUnfinishedSnapshot(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        if (DIR* dir = ::fdopendir(fd)) {
+            while (const struct dirent* entry = ::readdir(dir)) {
+                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                    ::unlinkat(fd, entry->d_name, 0);
+            }
+            ::closedir(dir);
+        } else {
+            ::close(fd);
+        }
+    }
+    ::rmdir(path.constData());
+}
+
 } // namespace
 
 void TBackUpJobThread::BackupWalk(int index, const QString& folder, bool deeperF, bool firstOnlyListedF, bool mirrorF,
@@ -62,7 +104,7 @@ void TBackUpJobThread::BackupWalk(int index, const QString& folder, bool deeperF
             Report(QStringLiteral("   更新をﾁｪｯｸ... ") + folder, LineKind::Progress, false);
 
         TBackUpDataFile old;
-        if (revisionF && !old.load(folder + BackUpDataFileName) && old.tooLarge()) {
+        if (revisionF && !old.load(folder + BackUpDataFileName) && (old.tooLarge() || old.notRegular())) {
             Report(QStringLiteral("Error:") + folder + QStringLiteral("のﾁｪｯｸ中にｴﾗｰが発生しました。"), LineKind::Errors,
                    true);
             CountError();
@@ -106,10 +148,7 @@ void TBackUpJobThread::BackupWalk(int index, const QString& folder, bool deeperF
                     if (IsRevisionFolderName(name))
                         continue;
                     if (kind == DirReader::Kind::LinkToFolder) {
-                        // A link to a folder is never followed: it could lead
-                        // out of the tree or round in a circle.
-                        Report(QStringLiteral("   ** 対象から除外 ** ") + folder + name + PathDelim, LineKind::Warnings,
-                               false);
+                        ReportFolderLink(folder + name + PathDelim);
                         continue;
                     }
                     if (!dir.nameIsText()) {
@@ -129,11 +168,13 @@ void TBackUpJobThread::BackupWalk(int index, const QString& folder, bool deeperF
                         ReportUnreadable(folder + dir.name());
                     continue;
                 }
-                if (kind != DirReader::Kind::File)
-                    continue;
                 const QString name = dir.name();
                 if (!IsCopyFile(name, e.CopyExt, e.ExttaisyoF))
                     continue;
+                if (kind != DirReader::Kind::File) {
+                    ReportNotAFile(folder + name);
+                    continue;
+                }
                 if (!dir.nameIsText()) {
                     ReportUnusableName(folder, name);
                     continue;
@@ -209,7 +250,9 @@ void TBackUpJobThread::BackupWalk(int index, const QString& folder, bool deeperF
         }
 
         // A snapshot cut short by a stop must not be recorded as done.
-        if ((!newList.isEmpty() || hasUnlistable) && DiskErr1 == 0 && complete && !StopRequested()) {
+        // Something else standing under the data file's name is left alone.
+        if ((!newList.isEmpty() || hasUnlistable) && DiskErr1 == 0 && complete && !old.notRegular()
+            && !StopRequested()) {
             const QByteArray data = EncodeDataFileLines(newList);
             dataFileWritten = data != old.raw() || hasUnlistable;
             if (dataFileWritten && saveDataFile(folder + BackUpDataFileName, data) && hasUnlistable) {
@@ -233,6 +276,20 @@ void TBackUpJobThread::BackupWalk(int index, const QString& folder, bool deeperF
     } catch (...) {
         FHost.showMessage(QStringLiteral("Error:MA013 "));
     }
+}
+
+void TBackUpJobThread::ReportFolderLink(const QString& folder)
+{
+    Report(QStringLiteral("   ** 対象から除外 ** ") + folder + QStringLiteral(" (ﾘﾝｸ)"), LineKind::Warnings, true);
+}
+
+void TBackUpJobThread::ReportNotAFile(const QString& path)
+{
+    struct stat st {};
+    const bool link = ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+    Report(QStringLiteral("   ** 対象から除外 ** ") + path
+               + (link ? QStringLiteral(" (ﾘﾝｸ先がありません)") : QStringLiteral(" (通常のﾌｧｲﾙではありません)")),
+           LineKind::Warnings, true);
 }
 
 std::unique_ptr<TTreeReadAhead> TBackUpJobThread::startReadAhead(int index, const QString& root,
@@ -279,10 +336,10 @@ int TBackUpJobThread::MakeSnapshot(int index, const QString& folder, const QStri
         return 1;
 
     // The snapshot folder: "BackUp yyyy_mm_dd", then "_1", "_2", ... for the
-    // first name not taken. Each candidate is created on its own (no parents),
-    // so an existing snapshot is never reused or overwritten.
+    // first name not taken.
     const QString parent = e.RevisionPath + RelativePath(folder, e.TagetDir);
-    const QString base = parent + QStringLiteral("BackUp ") + QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd"));
+    const QString date = QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd"));
+    const QString base = parent + QStringLiteral("BackUp ") + date;
     // A link standing in the revision tree where a folder belongs would put
     // the snapshot somewhere else entirely.
     if (FRevisionLinks.linkBelow(e.RevisionPath, parent)) {
@@ -292,28 +349,29 @@ int TBackUpJobThread::MakeSnapshot(int index, const QString& folder, const QStri
     }
     if (!QFileInfo(parent).isDir())
         QDir().mkpath(parent);
-    QString snapshot;
+
+    // The files go into a folder of a temporary name of our own, which takes
+    // the snapshot's name only when every file is in: a snapshot cut short
+    // (a stop, a full disk, a killed run) never stands among the complete
+    // ones, where restoring or the count of days would take it for one.
     const QByteArray nativeParent = QFile::encodeName(parent);
-    for (int n = 0; n < 100000; ++n) {
-        const QString candidate = n == 0 ? base : base + QLatin1Char('_') + QString::number(n);
-        const QByteArray nativeCandidate = QFile::encodeName(candidate);
-        if (::mkdir(nativeCandidate.constData(), 0777) == 0) {
-            snapshot = candidate + PathDelim;
+    QByteArray building;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QByteArray candidate = nativeParent + IncompleteSnapshotName(date);
+        if (::mkdir(candidate.constData(), 0777) == 0) {
+            building = candidate;
             break;
         }
         if (errno != EEXIST)
             break;
-        // An earlier snapshot of today: a run killed while it was written
-        // may have left a temporary file there.
-        RemoveStaleTempsIn(candidate + PathDelim);
     }
-    if (snapshot.isEmpty()) {
+    if (building.isEmpty()) {
         Report(QStringLiteral("Error:") + base + PathDelim + QStringLiteral(" ﾌｫﾙﾀﾞが作成できません(006)"),
                LineKind::Errors, true);
         CountError();
         return 1;
     }
-    Report(QStringLiteral("   ") + snapshot + QStringLiteral(" ﾌｫﾙﾀﾞを作成しました。"), LineKind::ProgressOrFiles, false);
+    const QString into = QFile::decodeName(building) + PathDelim;
 
     int result = 0;
     const bool filesShown = Shown(LineKind::Files);
@@ -323,7 +381,7 @@ int TBackUpJobThread::MakeSnapshot(int index, const QString& folder, const QStri
         if (filesShown)
             Report(QStringLiteral("   [ﾘﾋﾞｼﾞｮﾝｺﾋﾟｰ] ") + name, LineKind::Files, false);
         const QString source = folder + name;
-        if (CopyFileOver(source, snapshot + name)) {
+        if (CopyFileOver(source, into + name)) {
             if (filesShown)
                 ReportEnd(QStringLiteral(" <OK>"), LineKind::Files, false);
             ++FJob.CopiedCount;
@@ -341,5 +399,33 @@ int TBackUpJobThread::MakeSnapshot(int index, const QString& folder, const QStri
         Report(QStringLiteral("Error:") + folder + name + QStringLiteral(" のﾘﾋﾞｼﾞｮﾝｺﾋﾟｰができません(005)"),
                LineKind::Errors, true);
     }
+
+    // Cut short: the copies made so far are of files the folder still holds,
+    // and the next run takes the folder again (no data file is written).
+    if (StopRequested() || result == 2) {
+        removeUnfinishedSnapshot(building);
+        return result;
+    }
+
+    // Named as the first name not taken; an existing snapshot is never
+    // replaced, not even an empty one.
+    QString snapshot;
+    for (int n = 0; n < 100000; ++n) {
+        const QString candidate = n == 0 ? base : base + QLatin1Char('_') + QString::number(n);
+        if (renameNoReplace(building, QFile::encodeName(candidate))) {
+            snapshot = candidate + PathDelim;
+            break;
+        }
+        if (errno != EEXIST && errno != ENOTEMPTY)
+            break;
+    }
+    if (snapshot.isEmpty()) {
+        Report(QStringLiteral("Error:") + base + PathDelim + QStringLiteral(" ﾌｫﾙﾀﾞが作成できません(006)"),
+               LineKind::Errors, true);
+        CountError();
+        removeUnfinishedSnapshot(building);
+        return 1;
+    }
+    Report(QStringLiteral("   ") + snapshot + QStringLiteral(" ﾌｫﾙﾀﾞを作成しました。"), LineKind::ProgressOrFiles, false);
     return result;
 }

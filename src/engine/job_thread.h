@@ -136,10 +136,15 @@ protected:
     bool MovedCopyHolds(const QString& source, const QString& copy, const struct stat& seen);
     // Removes the stale temporary files (bare names) found in folder.
     void RemoveStaleTemps(const QString& folder, const std::vector<QByteArray>& temps);
-    // Reads folder for stale temporary files and removes them.
-    void RemoveStaleTempsIn(const QString& folder);
     // Error lines for an entry left out because it cannot be looked at or
     // its name is not text; each counts as an error.
+    // The warning line (also logged) for a link to a folder, which the walks
+    // never follow: it could lead out of the tree or round in a circle.
+    void ReportFolderLink(const QString& folder);
+    // The warning line (also logged) for an entry the walks leave out because
+    // it is no file to copy: a link that leads nowhere, a pipe, a device, a
+    // socket.
+    void ReportNotAFile(const QString& path);
     void ReportUnreadable(const QString& path);
     void ReportUnusableName(const QString& folder, const QString& name);
     // Removes a whole folder (ends in "/") with its log lines and counts.

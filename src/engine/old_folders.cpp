@@ -17,6 +17,10 @@ constexpr qint64 MillisPerDay = 24LL * 60 * 60 * 1000;
 struct Candidate {
     QString name;
     qint64 millis; // last-write time in milliseconds
+    // A snapshot a run left unfinished (see IsIncompleteSnapshotName): it
+    // is never the newest, never protects itself, and does not count as a
+    // snapshot the folder still has.
+    bool incomplete = false;
 };
 
 } // namespace
@@ -42,7 +46,8 @@ void TBackUpJobThread::DeleteOldFolders(const TDeleteFolderParam& param)
                 if (dir.kind() != DirReader::Kind::Folder)
                     continue;
                 const QString name = dir.name();
-                if (!IsRevisionFolderName(name)) {
+                const bool incomplete = IsIncompleteSnapshotName(dir.rawName());
+                if (!incomplete && !IsRevisionFolderName(name)) {
                     TDeleteFolderParam deeper = param;
                     deeper.dCurrentpath = folder + name + PathDelim;
                     DeleteOldFolders(deeper);
@@ -51,26 +56,30 @@ void TBackUpJobThread::DeleteOldFolders(const TDeleteFolderParam& param)
                 struct stat st {};
                 if (!dir.status(st))
                     continue;
-                candidates.push_back({name, StatMtimeNs(st) / 1000000});
-                if (newest < 0 || candidates.back().millis > candidates[size_t(newest)].millis)
+                candidates.push_back({name, StatMtimeNs(st) / 1000000, incomplete});
+                if (!incomplete && (newest < 0 || candidates.back().millis > candidates[size_t(newest)].millis))
                     newest = int(candidates.size()) - 1;
             }
         }
 
-        int remaining = int(candidates.size());
+        int remaining = 0;
+        for (const Candidate& c : candidates)
+            remaining += c.incomplete ? 0 : 1;
         int deleted = 0;
-        if (newest >= 0) {
-            const qint64 limit = candidates[size_t(newest)].millis - MillisPerDay * param.dDelTime;
-            const QString newestName = candidates[size_t(newest)].name;
-            for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
-                const bool old = param.dDelTime == 0 || (it->millis <= limit && it->name != newestName);
-                if (!old)
-                    continue;
-                if (DeleteFolderLogged(folder + it->name + PathDelim)) {
-                    --remaining;
-                    ++deleted;
-                }
+        // Without a complete snapshot there is nothing to count days back
+        // from: an unfinished one then stays, unless every snapshot goes.
+        const qint64 limit = newest >= 0 ? candidates[size_t(newest)].millis - MillisPerDay * param.dDelTime : 0;
+        const QString newestName = newest >= 0 ? candidates[size_t(newest)].name : QString();
+        for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+            const bool old = param.dDelTime == 0 || (newest >= 0 && it->millis <= limit && it->name != newestName);
+            if (old && DeleteFolderLogged(folder + it->name + PathDelim)) {
+                remaining -= it->incomplete ? 0 : 1;
+                ++deleted;
+                continue;
             }
+            if (it->incomplete)
+                Report(QStringLiteral("   ** 未完了のﾘﾋﾞｼﾞｮﾝｺﾋﾟｰ ** ") + folder + it->name + PathDelim, LineKind::Warnings,
+                       true);
         }
         if (deleted == 0 && Shown(LineKind::Progress))
             Report(QStringLiteral("   ") + folder + QStringLiteral(" に削除するﾌｫﾙﾀﾞはありませんでした。"),

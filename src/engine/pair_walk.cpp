@@ -354,7 +354,7 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
             if (!settle())
                 return;
             if (kind == DirReader::Kind::LinkToFolder) {
-                Report(QStringLiteral("   ** 対象から除外 ** ") + walkFolder + name + PathDelim, LineKind::Warnings, false);
+                ReportFolderLink(walkFolder + name + PathDelim);
                 continue;
             }
             if (!dir.nameIsText()) {
@@ -382,11 +382,15 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
             }
             continue;
         }
-        if (kind != DirReader::Kind::File)
-            continue;
         const QString name = dir.name();
         if (!IsCopyFile(name, rules.extList, rules.extOnlyListedF))
             continue;
+        if (kind != DirReader::Kind::File) {
+            if (!settle())
+                return;
+            ReportNotAFile(walkFolder + name);
+            continue;
+        }
         if (!dir.nameIsText()) {
             if (!settle())
                 return;
@@ -514,17 +518,6 @@ void TBackUpJobThread::RemoveStaleTemps(const QString& folder, const std::vector
         if (RemoveStaleTempFile(native, name.constData(), FStartNs) && Shown(LineKind::Files))
             Report(QStringLiteral("   [削除] ") + folder + QFile::decodeName(name), LineKind::Files, false);
     }
-}
-
-void TBackUpJobThread::RemoveStaleTempsIn(const QString& folder)
-{
-    std::vector<QByteArray> temps;
-    DirReader dir(folder);
-    while (dir.next()) {
-        if (IsOwnTempName(dir.rawName()))
-            temps.emplace_back(dir.rawName());
-    }
-    RemoveStaleTemps(folder, temps);
 }
 
 void TBackUpJobThread::ReportUnreadable(const QString& path)

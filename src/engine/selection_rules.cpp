@@ -5,6 +5,7 @@
 #include "engine/job_lines.h"
 #include "platform/messages.h"
 #include "engine/regex16.h"
+#include "platform/temp_file.h"
 
 #include <QFile>
 
@@ -12,7 +13,10 @@
 #include <new>
 #include <cerrno>
 #include <climits>
+#include <cstring>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 namespace {
 
@@ -74,7 +78,7 @@ bool IsCopyFile(const QString& name, const QString& extList, bool onlyListedF)
 
 namespace {
 
-enum class FolderAnswer { Selected, Refused, Unreadable };
+enum class FolderAnswer { Selected, Refused, System, Unreadable };
 
 FolderAnswer judgeFolder(const QString& firstList, const QString& deeperList, const QString& parent, bool deeperF,
                          bool firstOnlyListedF, const QString& name, DirReader* entry)
@@ -91,7 +95,7 @@ FolderAnswer judgeFolder(const QString& firstList, const QString& deeperList, co
     if (deeperF && !deeperList.isEmpty())
         deeperOk = !QString(bar + FileNameLower(deeperList) + bar).contains(wrapped);
 
-    if (SystemFolderNames.contains(wrapped) || name.startsWith(QLatin1Char('.')))
+    if (name.startsWith(QLatin1Char('.')))
         return FolderAnswer::Refused;
     struct stat st {};
     const QByteArray native = QFile::encodeName(parent + name);
@@ -102,10 +106,51 @@ FolderAnswer judgeFolder(const QString& firstList, const QString& deeperList, co
     } else if (::stat(native.constData(), &st) != 0) {
         return errno == ENOENT ? FolderAnswer::Refused : FolderAnswer::Unreadable;
     }
-    return firstOk && deeperOk ? FolderAnswer::Selected : FolderAnswer::Refused;
+    if (!firstOk || !deeperOk)
+        return FolderAnswer::Refused;
+    return IsSystemFolder(parent + name) ? FolderAnswer::System : FolderAnswer::Selected;
 }
 
 } // namespace
+
+bool IsSystemFolder(const QString& path)
+{
+    static const char* const SystemTrees[] = {"/bin", "/boot", "/dev",  "/etc",   "/lib",  "/lib32",
+                                              "/lib64", "/libx32", "/proc", "/run", "/sbin", "/sys", "/usr"};
+    QByteArray native = QFile::encodeName(path);
+    while (native.size() > 1 && native.endsWith('/'))
+        native.chop(1);
+    for (const char* tree : SystemTrees) {
+        if (native == tree)
+            return true;
+    }
+    // The mount point of a pseudo file system, or any folder within one.
+    struct statfs fs {};
+    if (::statfs(native.constData(), &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEVPTS_SUPER_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case BPF_FS_MAGIC:
+    case 0x62656570: // configfs
+    case 0x19800202: // mqueue
+    case HUGETLBFS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case BINFMTFS_MAGIC:
+    case NSFS_MAGIC:
+    case 0x65735543: // fusectl
+        return true;
+    default:
+        return false;
+    }
+}
 
 bool IsCopyFolder(const QString& firstList, const QString& deeperList, const QString& parent, bool deeperF,
                   bool firstOnlyListedF, const QString& name, DirReader* entry)
@@ -119,6 +164,12 @@ bool IsCopyFolder(const QString& firstList, const QString& deeperList, const QSt
         // error of the job.
         ReportErrorLine(QStringLiteral("Error:") + parent + name + QLatin1Char('/') + QStringLiteral(" にアクセスできません"));
         CountJobError();
+        return false;
+    case FolderAnswer::System:
+        // Not the user's choice: the line enters the log file too.
+        ReportLineAs(QStringLiteral("   ** 対象から除外 ** ") + parent + name + QLatin1Char('/')
+                         + QStringLiteral(" (ｼｽﾃﾑのﾌｫﾙﾀﾞ)"),
+                     LineKind::Warnings, true);
         return false;
     case FolderAnswer::Refused:
         break;
@@ -134,6 +185,16 @@ bool IsCopyFolderQuiet(const QString& firstList, const QString& deeperList, cons
 }
 
 bool IsRevisionFolderName(const QString& name) { return revisionNameRegex().search(name); }
+
+QByteArray IncompleteSnapshotName(const QString& date)
+{
+    return OwnTempName("BackUp-" + QFile::encodeName(date));
+}
+
+bool IsIncompleteSnapshotName(const char* rawName)
+{
+    return std::strncmp(rawName, ".BackUp-", 8) == 0 && IsOwnTempName(rawName);
+}
 
 bool IsInRevisionFolder(const QString& path) { return revisionPathRegex().search(path); }
 

@@ -14,8 +14,11 @@ class DirReader;
 
 inline const QString BackUpDataFileName = QStringLiteral("BackUpData.dat");
 inline const QString SynchroDataFileName = QStringLiteral("SynchroData.dat");
-// Folder names that are never descended into, wrapped for whole-name search.
-inline const QString SystemFolderNames = QStringLiteral("|winnt|windows|program files|documents and settings|");
+// The system's own trees, never descended into wherever a walk meets them:
+// the folders of the installed system, given as whole paths (a folder named
+// "windows" or "etc" inside a working folder is the user's), and any folder
+// on a kernel pseudo file system (proc, sysfs, cgroup, ...).
+bool IsSystemFolder(const QString& path);
 
 // Whether the file (a bare name) takes part, given the extension list
 // (".txt.doc.xls") and whether only the listed extensions (true) or all but
@@ -25,9 +28,10 @@ bool IsCopyFile(const QString& name, const QString& extList, bool onlyListedF);
 
 // Whether a walk descends into parent + name. firstList applies to the walk
 // root's own subfolders (deeperF false) in the mode firstOnlyListedF,
-// deeperList to every folder further down. System folders, hidden folders
-// (names beginning with ".") and folders that no longer exist are refused
-// with a warning line; a folder whose status cannot be read for another
+// deeperList to every folder further down. Hidden folders (names beginning
+// with ".") and folders that no longer exist are refused with a warning
+// line; the system's own trees (IsSystemFolder) with a warning line that
+// also enters the log file; a folder whose status cannot be read for another
 // reason (permission, a path too long) is refused with a counted error line.
 // entry, when given, is the listing of parent standing at name: the status
 // is then read relative to it instead of by the whole path.
@@ -39,6 +43,13 @@ bool IsCopyFolderQuiet(const QString& firstList, const QString& deeperList, cons
 
 // The whole name is a snapshot folder name: "^BackUp [0-9_]+[0-9]$".
 bool IsRevisionFolderName(const QString& name);
+// A snapshot folder while it is being made: a temporary name of our own,
+// ".BackUp-yyyy_mm_dd.pvtmp-..." (see OwnTempName). A snapshot takes its
+// "BackUp yyyy_mm_dd" name only once every file is in, so a folder still
+// under this name is one a stopped, failed or killed run left unfinished.
+// It matches neither pattern below.
+QByteArray IncompleteSnapshotName(const QString& date);
+bool IsIncompleteSnapshotName(const char* rawName);
 // "BackUp [0-9_]+" occurs anywhere in the path.
 bool IsInRevisionFolder(const QString& path);
 // Exactly "BackUpData.dat" or "SynchroData.dat".

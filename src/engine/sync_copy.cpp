@@ -9,21 +9,33 @@
 #include "platform/messages.h"
 #include "engine/path_routines.h"
 #include "engine/selection_rules.h"
+#include "platform/stored_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <unistd.h>
+
 THandOver ReadHandOverFile(const QString& folder)
 {
     THandOver h;
     const QString path = AddBackslash(folder) + SynchroDataFileName;
-    if (!QFileInfo(path).isFile())
+    // Only a regular file is opened, never in a way that waits: a pipe under
+    // the name would hold the job for ever.
+    const int fd = OpenStoredFile(path);
+    if (fd < 0) {
+        // A hand-over file that is there but cannot be read still counts.
+        h.present = errno != ENOENT && errno != ENOTDIR && errno != EINVAL && errno != EISDIR;
         return h;
+    }
     h.present = true;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return h;
+    }
     QByteArray data = file.read(4096);
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);

@@ -30,8 +30,7 @@ constexpr long F2fsMagic = 0xF2F52010;
 // nothing (1).
 qint64 measure(const QString& folder)
 {
-    const QByteArray path = QFile::encodeName(folder) + "/.parvell-time.pvtmp-probe"
-                            + QByteArray::number(qulonglong(::getpid()), 36);
+    const QByteArray path = QFile::encodeName(folder) + '/' + OwnTempName("parvell-time");
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return 1;

@@ -35,27 +35,65 @@ bool SetFileModeWherePossible(int fd, unsigned mode)
     return errno == EPERM || errno == ENOSYS || errno == EOPNOTSUPP;
 }
 
+namespace {
+
+constexpr char Marker[] = ".pvtmp-";
+constexpr size_t MarkerSize = sizeof(Marker) - 1;
+constexpr int RandomDigits = 6;
+constexpr int CheckDigits = 6;
+
+bool isBase36Digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); }
+
+// Six base-36 digits from the name and the random digits (FNV-1a, 64 bits).
+QByteArray checkDigits(const char* name, size_t nameSize, const char* random)
+{
+    quint64 hash = 14695981039346656037ULL;
+    auto mix = [&hash](unsigned char c) {
+        hash ^= c;
+        hash *= 1099511628211ULL;
+    };
+    for (size_t i = 0; i < nameSize; ++i)
+        mix(static_cast<unsigned char>(name[i]));
+    mix('/');
+    for (int i = 0; i < RandomDigits; ++i)
+        mix(static_cast<unsigned char>(random[i]));
+    static constexpr char Digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    QByteArray out(CheckDigits, '0');
+    for (int i = CheckDigits - 1; i >= 0; --i) {
+        out[i] = Digits[hash % 36];
+        hash /= 36;
+    }
+    return out;
+}
+
+} // namespace
+
+QByteArray OwnTempName(const QByteArray& name)
+{
+    QByteArray random = randomSuffix().right(RandomDigits);
+    random = QByteArray(RandomDigits - random.size(), '0') + random;
+    return '.' + name + Marker + random + checkDigits(name.constData(), size_t(name.size()), random.constData());
+}
+
 bool IsOwnTempName(const char* rawName)
 {
-    // "." + at least one character + ".pvtmp-" + at least one base-36 digit.
-    static constexpr char Marker[] = ".pvtmp-";
-    constexpr size_t markerSize = sizeof(Marker) - 1;
+    // "." + at least one character + ".pvtmp-" + random digits + check digits.
     if (rawName[0] != '.')
         return false;
-    const char* at = std::strstr(rawName + 2, Marker);
-    if (!at)
+    const size_t size = std::strlen(rawName);
+    constexpr size_t tail = MarkerSize + RandomDigits + CheckDigits;
+    if (size < 2 + tail)
         return false;
-    // The last occurrence decides: the original name may hold the marker too.
-    for (const char* next = std::strstr(at + 1, Marker); next; next = std::strstr(next + 1, Marker))
-        at = next;
-    const char* digits = at + markerSize;
-    if (*digits == 0)
+    const char* marker = rawName + size - tail;
+    if (std::memcmp(marker, Marker, MarkerSize) != 0)
         return false;
-    for (const char* c = digits; *c; ++c) {
-        if (!((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'z')))
+    const char* digits = marker + MarkerSize;
+    for (int i = 0; i < RandomDigits + CheckDigits; ++i) {
+        if (!isBase36Digit(digits[i]))
             return false;
     }
-    return true;
+    return checkDigits(rawName + 1, size_t(marker - rawName - 1), digits)
+           == QByteArray::fromRawData(digits + RandomDigits, CheckDigits);
 }
 
 bool RemoveStaleTempFile(const QByteArray& folder, const char* rawName, qint64 notAfterNs)
@@ -104,7 +142,7 @@ bool PendingFile::open()
         return false;
     m_anonymous = false;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        m_temp = m_folder + "/." + m_name.left(120) + ".pvtmp-" + randomSuffix();
+        m_temp = m_folder + '/' + OwnTempName(m_name.left(120));
         m_fd = ::open(m_temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (m_fd >= 0)
             return true;
@@ -119,7 +157,7 @@ bool PendingFile::nameAnonymous()
 {
     const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(m_fd);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        QByteArray candidate = m_folder + "/." + m_name.left(120) + ".pvtmp-" + randomSuffix();
+        QByteArray candidate = m_folder + '/' + OwnTempName(m_name.left(120));
         if (::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, candidate.constData(), AT_SYMLINK_FOLLOW) == 0) {
             m_temp = candidate;
             return true;

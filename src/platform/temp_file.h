@@ -4,8 +4,8 @@
 
 // A file under construction in the folder of its final name. It is invisible
 // (an anonymous O_TMPFILE file where the file system offers it, else a hidden
-// ".name.pvtmp-XXXX" file) until commit() renames it over the final path, and
-// is removed when dropped before that.
+// file named by OwnTempName) until commit() renames it over the final path,
+// and is removed when dropped before that.
 class PendingFile final {
 public:
     explicit PendingFile(const QByteArray& finalPath);
@@ -48,9 +48,17 @@ unsigned NewFileMode();
 // other failure.
 bool SetFileModeWherePossible(int fd, unsigned mode);
 
-// Whether a bare name is one of our own temporary names,
-// ".NAME.pvtmp-XXXX". Such files are never copied, moved, snapshotted or
-// mirrored; a later run removes those left behind by a killed one.
+// A fresh temporary name of our own for name: ".NAME.pvtmp-" followed by six
+// random base-36 digits and six check digits computed from NAME and the
+// random ones. Only such names count as ours: a user's file that merely
+// looks like one (".budget.pvtmp-2024") fails the check and stays the
+// user's. The check never changes, so names left by older runs are known.
+QByteArray OwnTempName(const QByteArray& name);
+
+// Whether a bare name is one of our own temporary names (OwnTempName, check
+// digits included). Such entries are never copied, moved, snapshotted or
+// mirrored; a later run removes the files among them left behind by a
+// killed one.
 bool IsOwnTempName(const char* rawName);
 
 // Removes our own temporary file folder + rawName when it is a regular file

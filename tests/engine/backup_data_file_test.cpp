@@ -1,9 +1,23 @@
 #include "engine/backup_data_file.h"
+#include "engine/sync_copy.h"
+#include "platform/stored_file.h"
 
 #include "qt_print.h"
 #include "support/temp_tree.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <future>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -83,6 +97,110 @@ TEST(DataFile, MissingFileIsNotLoaded)
     QString time;
     bool hasTime = true;
     EXPECT_FALSE(file.find(QStringLiteral("a"), time, hasTime));
+}
+
+// --- Something other than a regular file under a stored file's name ------
+
+struct StoredReader {
+    const char* label;
+    const char* name;
+    // Reads the stored file of the folder; true when it was taken as read.
+    std::function<bool(const QString& folder)> read;
+};
+
+const StoredReader StoredReaders[] = {
+    {"data_file", "BackUpData.dat",
+     [](const QString& folder) {
+         TBackUpDataFile file;
+         return file.load(folder + QStringLiteral("BackUpData.dat"));
+     }},
+    {"hand_over_file", "SynchroData.dat", [](const QString& folder) { return ReadHandOverFile(folder).present; }},
+    {"settings_file", "Parvell.ini",
+     [](const QString& folder) {
+         QByteArray data;
+         return ReadStoredFile(folder + QStringLiteral("Parvell.ini"), data);
+     }},
+};
+
+enum class Stand { Pipe, LinkToPipe, Folder, Socket };
+
+void PrintTo(Stand s, std::ostream* os) { *os << int(s); }
+
+const char* const StandNames[] = {"pipe", "link_to_pipe", "folder", "socket"};
+
+std::string standInCaseName(const ::testing::TestParamInfo<std::tuple<int, Stand>>& info)
+{
+    return std::string(StoredReaders[std::get<0>(info.param)].label) + "_" + StandNames[int(std::get<1>(info.param))];
+}
+
+class StoredFileStandIn : public ::testing::TestWithParam<std::tuple<int, Stand>> {};
+
+// A pipe under the name once held the job in open() for ever, waiting for a
+// writer: every reader must answer at once that there is nothing to read.
+TEST_P(StoredFileStandIn, IsNeitherOpenedNorWaitedFor)
+{
+    const StoredReader& reader = StoredReaders[std::get<0>(GetParam())];
+    TempTree tree;
+    const QString folder = tree.root();
+    const QByteArray path = QFile::encodeName(folder + QString::fromUtf8(reader.name));
+    const QByteArray pipe = QFile::encodeName(tree.path(QStringLiteral("pipe")));
+    switch (std::get<1>(GetParam())) {
+    case Stand::Pipe:
+        ASSERT_EQ(::mkfifo(path.constData(), 0644), 0);
+        break;
+    case Stand::LinkToPipe:
+        ASSERT_EQ(::mkfifo(pipe.constData(), 0644), 0);
+        ASSERT_EQ(::symlink(pipe.constData(), path.constData()), 0);
+        break;
+    case Stand::Folder:
+        ASSERT_EQ(::mkdir(path.constData(), 0755), 0);
+        break;
+    case Stand::Socket: {
+        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(s, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(size_t(path.size()), sizeof(address.sun_path));
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        ::close(s);
+        break;
+    }
+    }
+    auto reading = std::async(std::launch::async, [&] { return reader.read(folder); });
+    // A reader caught in open() is let go by a writer, so the test ends
+    // either way.
+    if (reading.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        for (const QByteArray& fifo : {path, pipe}) {
+            const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        reading.wait();
+        FAIL() << reader.label << " waited on the pipe";
+    }
+    EXPECT_FALSE(reading.get()) << reader.label;
+    // Whatever stood there is left as it was.
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.constData(), &st), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, StoredFileStandIn,
+                         ::testing::Combine(::testing::Range(0, int(std::size(StoredReaders))),
+                                            ::testing::Values(Stand::Pipe, Stand::LinkToPipe, Stand::Folder,
+                                                              Stand::Socket)),
+                         standInCaseName);
+
+TEST(StoredFile, ARegularFileAndALinkToOneAreRead)
+{
+    TempTree tree;
+    const QString path = tree.write(QStringLiteral("Parvell.ini"), "[System]\r\n");
+    ASSERT_TRUE(QFile::link(path, tree.path(QStringLiteral("link.ini"))));
+    for (const QString& name : {QStringLiteral("Parvell.ini"), QStringLiteral("link.ini")}) {
+        QByteArray data;
+        EXPECT_TRUE(ReadStoredFile(tree.path(name), data)) << name.toStdString();
+        EXPECT_EQ(data, QByteArray("[System]\r\n"));
+    }
 }
 
 } // namespace

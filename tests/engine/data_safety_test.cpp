@@ -373,29 +373,40 @@ TEST_F(DataSafety, MirrorOfAnEmptyMountedFileSystemDeletesNothing)
 
 // --- Our own temporary files -------------------------------------------
 
-TEST(OwnTempName, KnowsOnlyItsOwnPattern)
+// A temporary name as the program makes it, for planting a killed run's leftover.
+QString ownTemp(const char* name) { return QFile::decodeName(OwnTempName(QByteArray(name))); }
+
+TEST(OwnTempName, KnowsTheNamesItMadeAndNoLookAlike)
 {
-    struct Case {
-        const char* name;
-        bool own;
-    };
-    const Case cases[] = {
-        {".report.doc.pvtmp-1x9z", true}, {".a.pvtmp-0", true},       {".x.pvtmp-a.pvtmp-7q", true},
-        {"report.doc.pvtmp-1x9z", false}, {".report.doc.pvtmp-", false}, {".report.pvtmp-ABC", false},
-        {".pvtmp-1", false},              {".report.doc", false},        {".a.pvtmp-1.txt", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(IsOwnTempName(c.name), c.own) << c.name;
+    for (const char* name : {"report.doc", "a", "x.pvtmp-a", "図面 v2.dwg", ".hidden"}) {
+        const QByteArray made = OwnTempName(QByteArray(name));
+        EXPECT_TRUE(IsOwnTempName(made.constData())) << made.constData();
+        EXPECT_NE(made, OwnTempName(QByteArray(name))) << "every name is fresh";
+        // One digit off, the name part changed, or no leading dot: not ours.
+        QByteArray digitOff = made;
+        digitOff[digitOff.size() - 1] = digitOff.endsWith('0') ? '1' : '0';
+        EXPECT_FALSE(IsOwnTempName(digitOff.constData())) << digitOff.constData();
+        QByteArray renamed = made;
+        renamed[1] = renamed[1] == 'q' ? 'r' : 'q';
+        EXPECT_FALSE(IsOwnTempName(renamed.constData())) << renamed.constData();
+        EXPECT_FALSE(IsOwnTempName(made.constData() + 1)) << made.constData();
+    }
+    // Users' names that merely look like ours.
+    for (const char* name : {".budget.pvtmp-2024", ".report.doc.pvtmp-1x9z", ".a.pvtmp-0", ".a.pvtmp-000000000000",
+                             ".report.doc.pvtmp-", ".pvtmp-1", ".report.doc", ".a.pvtmp-1.txt",
+                             "report.doc.pvtmp-1x9z"})
+        EXPECT_FALSE(IsOwnTempName(name)) << name;
 }
 
 TEST_F(DataSafety, TemporaryFilesAreNeverCopiedAndStaleOnesAreRemoved)
 {
     write(QStringLiteral("target/a.dwg"), "a");
-    write(QStringLiteral("target/.a.dwg.pvtmp-k1"), "partial in the source");
-    write(QStringLiteral("mirror/.b.dwg.pvtmp-k2"), "left by a killed copy");
-    write(QStringLiteral("mirror/sub/.c.dwg.pvtmp-k3"), "left by a killed copy");
+    const QString partial = ownTemp("a.dwg");
+    write(QStringLiteral("target/") + partial, "partial in the source");
+    write(QStringLiteral("mirror/") + ownTemp("b.dwg"), "left by a killed copy");
+    write(QStringLiteral("mirror/sub/") + ownTemp("c.dwg"), "left by a killed copy");
     tree.mkdir(QStringLiteral("target/sub"));
-    // Not of our pattern: the user's own files.
+    // Not made by the program: the user's own files.
     write(QStringLiteral("target/b.dwg.pvtmp-1"), "users");
     write(QStringLiteral("target/.c.pvtmp-"), "users");
     QThread::msleep(20);
@@ -408,8 +419,40 @@ TEST_F(DataSafety, TemporaryFilesAreNeverCopiedAndStaleOnesAreRemoved)
                                                QStringLiteral("b.dwg.pvtmp-1")}));
     // Neither snapshot nor data file knows the temporary file.
     const QStringList snapshot = filesBelow(rev);
-    EXPECT_FALSE(snapshot.filter(QStringLiteral("pvtmp-k")).size());
-    EXPECT_FALSE(TempTree::read(target + QStringLiteral("BackUpData.dat")).contains("pvtmp-k"));
+    EXPECT_FALSE(snapshot.filter(partial).size());
+    EXPECT_FALSE(TempTree::read(target + QStringLiteral("BackUpData.dat")).contains(partial.toUtf8()));
+    EXPECT_EQ(r.state.ErrorCount, 0);
+}
+
+// A user's files named like temporaries (a budget kept as ".budget.pvtmp-2024")
+// are files like any other: walked, copied, snapshotted, and never removed by
+// the cleanup of temporaries.
+TEST_F(DataSafety, UsersFilesThatLookLikeTemporariesAreBackedUpAndKept)
+{
+    const QString lookAlike = QStringLiteral(".budget.pvtmp-2024");
+    const QDateTime newer = Older.addDays(1);
+    write(QStringLiteral("target/") + lookAlike, "budget", newer);
+    write(QStringLiteral("target/sub/.plan.dwg.pvtmp-k1"), "plan", newer);
+    // The same names in the mirror, older: the user's copies from before.
+    write(QStringLiteral("mirror/") + lookAlike, "old budget");
+    write(QStringLiteral("mirror/sub/.plan.dwg.pvtmp-k1"), "old plan");
+    // One that only the mirror holds, with mirroring off: it stays.
+    write(QStringLiteral("mirror/.notes.pvtmp-7"), "notes");
+    QThread::msleep(20);
+    TDataRec e = revision();
+    e.MirroringF = true;
+    e.MirrorDelF = false;
+    JobRun r;
+    run(r, e);
+    EXPECT_EQ(TempTree::read(mirror + lookAlike), QByteArray("budget"));
+    EXPECT_EQ(TempTree::read(mirror + QStringLiteral("sub/.plan.dwg.pvtmp-k1")), QByteArray("plan"));
+    EXPECT_EQ(TempTree::read(mirror + QStringLiteral(".notes.pvtmp-7")), QByteArray("notes"));
+    EXPECT_EQ(TempTree::read(target + lookAlike), QByteArray("budget"));
+    const QStringList snapshot = filesBelow(rev);
+    EXPECT_EQ(snapshot.filter(lookAlike).size(), 1) << snapshot.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(snapshot.filter(QStringLiteral(".plan.dwg.pvtmp-k1")).size(), 1);
+    EXPECT_TRUE(TempTree::read(target + QStringLiteral("BackUpData.dat")).contains(lookAlike.toUtf8()));
+    EXPECT_EQ(r.state.CopiedCount, 4);
     EXPECT_EQ(r.state.ErrorCount, 0);
 }
 
@@ -418,8 +461,8 @@ TEST_F(DataSafety, TwoWayCopyCarriesNoPartialFileAndCleansBothSides)
     const QString one = tree.mkdir(QStringLiteral("one"));
     const QString two = tree.mkdir(QStringLiteral("two"));
     write(QStringLiteral("one/a.dwg"), "a");
-    write(QStringLiteral("one/.big.dwg.pvtmp-p1"), QByteArray(4096, 'x'));
-    write(QStringLiteral("two/.c.dwg.pvtmp-p2"), QByteArray(4096, 'y'));
+    write(QStringLiteral("one/") + ownTemp("big.dwg"), QByteArray(4096, 'x'));
+    write(QStringLiteral("two/") + ownTemp("c.dwg"), QByteArray(4096, 'y'));
     QThread::msleep(20);
     JobRun r;
     runSync(r, one, two, false, false);
@@ -446,6 +489,29 @@ TEST_F(DataSafety, SnapshotIsNeverWrittenThroughALinkInTheRevisionTree)
 }
 
 // --- Nothing left out without a word -----------------------------------
+
+// What the mirror cannot hold as a file is named in the log file: a pipe, a
+// link leading nowhere, a link to a folder (never followed). A link to a file
+// is copied as the file it leads to.
+TEST_F(DataSafety, EntriesThatAreNoFilesAreNamedInTheLog)
+{
+    write(QStringLiteral("target/a.dwg"), "a");
+    write(QStringLiteral("outside/b.dwg"), "b");
+    tree.mkdir(QStringLiteral("outside/deep"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(target + QStringLiteral("pipe.dwg")).constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link(tree.path(QStringLiteral("nowhere")), target + QStringLiteral("gone.dwg")));
+    ASSERT_TRUE(QFile::link(tree.path(QStringLiteral("outside/b.dwg")), target + QStringLiteral("b.dwg")));
+    ASSERT_TRUE(QFile::link(tree.path(QStringLiteral("outside/deep")), target + QStringLiteral("deep")));
+    JobRun r;
+    run(r, entry());
+    EXPECT_EQ(filesBelow(mirror), (QStringList{QStringLiteral("a.dwg"), QStringLiteral("b.dwg")}));
+    EXPECT_FALSE(QFileInfo(mirror + QStringLiteral("b.dwg")).isSymLink());
+    const QString skipped = QStringLiteral("   ** 対象から除外 ** ") + target;
+    EXPECT_TRUE(r.host.log.LogLines.contains(skipped + QStringLiteral("pipe.dwg (通常のﾌｧｲﾙではありません)")));
+    EXPECT_TRUE(r.host.log.LogLines.contains(skipped + QStringLiteral("gone.dwg (ﾘﾝｸ先がありません)")));
+    EXPECT_TRUE(r.host.log.LogLines.contains(skipped + QStringLiteral("deep/ (ﾘﾝｸ)")));
+    EXPECT_EQ(r.state.ErrorCount, 0);
+}
 
 TEST_F(DataSafety, NamesThatAreNotTextAreReportedNotDropped)
 {
@@ -612,6 +678,7 @@ TEST_F(DataSafety, LaterRunsGiveCopiedFoldersTheirSourceFoldersTimeBack)
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0), 0);
     };
     const QDateTime other(QDate(2022, 1, 2), QTime(3, 4, 5));
+    const QString leftover = ownTemp("b.dwg");
     struct Case {
         const char* what;
         bool mirroring;
@@ -629,12 +696,12 @@ TEST_F(DataSafety, LaterRunsGiveCopiedFoldersTheirSourceFoldersTimeBack)
          }},
         {"temporary file left, mirroring", true,
          [&](const QString& copy) {
-             write(QStringLiteral("mirror/sub/.b.dwg.pvtmp-1a"), "partial");
+             write(QStringLiteral("mirror/sub/") + leftover, "partial");
              setFolderTime(copy, old);
          }},
         {"temporary file left, incremental", false,
          [&](const QString& copy) {
-             write(QStringLiteral("mirror/sub/.b.dwg.pvtmp-1a"), "partial");
+             write(QStringLiteral("mirror/sub/") + leftover, "partial");
              setFolderTime(copy, old);
          }},
     };
@@ -654,7 +721,7 @@ TEST_F(DataSafety, LaterRunsGiveCopiedFoldersTheirSourceFoldersTimeBack)
         EXPECT_EQ(again.state.ErrorCount, 0);
         EXPECT_EQ(TempTree::read(mirror + QStringLiteral("sub/b.dwg")),
                   TempTree::read(tree.path(QStringLiteral("target/sub/b.dwg"))));
-        EXPECT_FALSE(QFileInfo::exists(mirror + QStringLiteral("sub/.b.dwg.pvtmp-1a")));
+        EXPECT_FALSE(QFileInfo::exists(mirror + QStringLiteral("sub/") + leftover));
         EXPECT_EQ(QFileInfo(mirror + QStringLiteral("sub")).lastModified(), old);
     }
 }

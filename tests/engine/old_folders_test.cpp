@@ -1,4 +1,5 @@
 #include "engine/job_thread.h"
+#include "engine/selection_rules.h"
 
 #include "recording_host.h"
 #include "support/temp_tree.h"
@@ -146,6 +147,71 @@ TEST_F(OldFolders, RenamedSnapshotsAndLinksAreNeverDeleted)
     EXPECT_EQ(entriesOf(rev + QStringLiteral("BackUp 2023_01_05 final")), QStringList{QStringLiteral("a.txt")});
     EXPECT_EQ(TempTree::read(outside + QStringLiteral("BackUp 2020_01_01/precious.txt")), QByteArray("precious"));
 }
+
+// --- Snapshots a run left unfinished ------------------------------------
+
+struct UnfinishedCase {
+    const char* label;
+    std::vector<int> complete; // days in May 2024 of complete snapshots
+    int unfinished;            // day in May 2024 of the unfinished one
+    int days;                  // retention
+    bool unfinishedStays;
+    int deletedFolders;
+    bool dataFileStays;
+};
+
+void PrintTo(const UnfinishedCase& c, std::ostream* os) { *os << c.label; }
+
+class UnfinishedSnapshot : public OldFolders, public ::testing::WithParamInterface<UnfinishedCase> {};
+
+// A snapshot a run left unfinished goes by the same count of days as the
+// complete ones, but it is never the newest, never keeps itself, and is no
+// snapshot the folder still has; one that stays is named in a warning line.
+TEST_P(UnfinishedSnapshot, GoesByTheDaysOfTheCompleteOnes)
+{
+    const UnfinishedCase& c = GetParam();
+    QStringList expected;
+    for (int day : c.complete) {
+        const QString name = QStringLiteral("BackUp 2024_05_%1").arg(day, 2, 10, QLatin1Char('0'));
+        snapshot(name, QDate(2024, 5, day));
+        if (!(c.days == 0 || (day != c.complete.back() && day <= c.complete.back() - c.days)))
+            expected << name;
+    }
+    const QString unfinished = QFile::decodeName(IncompleteSnapshotName(QStringLiteral("2024_05_%1").arg(c.unfinished)));
+    snapshot(unfinished, QDate(2024, 5, c.unfinished));
+    tree.write(QStringLiteral("rev/BackUpData.dat"), "data");
+    if (c.unfinishedStays)
+        expected << unfinished;
+    if (c.dataFileStays)
+        expected << QStringLiteral("BackUpData.dat");
+    expected.sort();
+    JobRun r;
+    maintain(r, rev, c.days);
+    QStringList left = entriesOf(rev);
+    left.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(r.state.DeletedFolderCount, c.deletedFolders);
+    const QString warning = QStringLiteral("   ** 未完了のﾘﾋﾞｼﾞｮﾝｺﾋﾟｰ ** ") + rev + unfinished + QLatin1Char('/');
+    EXPECT_EQ(r.host.has(warning), c.unfinishedStays);
+    if (c.unfinishedStays)
+        EXPECT_TRUE(r.host.log.LogLines.contains(warning));
+    EXPECT_EQ(r.state.ErrorCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnfinishedSnapshot,
+    ::testing::Values(
+        // Newer than every complete snapshot: within the days, kept, but the
+        // complete one of 1 May is measured from 20 May, not from it.
+        UnfinishedCase{"newest_of_all", {1, 20}, 25, 14, true, 1, true},
+        // As old as the old complete ones: it goes with them.
+        UnfinishedCase{"old", {1, 20}, 2, 14, false, 2, true},
+        // Retention 0 takes every snapshot, the unfinished one too.
+        UnfinishedCase{"retention_zero", {20}, 25, 0, false, 2, false},
+        // Alone: nothing to count back from, so it stays; the folder has no
+        // snapshot, so its data file goes and the next run takes it whole.
+        UnfinishedCase{"alone", {}, 2, 14, true, 0, false}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(OldFolders, MaintenanceOverAllEntriesSearchesEachRevisionPath)
 {

@@ -1,6 +1,7 @@
 #include "engine/backup_data_file.h"
 #include "engine/file_time.h"
 #include "engine/job_thread.h"
+#include "engine/selection_rules.h"
 
 #include "recording_host.h"
 #include "support/temp_tree.h"
@@ -15,9 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <functional>
+#include <future>
+#include <csignal>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -450,8 +456,156 @@ TEST_F(RevisionJob, LinksToFoldersAreNeverFollowedLinksToFilesAreCopied)
     EXPECT_FALSE(QFileInfo(snap + QStringLiteral("linked.txt")).isSymLink());
     EXPECT_EQ(TempTree::read(snap + QStringLiteral("linked.txt")), QByteArray("outside"));
     EXPECT_FALSE(QFileInfo::exists(tree.path(QStringLiteral("outside/BackUpData.dat"))));
-    EXPECT_TRUE(r.host.has(QStringLiteral("   ** 対象から除外 ** ") + target + QStringLiteral("away/")));
+    // Nothing is left out without a line in the log: the links to folders,
+    // and the link that leads nowhere.
+    EXPECT_TRUE(r.host.log.LogLines.contains(QStringLiteral("   ** 対象から除外 ** ") + target
+                                             + QStringLiteral("away/ (ﾘﾝｸ)")));
+    EXPECT_TRUE(r.host.log.LogLines.contains(QStringLiteral("   ** 対象から除外 ** ") + target
+                                             + QStringLiteral("loop/ (ﾘﾝｸ)")));
+    EXPECT_TRUE(r.host.log.LogLines.contains(QStringLiteral("   ** 対象から除外 ** ") + target
+                                             + QStringLiteral("dangling.txt (ﾘﾝｸ先がありません)")));
     EXPECT_EQ(r.state.ErrorCount, 0);
+}
+
+// Folders named like Windows' system folders are users' folders here; what
+// is left out (a pipe, a link leading nowhere) is named in the log file.
+TEST_F(RevisionJob, WindowsFolderNamesAreBackedUpAndNothingIsLeftOutSilently)
+{
+    tree.write(QStringLiteral("target/windows/elevation.dwg"), "w");
+    tree.write(QStringLiteral("target/Program Files/list.txt"), "p");
+    tree.write(QStringLiteral("target/a.txt"), "a");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(target + QStringLiteral("pipe.txt")).constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link(tree.path(QStringLiteral("nowhere")), target + QStringLiteral("gone.dwg")));
+    // Left out by the extension rules: the user's choice, no line.
+    TDataRec e = entry();
+    e.CopyExt = QStringLiteral(".bak");
+    e.ExttaisyoF = false;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(target + QStringLiteral("skip.bak")).constData(), 0644), 0);
+    JobRun r;
+    run(r, {e});
+    EXPECT_EQ(entriesOf(rev + QStringLiteral("windows/") + snapshotName()), QStringList{QStringLiteral("elevation.dwg")});
+    EXPECT_EQ(entriesOf(rev + QStringLiteral("Program Files/") + snapshotName()), QStringList{QStringLiteral("list.txt")});
+    EXPECT_EQ(entriesOf(rev + snapshotName()), QStringList{QStringLiteral("a.txt")});
+    EXPECT_TRUE(r.host.log.LogLines.contains(QStringLiteral("   ** 対象から除外 ** ") + target
+                                             + QStringLiteral("pipe.txt (通常のﾌｧｲﾙではありません)")));
+    EXPECT_TRUE(r.host.log.LogLines.contains(QStringLiteral("   ** 対象から除外 ** ") + target
+                                             + QStringLiteral("gone.dwg (ﾘﾝｸ先がありません)")));
+    EXPECT_TRUE(r.host.matching(QStringLiteral("skip.bak")).isEmpty());
+    EXPECT_EQ(r.state.ErrorCount, 0);
+}
+
+// A pipe named like the data file once held the job in open() for ever, out
+// of reach of the stop request.
+TEST_F(RevisionJob, APipeNamedLikeTheDataFileNeitherHoldsTheJobNorIsReplaced)
+{
+    writeThree();
+    tree.write(QStringLiteral("target/sub/d.txt"), "delta");
+    const QByteArray pipe = QFile::encodeName(target + QStringLiteral("BackUpData.dat"));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0644), 0);
+    JobRun r;
+    auto job = std::async(std::launch::async, [&] { run(r); });
+    // A job caught in open() is let go by a writer, so the test ends either way.
+    if (job.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+        job.wait();
+        FAIL() << "the job waited on the pipe";
+    }
+    job.get();
+    EXPECT_TRUE(r.host.has(QStringLiteral("Error:") + target + QStringLiteral("のﾁｪｯｸ中にｴﾗｰが発生しました。")));
+    EXPECT_EQ(r.state.ErrorCount, 1);
+    // Every file is taken, the subfolder's data file is written, and the pipe
+    // stays a pipe.
+    EXPECT_EQ(entriesOf(rev + snapshotName()),
+              (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.dwg"), QStringLiteral("c.doc")}));
+    EXPECT_EQ(dataLines(target + QStringLiteral("sub/")).size(), 2);
+    struct stat st {};
+    ASSERT_EQ(::lstat(pipe.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// --- Snapshots cut short ----------------------------------------------
+
+// A stop in the middle of a snapshot leaves nothing under a snapshot's name
+// (where restoring and the count of days would take it for complete), and
+// the next run's snapshot takes the day's first name.
+TEST_F(RevisionJob, AStoppedSnapshotLeavesNothingUnderASnapshotName)
+{
+    writeThree();
+    JobRun first;
+    TestJob* running = nullptr;
+    int copies = 0;
+    first.host.onLine = [&](const QString& text) {
+        if (text.startsWith(QStringLiteral("   [ﾘﾋﾞｼﾞｮﾝｺﾋﾟｰ]")) && ++copies == 2)
+            running->RequestStop();
+    };
+    run(first, {entry()}, TbackUpState::stManualRevCopy, false, [&](TestJob& job) { running = &job; });
+    ASSERT_EQ(copies, 2);
+    EXPECT_TRUE(entriesOf(rev).isEmpty()) << entriesOf(rev).join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("BackUpData.dat")));
+
+    JobRun second;
+    run(second);
+    EXPECT_EQ(entriesOf(rev), QStringList{snapshotName()});
+    EXPECT_EQ(entriesOf(rev + snapshotName()),
+              (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.dwg"), QStringLiteral("c.doc")}));
+}
+
+// A run killed in the middle of a snapshot leaves it under a name the next
+// runs know as an unfinished snapshot of their own: not a snapshot to
+// restore from, not walked, and the next snapshot takes the day's first name.
+TEST_F(RevisionJob, ASnapshotOfAKilledRunIsKnownAsUnfinished)
+{
+    writeThree();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        JobRun r;
+        int copies = 0;
+        r.host.onLine = [&](const QString& text) {
+            if (text.startsWith(QStringLiteral("   [ﾘﾋﾞｼﾞｮﾝｺﾋﾟｰ]")) && ++copies == 2)
+                ::raise(SIGKILL);
+        };
+        run(r);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    const QStringList left = entriesOf(rev);
+    ASSERT_EQ(left.size(), 1);
+    const QString unfinished = left[0];
+    EXPECT_FALSE(unfinished.startsWith(QStringLiteral("BackUp "))) << unfinished.toStdString();
+    EXPECT_TRUE(IsIncompleteSnapshotName(QFile::encodeName(unfinished).constData())) << unfinished.toStdString();
+    EXPECT_FALSE(IsInRevisionFolder(rev + unfinished + QLatin1Char('/')));
+    EXPECT_EQ(entriesOf(rev + unfinished).size(), 1);
+
+    JobRun next;
+    run(next);
+    EXPECT_EQ(entriesOf(rev), (QStringList{unfinished, snapshotName()}));
+    EXPECT_EQ(entriesOf(rev + snapshotName()),
+              (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.dwg"), QStringLiteral("c.doc")}));
+    EXPECT_EQ(next.state.CopiedCount, 3);
+    EXPECT_EQ(next.state.ErrorCount, 0);
+}
+
+// With the revision path inside the target tree, an unfinished snapshot is
+// never walked: its files are not snapshotted or listed again.
+TEST_F(RevisionJob, AnUnfinishedSnapshotInTheTargetTreeIsNeverWalked)
+{
+    writeThree();
+    const QString unfinished = QFile::decodeName(IncompleteSnapshotName(QStringLiteral("2024_05_01")));
+    tree.write(QStringLiteral("target/") + unfinished + QStringLiteral("/a.txt"), "alpha");
+    TDataRec e = entry();
+    e.RevisionPath = target;
+    JobRun r;
+    run(r, {e});
+    EXPECT_EQ(entriesOf(target + snapshotName()),
+              (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.dwg"), QStringLiteral("c.doc")}));
+    EXPECT_FALSE(QFileInfo::exists(target + unfinished + QStringLiteral("/BackUpData.dat")));
+    EXPECT_TRUE(r.host.matching(unfinished).isEmpty());
 }
 
 TEST_F(RevisionJob, AFailedCopyLeavesTheDataFileForTheNextRun)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/mount.h>
 
 namespace {
 
@@ -104,9 +105,13 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"CAD", "", "old|cad", true, false, false}, FolderCase{"cad", "", "cad", false, false, true},
         // Empty lists put no restriction.
         FolderCase{"anything", "", "", false, true, true},
-        // System folders are never entered, even when listed.
-        FolderCase{"Windows", "windows", "", false, true, false}, FolderCase{"Program Files", "", "", true, false, false},
-        FolderCase{"winnt", "", "", false, false, false},
+        // The names of Windows' system folders are users' folders here (an
+        // architect's "windows" drawings), and so are names of the system's
+        // own trees when they are not the system's.
+        FolderCase{"Windows", "windows", "", false, true, true}, FolderCase{"Program Files", "", "", true, false, true},
+        FolderCase{"winnt", "", "", false, false, true}, FolderCase{"Documents and Settings", "", "", true, false, true},
+        FolderCase{"windows", "", "windows", true, false, false}, FolderCase{"etc", "", "", false, false, true},
+        FolderCase{"proc", "", "", true, false, true},
         // Hidden folders.
         FolderCase{".git", "", "", false, false, false}, FolderCase{".cache", ".cache", "", false, true, false},
         // Japanese names follow the same rules.
@@ -114,6 +119,42 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         return CaseName(info.index, std::string(info.param.name) + " in " + info.param.firstList);
     });
+
+// The system's own trees are never entered, and saying so is no matter of
+// the warning setting alone: the line enters the log file.
+TEST(IsCopyFolder, RefusesTheSystemsOwnTreesWithALoggedLine)
+{
+    for (const char* name : {"proc", "sys", "usr", "etc", "dev"}) {
+        LineRecorder lines;
+        EXPECT_FALSE(IsCopyFolder(QString(), QString(), QStringLiteral("/"), false, false, QString::fromUtf8(name)))
+            << name;
+        ASSERT_EQ(lines.lines.size(), 1) << name;
+        EXPECT_EQ(lines.lines[0].text,
+                  QStringLiteral("   ** 対象から除外 ** /") + QString::fromUtf8(name) + QStringLiteral("/ (ｼｽﾃﾑのﾌｫﾙﾀﾞ)"));
+        EXPECT_TRUE(lines.lines[0].log);
+    }
+}
+
+// A pseudo file system mounted inside a working folder (a chroot's /proc) is
+// the system's too, wherever it stands.
+TEST(IsCopyFolder, RefusesAPseudoFileSystemInsideAWorkingFolder)
+{
+    TempTree tree;
+    const QString work = tree.mkdir(QStringLiteral("work/chroot/proc"));
+    if (::mount("proc", QFile::encodeName(work).constData(), "proc", 0, nullptr) != 0)
+        GTEST_SKIP() << "mounting proc needs the superuser";
+    struct Unmount {
+        QString path;
+        ~Unmount() { ::umount2(QFile::encodeName(path).constData(), MNT_DETACH); }
+    } unmount{work};
+    LineRecorder lines;
+    const QString parent = tree.path(QStringLiteral("work/chroot/"));
+    EXPECT_FALSE(IsCopyFolder(QString(), QString(), parent, true, false, QStringLiteral("proc")));
+    EXPECT_FALSE(IsCopyFolder(QString(), QString(), parent + QStringLiteral("proc/"), true, false, QStringLiteral("self")));
+    ASSERT_EQ(lines.lines.size(), 2);
+    EXPECT_TRUE(lines.lines[0].text.endsWith(QStringLiteral(" (ｼｽﾃﾑのﾌｫﾙﾀﾞ)")));
+    EXPECT_TRUE(lines.lines[0].log);
+}
 
 TEST(IsCopyFolder, RefusesAFolderWhoseStatusCannotBeRead)
 {
