@@ -4,6 +4,8 @@
 #include "platform/messages.h"
 #include "engine/path_routines.h"
 
+#include <QRegularExpression>
+
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -131,22 +133,48 @@ bool HasSyncPaths(const TDataRec& entry, int copyNumber)
     return false;
 }
 
+namespace {
+
+// The name the revision copy gives a snapshot folder: "BackUp " and the
+// date as yyyy_mm_dd, with "_n" when that day already had one.
+bool IsSnapshotFolderName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^BackUp [0-9]{4}_[0-9]{2}_[0-9]{2}(_[0-9]+)?$"));
+    return pattern.match(name).hasMatch();
+}
+
+} // namespace
+
 QString SnapshotSourcePath(const TDataRec& entry, const QString& path)
 {
-    const qsizetype at = path.indexOf(QStringLiteral("BackUp "));
-    if (at <= 0)
+    const QString revision = AddBackslash(entry.RevisionPath);
+    const QString target = AddBackslash(entry.TagetDir);
+    if (!revision.startsWith(PathDelim) || !target.startsWith(PathDelim))
         return QString();
-    const qsizetype slash = path.lastIndexOf(PathDelim, at - 1);
-    if (slash < 0)
+    // Snapshots lie only under the revision path (letters compared without
+    // case, as the browse dialog offers the restore).
+    if (path.size() <= revision.size() || AsciiLower(path.left(revision.size())) != AsciiLower(revision))
         return QString();
-    const QString kept = path.left(slash + 1);
-    const QString fileName = ItemFileName(path);
-    if (AsciiLower(entry.RevisionPath) == AsciiLower(entry.TagetDir))
-        return kept + fileName;
-    // A path outside the revision path has no place in the target folder.
-    if (!PathPrefixEqual(entry.RevisionPath, kept, false))
+    // What follows is the folder's place below the target folder, the
+    // snapshot folder itself and the file: a snapshot holds no subfolders,
+    // so the file's own folder must carry a snapshot name. A "BackUp " in
+    // the target's or the revision path's own name is never taken for it.
+    const QStringList parts = path.mid(revision.size()).split(PathDelim);
+    if (parts.size() < 2 || !IsSnapshotFolderName(parts.at(parts.size() - 2)))
         return QString();
-    return entry.TagetDir + kept.mid(entry.RevisionPath.size()) + fileName;
+    QString result = target;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& name = parts.at(i);
+        // Nothing may lead out of the target folder.
+        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+            return QString();
+        if (i == parts.size() - 2)
+            continue;
+        result += name;
+        if (i < parts.size() - 1)
+            result += PathDelim;
+    }
+    return result;
 }
 
 QString SnapshotSourcePath(const QString& path)

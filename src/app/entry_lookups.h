@@ -23,9 +23,12 @@ bool EntryNameUsed(int exceptIndex, const QString& name);
 // True when both folders of synchronised copy 1 or 2 are set.
 bool HasSyncPaths(const TDataRec& entry, int copyNumber);
 
-// Where a file of a revision folder ("BackUp ..." under the entry's revision
-// path) lives in the entry's target folder; empty when the path holds no
-// revision folder or does not lie under the revision path.
+// Where a file of a snapshot folder lives in the entry's target folder. The
+// file must lie directly in a folder named "BackUp yyyy_mm_dd" (or with
+// "_n") at its place under the entry's revision path: <revision path>
+// <sub folder>/BackUp 2024_05_17_1/plan.dwg comes back to <target folder>
+// <sub folder>/plan.dwg. Empty for any other path; the result always lies
+// inside the target folder.
 QString SnapshotSourcePath(const TDataRec& entry, const QString& path);
 // The same for the current entry.
 QString SnapshotSourcePath(const QString& path);

@@ -111,16 +111,21 @@ bool CheckSubcopyPath_com(const QString& path1, bool withmakefolderF, TJobState&
 {
     if (path1.isEmpty())
         return false;
-    if (QFileInfo(path1).isDir())
+    // A relative folder (one stored as "~/usb/" or "usb/copy/") would be
+    // looked for, made and filled in whatever folder the program runs in.
+    const bool relative = QDir::isRelativePath(path1);
+    if (!relative && QFileInfo(path1).isDir())
         return true;
     if (!withmakefolderF) {
         errorLine = QStringLiteral("Error:") + path1 + QStringLiteral("が見つかりません(020)");
         ++state.ErrorCount;
         return false;
     }
-    QDir().mkpath(path1);
-    if (QFileInfo(path1).isDir())
-        return true;
+    if (!relative) {
+        QDir().mkpath(path1);
+        if (QFileInfo(path1).isDir())
+            return true;
+    }
     errorLine = QStringLiteral("Error:") + path1 + QStringLiteral("が見つからないか、書き込みができません(021)");
     ++state.ErrorCount;
     return false;

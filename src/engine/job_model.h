@@ -106,8 +106,9 @@ int JobProgressMaximum(bool AllF, int entryCount);
 // line "(022)" for the caller to report and one error is counted.
 bool CheckTagetpath_com(const TDataRec& entry, TJobState& state, QString& errorLine);
 // Whether a synchronised-copy folder exists; with withmakefolderF a missing
-// folder is created with its parents. Failures set errorLine ("(020)" or
-// "(021)") and count one error; an empty path fails without line.
+// folder is created with its parents. A relative folder is neither looked
+// for nor created: it fails. Failures set errorLine ("(020)" or "(021)")
+// and count one error; an empty path fails without line.
 bool CheckSubcopyPath_com(const QString& path1, bool withmakefolderF, TJobState& state, QString& errorLine);
 // Both folders of a synchronised copy (the second is created when missing);
 // every failing check's line is shown and logged.

@@ -5,8 +5,8 @@
 #include "engine/folder_checks.h"
 #include "engine/path_routines.h"
 #include "engine/shell_routines.h"
-#include "platform/clipboard.h"
 #include "platform/messages.h"
+#include "ui/item_clipboard.h"
 #include "ui/item_list_view.h"
 
 #include <QAction>
@@ -51,7 +51,13 @@ TDirSelectForm::TDirSelectForm(const QString& startFolder, QWidget* parent)
     connect(CopyAction, &QAction::triggered, this, [this] {
         if (FileView->firstSelectedRow() < 0)
             return;
-        SetClipboardText(FileView->selectedPaths(m_current, false).join(QLatin1Char('\n')));
+        // The paths go on the program's own clipboard, where "貼り付け" of
+        // the item list and the browse dialog finds them.
+        TItemClipboardHolder* holder = ItemClipboardHolderOf(this);
+        if (!holder)
+            return;
+        holder->itemClipboard() = FileView->selectedPaths(m_current, false);
+        holder->itemClipboardChanged();
     });
     connect(OKButton, &QPushButton::clicked, this, &TDirSelectForm::okClicked);
     connect(qApp, &QApplication::focusChanged, this, [this] { OKButton->setDefault(!PathBox->hasFocus()); });

@@ -10,18 +10,20 @@
 
 namespace {
 
-QString ProgramFolderDialog(QWidget* parent, const QString& start)
+QString ProgramFolderDialog(QWidget* parent, const QString& start, int colourEntry)
 {
     TDirSelectForm form(start, parent);
+    form.ActiveColorIndex = colourEntry;
     if (form.exec() != QDialog::Accepted)
         return QString();
     return AddBackslash(form.chosenFolder());
 }
 
 bool ProgramFolderListDialog(QWidget* parent, const QString& root1, const QString& root2, bool freeSelectF,
-                             QString& list)
+                             int colourEntry, QString& list)
 {
     TFolderSelectForm form(root1, root2, list, parent);
+    form.ActiveColorIndex = colourEntry;
     form.freeselectF = freeSelectF;
     if (form.exec() != QDialog::Accepted)
         return false;

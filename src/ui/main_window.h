@@ -4,6 +4,7 @@
 #include "app/job_controller.h"
 #include "engine/job_log.h"
 #include "engine/job_model.h"
+#include "ui/item_clipboard.h"
 #include "ui/tray_icon.h"
 
 #include <QElapsedTimer>
@@ -38,7 +39,7 @@ struct TDataRec;
 // the job log pane, the progress bar and every command. It owns the window
 // side of the settings: it reads them at creation and writes them when it is
 // hidden and when it is destroyed.
-class TParvellMainForm final : public QMainWindow {
+class TParvellMainForm final : public QMainWindow, public TItemClipboardHolder {
     Q_OBJECT
 public:
     explicit TParvellMainForm(QWidget* parent = nullptr);
@@ -149,8 +150,10 @@ public:
 
     // The program's own item clipboard (full paths), filled by copy.
     const QStringList& itemClipboard() const { return m_itemClipboard; }
-    // The browse dialog copies and pastes through the same clipboard.
-    QStringList& itemClipboard() { return m_itemClipboard; }
+    // The browse dialog and the folder chooser copy and paste through the
+    // same clipboard.
+    QStringList& itemClipboard() override { return m_itemClipboard; }
+    void itemClipboardChanged() override;
     // The current entry's items shown again from the first row, after a
     // dialog changed them.
     void refreshItemList() { refillList(0); }

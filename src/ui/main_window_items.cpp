@@ -169,6 +169,8 @@ void TParvellMainForm::copyItems()
     m_commands->PasteAction->setEnabled(!m_itemClipboard.isEmpty());
 }
 
+void TParvellMainForm::itemClipboardChanged() { m_commands->PasteAction->setEnabled(!m_itemClipboard.isEmpty()); }
+
 void TParvellMainForm::pasteItems()
 {
     TDataRec* entry = currentEntry();

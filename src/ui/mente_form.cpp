@@ -1,6 +1,7 @@
 #include "ui/mente_form.h"
 
 #include "app/entry_store.h"
+#include "app/typed_path.h"
 #include "engine/folder_checks.h"
 #include "engine/path_routines.h"
 #include "platform/messages.h"
@@ -122,7 +123,7 @@ void TMenteForm::allCheckClick()
 void TMenteForm::browseButtonClick()
 {
     try {
-        const QString chosen = ChooseFolder()(this, FolderBox->text());
+        const QString chosen = ChooseFolder()(this, FolderBox->text(), recindex);
         if (!chosen.isEmpty())
             FolderBox->setText(chosen);
     } catch (const std::exception&) {
@@ -132,16 +133,21 @@ void TMenteForm::browseButtonClick()
 
 bool TMenteForm::saveSettings()
 {
+    bool saved = false;
     try {
         TMaintenanceSettings settings;
         settings.FDELDay = DaysBox->text();
         settings.RenameFolderDelRejF = RenameRejCheck->isChecked();
         RenameFolderDelRejF = settings.RenameFolderDelRejF;
-        return SaveMaintenanceSettings(m_iniPath, settings);
+        saved = SaveMaintenanceSettings(m_iniPath, settings);
     } catch (const std::exception&) {
-        MessageOK(QStringLiteral("Error:MT002"));
-        return false;
+        saved = false;
     }
+    // A settings file that cannot be written (a read-only settings folder,
+    // a full disk) is said at once: the days typed would be lost unseen.
+    if (!saved)
+        MessageOK(QStringLiteral("Error:MT002"));
+    return saved;
 }
 
 void TMenteForm::deleteButtonClick()
@@ -156,13 +162,16 @@ void TMenteForm::deleteButtonClick()
         DaysBox->setFocus();
         return;
     }
-    if (!AllCheck->isChecked() && !CheckFolderPath(FolderBox->text(), false)) {
+    // The folder as the user means it; a relative one would be searched in
+    // whatever folder the program runs in.
+    const QString folder = AddBackslash(TypedPath(FolderBox->text()));
+    if (!AllCheck->isChecked() && (!IsAbsoluteFolder(folder) || !CheckFolderPath(folder, false))) {
         MessageOK(QStringLiteral("ﾌｫﾙﾀﾞが存在しないか、指定が間違っています。"));
         FolderBox->setFocus();
         return;
     }
     saveSettings();
-    tagetdir = AddBackslash(FolderBox->text());
+    tagetdir = folder;
     AlldelF = AllCheck->isChecked();
     BackUpDelTime = days;
     MenteType = TMenteType::OldFolderDel;

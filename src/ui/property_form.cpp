@@ -306,7 +306,20 @@ bool TpropatyForm::ParamGet(int index)
             WindowHooks().setTabCaptions(names);
         }
 
-        // 11 and 12. The synchronised copies and the colour filters.
+        // 11 and 12. The synchronised copies and the colour filters. A
+        // relative folder would be made wherever the program happens to run.
+        for (int n : {1, 2}) {
+            const TSubCopyControls& c = SubCopy[size_t(n - 1)];
+            for (QLineEdit* box : {c.pathBox_1, c.PathBox_2}) {
+                const QString folder = TypedPath(box->text());
+                if (!folder.isEmpty() && !IsAbsoluteFolder(folder)) {
+                    failAt(n == 1 ? SubCopy1Page : SubCopy2Page, box);
+                    MessageOK(QStringLiteral("ﾌｫﾙﾀﾞの指定が間違っています。"));
+                    box->setFocus();
+                    return false;
+                }
+            }
+        }
         storeSubCopy(1, *e);
         storeSubCopy(2, *e);
         e->filttext = sfilttext;

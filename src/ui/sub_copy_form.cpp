@@ -2,6 +2,7 @@
 
 #include "app/entry_store.h"
 #include "app/process_state.h"
+#include "app/typed_path.h"
 #include "engine/folder_checks.h"
 #include "engine/folder_identity.h"
 #include "engine/path_routines.h"
@@ -34,6 +35,12 @@ namespace {
 constexpr int FolderBoxLimit = 200;
 constexpr int ListBoxLimit = 1000;
 constexpr int HelpTopic = 9;
+
+const QString RefusedFolder = QStringLiteral("ﾌｫﾙﾀﾞが存在しないか、指定が間違っています。");
+
+// The folder of a box as the user means it, with its trailing "/"; empty
+// for an empty box. "~" stands for the home folder.
+QString BoxFolder(const QLineEdit* box) { return AddBackslash(TypedPath(box->text())); }
 
 QLabel* BoldLabel(const QString& text)
 {
@@ -331,9 +338,10 @@ void TSubCopyForm::dataload()
 // that folder, with the options the file holds.
 bool TSubCopyForm::offerHandOver(const QString& boxText, bool folderOneF)
 {
-    if (boxText.isEmpty())
+    const QString folder = AddBackslash(TypedPath(boxText));
+    if (!IsAbsoluteFolder(folder))
         return false;
-    const THandOver handOver = ReadHandOverFile(AddBackslash(boxText));
+    const THandOver handOver = ReadHandOverFile(folder);
     if (!handOver.present)
         return false;
     if (!handOver.readable)
@@ -377,7 +385,7 @@ void TSubCopyForm::browseFolder(int box)
 {
     QLineEdit* target = box == 1 ? FolderBox1 : FolderBox2;
     try {
-        const QString chosen = ChooseFolder()(this, target->text());
+        const QString chosen = ChooseFolder()(this, TypedPath(target->text()), recindex);
         if (!chosen.isEmpty())
             target->setText(chosen);
     } catch (const std::exception&) {
@@ -389,13 +397,13 @@ void TSubCopyForm::chooseFolderList(int list, int baseFolder)
 {
     QLineEdit* target = list == 0 ? RejBox : AllRejBox;
     try {
-        const QString folder1 = FolderBox1->text();
-        const QString folder2 = FolderBox2->text();
+        const QString folder1 = TypedPath(FolderBox1->text());
+        const QString folder2 = TypedPath(FolderBox2->text());
         QString names = target->text();
         // The deeper list takes any folder; the first level only folders
         // directly below either root.
         if (ChooseFolderList()(this, baseFolder == 1 ? folder1 : folder2, baseFolder == 1 ? folder2 : folder1,
-                               list == 1, names))
+                               list == 1, recindex, names))
             target->setText(names);
     } catch (const std::exception&) {
         MessageOK(QStringLiteral("Error:ZC005"));
@@ -438,7 +446,7 @@ void TSubCopyForm::copyAllRejButtonClick()
 void TSubCopyForm::explorerButtonClick()
 {
     // The desktop's folder opener gets the folder as its one argument.
-    OpenWithApp(Process().folders.explorer, FolderPart(FolderBox1->text()));
+    OpenWithApp(Process().folders.explorer, FolderPart(TypedPath(FolderBox1->text())));
 }
 
 void TSubCopyForm::syncButtonClick()
@@ -462,7 +470,14 @@ void TSubCopyForm::upButtonClick()
 // direction: 0 both ways, 1 folder 1 to folder 2, 2 folder 2 to folder 1.
 bool TSubCopyForm::acceptCopy(int direction)
 {
-    QString folder1 = AddBackslash(FolderBox1->text());
+    // A relative folder would be made and filled wherever the program
+    // happens to run.
+    QString folder1 = BoxFolder(FolderBox1);
+    if (!IsAbsoluteFolder(folder1)) {
+        MessageOK(RefusedFolder);
+        FolderBox1->setFocus();
+        return false;
+    }
     if (!CheckFolderPath(folder1, false)) {
         QString confirmed;
         if (!ConfirmFolder(folder1, confirmed)) {
@@ -473,9 +488,9 @@ bool TSubCopyForm::acceptCopy(int direction)
     }
     FolderBox1->setText(folder1);
 
-    const QString folder2 = AddBackslash(FolderBox2->text());
-    if (folder2.isEmpty() || !IsValidTargetPath(folder2, false) || SameFolder(folder1, folder2)) {
-        MessageOK(QStringLiteral("ﾌｫﾙﾀﾞが存在しないか、指定が間違っています。"));
+    const QString folder2 = BoxFolder(FolderBox2);
+    if (!IsAbsoluteFolder(folder2) || !IsValidTargetPath(folder2, false) || SameFolder(folder1, folder2)) {
+        MessageOK(RefusedFolder);
         FolderBox2->setFocus();
         return false;
     }
@@ -524,8 +539,8 @@ void TSubCopyForm::StoreSubCopySettings()
         if (!e)
             return;
         const bool first = OpcopyNo == 1;
-        (first ? e->SubcopyPath1_1 : e->SubcopyPath2_1) = AddBackslash(FolderBox1->text());
-        (first ? e->SubcopyPath1_2 : e->SubcopyPath2_2) = AddBackslash(FolderBox2->text());
+        (first ? e->SubcopyPath1_1 : e->SubcopyPath2_1) = BoxFolder(FolderBox1);
+        (first ? e->SubcopyPath1_2 : e->SubcopyPath2_2) = BoxFolder(FolderBox2);
         (first ? e->SubCopyExt1 : e->SubCopyExt2) = ExtBox->text().toLower();
         (first ? e->SubFoldercopyop1 : e->SubFoldercopyop2) = sSubFolderCopyF;
         (first ? e->SubcopyRejPath1 : e->SubcopyRejPath2) = NormalizeFolderList(RejBox->text());
@@ -540,8 +555,18 @@ void TSubCopyForm::StoreSubCopySettings()
 
 void TSubCopyForm::okButtonClick()
 {
-    if (NextUseCheck->isChecked())
+    if (NextUseCheck->isChecked()) {
+        // An empty box leaves the copy unset; a relative folder is never kept.
+        for (QLineEdit* box : {FolderBox1, FolderBox2}) {
+            const QString folder = BoxFolder(box);
+            if (!folder.isEmpty() && !IsAbsoluteFolder(folder)) {
+                MessageOK(RefusedFolder);
+                box->setFocus();
+                return;
+            }
+        }
         StoreSubCopySettings();
+    }
     path1.clear();
     QDialog::done(QDialog::Rejected);
 }
@@ -552,8 +577,9 @@ void TSubCopyForm::reject()
 {
     // A hand-over the user did not use is discarded.
     for (const QLineEdit* box : {FolderBox1, FolderBox2}) {
-        if (!box->text().isEmpty())
-            DeleteHandOverFile(AddBackslash(box->text()));
+        const QString folder = BoxFolder(box);
+        if (IsAbsoluteFolder(folder))
+            DeleteHandOverFile(folder);
     }
     path1.clear();
     QDialog::reject();

@@ -86,7 +86,29 @@ INSTANTIATE_TEST_SUITE_P(
         SnapshotCase{"/w/", "/rev/", "/rev/sub/a.dwg", ""},
         SnapshotCase{"/w/", "/rev/", "BackUp 1/a.dwg", ""},
         // A path outside the revision path has no place in the target.
-        SnapshotCase{"/w/", "/rev/", "/other/x/BackUp 1/a.dwg", ""}),
+        SnapshotCase{"/w/", "/rev/", "/other/x/BackUp 1/a.dwg", ""},
+        SnapshotCase{"/w/", "/rev/", "/revision/BackUp 2024_01_02/a.dwg", ""},
+        // "BackUp " in the target's own name is not the snapshot folder.
+        SnapshotCase{"/home/u/BackUp files/", "/home/u/BackUp files/",
+                     "/home/u/BackUp files/BackUp 2024_05_17/plan.dwg", "/home/u/BackUp files/plan.dwg"},
+        SnapshotCase{"/home/u/BackUp files/", "/home/u/BackUp files/",
+                     "/home/u/BackUp files/sub/BackUp 2024_05_17_2/plan.dwg", "/home/u/BackUp files/sub/plan.dwg"},
+        SnapshotCase{"/home/u/BackUp files/", "/home/u/BackUp store/",
+                     "/home/u/BackUp store/sub/BackUp 2024_05_17_1/plan.dwg", "/home/u/BackUp files/sub/plan.dwg"},
+        SnapshotCase{"/BackUp 2023_01_01/", "/BackUp 2023_01_01/", "/BackUp 2023_01_01/BackUp 2024_05_17/a",
+                     "/BackUp 2023_01_01/a"},
+        SnapshotCase{"/w/", "/w/", "/w/BackUp 2020_01_01/BackUp 2024_05_17_12/a", "/w/BackUp 2020_01_01/a"},
+        // Revision path and target folder given without their final "/".
+        SnapshotCase{"/w", "/rev", "/rev/sub/BackUp 2024_05_17/a", "/w/sub/a"},
+        // Only a folder named as a snapshot, holding the file itself.
+        SnapshotCase{"/w/", "/w/", "/w/BackUp 2024_05_17 final/a.dwg", ""},
+        SnapshotCase{"/w/", "/w/", "/w/backup 2024_05_17/a.dwg", ""},
+        SnapshotCase{"/w/", "/w/", "/w/BackUp 2024_05_17/inner/a.dwg", ""},
+        SnapshotCase{"/w/", "/w/", "/w/sub/BackUp 2024_05_17/", ""},
+        // Nothing that leads out of the target folder.
+        SnapshotCase{"/w/", "/w/", "/w/sub/../../BackUp 2024_05_17/a", ""},
+        SnapshotCase{"/w/", "/w/", "/w/..//BackUp 2024_05_17/a", ""},
+        SnapshotCase{"", "/rev/", "/rev/BackUp 2024_05_17/a", ""}),
     [](const auto& info) { return CaseName(info.index, info.param.path); });
 
 TEST(EntryLookups, SnapshotSourceOfTheCurrentEntry)
@@ -96,9 +118,9 @@ TEST(EntryLookups, SnapshotSourceOfTheCurrentEntry)
     EntryAt(0)->TagetDir = QStringLiteral("/w/");
     EntryAt(0)->RevisionPath = QStringLiteral("/w/");
     CurrentEntry() = 0;
-    EXPECT_EQ(SnapshotSourcePath(QStringLiteral("/w/BackUp 1/f")), QStringLiteral("/w/f"));
+    EXPECT_EQ(SnapshotSourcePath(QStringLiteral("/w/BackUp 2024_05_17/f")), QStringLiteral("/w/f"));
     CurrentEntry() = 4;
-    EXPECT_TRUE(SnapshotSourcePath(QStringLiteral("/w/BackUp 1/f")).isEmpty());
+    EXPECT_TRUE(SnapshotSourcePath(QStringLiteral("/w/BackUp 2024_05_17/f")).isEmpty());
     FreeAllEntries();
     CurrentEntry() = -1;
 }

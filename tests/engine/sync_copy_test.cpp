@@ -2,11 +2,13 @@
 #include "engine/sync_copy.h"
 
 #include "recording_host.h"
+#include "support/scratch_places.h"
 #include "support/temp_tree.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "qt_print.h"
 
@@ -382,5 +384,64 @@ TEST_F(SyncCopy, FullFolderTwoStopsThePassAndLosesNothing)
     // The pass the other way still runs.
     EXPECT_EQ(TempTree::read(one + QStringLiteral("back.txt")), QByteArray("back"));
 }
+
+// A folder stored relative (written by hand into the entry file, or kept by
+// an older version) names no fixed place: the job neither reads it nor makes
+// it in the folder the program happens to run in, and says so.
+struct StoredFolderCase {
+    const char* name;
+    const char* folder;
+};
+
+void PrintTo(const StoredFolderCase& c, std::ostream* os) { *os << c.folder; }
+
+class RelativeStoredFolder : public SyncCopy,
+                             public ::testing::WithParamInterface<std::tuple<StoredFolderCase, int>> {};
+
+TEST_P(RelativeStoredFolder, IsRefusedWithAnErrorLineAndNothingIsMade)
+{
+    const auto& [stored, position] = GetParam();
+    ScratchPlaces places;
+    const QString folder = QString::fromUtf8(stored.folder);
+    // The same name made ready in the working folder and in the home folder:
+    // a job that read the stored folder there would copy from or into it.
+    const QString underHome = QString(folder).remove(QRegularExpression(QStringLiteral("^~/?")));
+    for (const QString& there : {places.workDir() + folder + QLatin1Char('/'), places.home() + underHome + QLatin1Char('/')}) {
+        ASSERT_TRUE(QDir().mkpath(there));
+        QFile bait(there + QStringLiteral("bait.txt"));
+        ASSERT_TRUE(bait.open(QIODevice::WriteOnly));
+    }
+    const QStringList workBefore = places.workEntries();
+    const QStringList homeBefore = entriesOf(places.home());
+    write(QStringLiteral("one/a.txt"), "a", Older);
+    const QString elsewhere = tree.mkdir(QStringLiteral("elsewhere"));
+
+    TDataRec e = entry();
+    (position == 1 ? e.SubcopyPath1_1 : e.SubcopyPath1_2) = folder;
+    (position == 1 ? e.SubcopyPath1_2 : e.SubcopyPath1_1) = elsewhere;
+    JobRun r;
+    run(r, {e});
+
+    const QString shown = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    const QString line = QStringLiteral("Error:") + shown
+        + (position == 1 ? QStringLiteral("が見つかりません(020)") : QStringLiteral("が見つからないか、書き込みができません(021)"));
+    EXPECT_TRUE(r.host.has(line)) << r.host.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(r.state.ErrorCount, 1);
+    EXPECT_TRUE(r.host.matching(QStringLiteral("をしています...")).isEmpty());
+    EXPECT_EQ(r.state.CopiedCount, 0);
+    EXPECT_EQ(places.workEntries(), workBefore);
+    EXPECT_EQ(entriesOf(places.home()), homeBefore);
+    EXPECT_TRUE(entriesOf(elsewhere).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, RelativeStoredFolder,
+    ::testing::Combine(::testing::Values(StoredFolderCase{"home", "~/"}, StoredFolderCase{"underHome", "~/usb/"},
+                                         StoredFolderCase{"tilde", "~"}, StoredFolderCase{"nested", "usb/copy/"},
+                                         StoredFolderCase{"dotted", "./usb/"}, StoredFolderCase{"blanks", "  "}),
+                       ::testing::Values(1, 2)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == 1 ? "AsFolderOne" : "AsFolderTwo");
+    });
 
 } // namespace

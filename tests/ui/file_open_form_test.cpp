@@ -24,6 +24,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -351,6 +352,68 @@ TEST_F(FileOpenTest, RestoringAllFilesOfASubfolderSnapshotRecreatesItsFolderAndL
     EXPECT_TRUE(EntryAt(0)->FileList.empty());
     EXPECT_EQ(m_itemListChanges, 0);
 }
+
+// Where a restored file lands, for target folders and revision paths whose
+// own names hold "BackUp ": exactly at the file's working place, never
+// outside the target folder.
+struct RestoreLayout {
+    const char* name;
+    const char* target;
+    const char* revision;
+    const char* snapshot;
+    // Where plan.dwg comes back to; nullptr: nowhere.
+    const char* restored;
+};
+
+void PrintTo(const RestoreLayout& c, std::ostream* os) { *os << c.snapshot; }
+
+class RestoreLayouts : public FileOpenTest, public ::testing::WithParamInterface<RestoreLayout> {};
+
+TEST_P(RestoreLayouts, FileComesBackToItsWorkingPlaceOnly)
+{
+    const RestoreLayout& c = GetParam();
+    const QString target = m_home.mkdir(QString::fromUtf8(c.target));
+    EntryAt(0)->TagetDir = target;
+    EntryAt(0)->RevisionPath = m_home.mkdir(QString::fromUtf8(c.revision));
+    const QString snapshot = m_home.mkdir(QString::fromUtf8(c.snapshot));
+    const QString source = m_home.write(QString::fromUtf8(c.snapshot) + QStringLiteral("plan.dwg"), "plan of May");
+
+    auto form = openOn(snapshot);
+    m_reporter.answer = true;
+    form->MoveMainFolderAll->trigger();
+
+    QStringList copies;
+    QDirIterator it(m_home.root(), {QStringLiteral("plan.dwg")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString found = it.next();
+        if (found != source)
+            copies << found;
+    }
+    const QStringList expected = c.restored ? QStringList{m_home.path(QString::fromUtf8(c.restored))} : QStringList{};
+    EXPECT_EQ(copies, expected);
+    for (const QString& copy : copies) {
+        EXPECT_TRUE(copy.startsWith(target)) << copy.toStdString();
+        EXPECT_EQ(TempTree::read(copy), QByteArray("plan of May"));
+    }
+    EXPECT_TRUE(m_reporter.messages.isEmpty()) << m_reporter.messages.join(QLatin1Char('|')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, RestoreLayouts,
+    ::testing::Values(
+        RestoreLayout{"TargetNamedBackUp", "u/BackUp files/", "u/BackUp files/", "u/BackUp files/BackUp 2024_05_17/",
+                      "u/BackUp files/plan.dwg"},
+        RestoreLayout{"TargetNamedBackUpSubFolder", "u/BackUp files/", "u/BackUp files/",
+                      "u/BackUp files/sub/BackUp 2024_05_17_2/", "u/BackUp files/sub/plan.dwg"},
+        RestoreLayout{"RevisionPathNamedBackUp", "u/work/", "u/BackUp store/", "u/BackUp store/sub/BackUp 2024_05_17_1/",
+                      "u/work/sub/plan.dwg"},
+        RestoreLayout{"TargetNamedLikeASnapshot", "BackUp 2023_01_01/", "BackUp 2023_01_01/",
+                      "BackUp 2023_01_01/BackUp 2024_05_17/", "BackUp 2023_01_01/plan.dwg"},
+        RestoreLayout{"SubFolderNamedLikeASnapshot", "u/work/", "u/work/", "u/work/BackUp 2020_01_01/BackUp 2024_05_17_12/",
+                      "u/work/BackUp 2020_01_01/plan.dwg"},
+        RestoreLayout{"NestedSubFolders", "u/work/", "u/work/", "u/work/a/b/BackUp 2024_05_17_3/", "u/work/a/b/plan.dwg"},
+        RestoreLayout{"RenamedSnapshot", "u/work/", "u/work/", "u/work/BackUp 2024_05_17 final/", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileOpenTest, RestoreIsOffOutsideTheEntrysSnapshots)
 {

@@ -7,6 +7,7 @@
 #include "app/system_settings.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
+#include "ui/dir_select_form.h"
 #include "ui/item_list_view.h"
 #include "ui/main_commands.h"
 #include "ui/message_box_reporter.h"
@@ -180,6 +181,34 @@ TEST_F(ItemCommandsTest, PastingOntoItselfDoesNothing)
     window.commands()->PasteAction->trigger();
     EXPECT_TRUE(m_reporter.questions.isEmpty());
     EXPECT_EQ(EntryAt(0)->FileList.size(), 4u);
+}
+
+// "ｺﾋﾟｰ" of the folder chooser fills the program's own clipboard, also
+// when the chooser was opened from another dialog of the window: "貼り付け"
+// of the item list then copies that file.
+TEST_F(ItemCommandsTest, FolderChooserCopyIsPastedIntoTheItemList)
+{
+    const QString elsewhere = m_home.mkdir(QStringLiteral("elsewhere"));
+    m_home.write(QStringLiteral("elsewhere/plan.pdf"), "plan");
+    TParvellMainForm window;
+    window.show();
+    ASSERT_FALSE(window.commands()->PasteAction->isEnabled());
+    {
+        QDialog opener(&window);
+        TDirSelectForm chooser(elsewhere, &opener);
+        chooser.show();
+        ASSERT_EQ(chooser.FileView->topLevelItemCount(), 1);
+        ASSERT_TRUE(chooser.CopyAction->isEnabled());
+        chooser.FileView->topLevelItem(0)->setSelected(true);
+        chooser.CopyAction->trigger();
+        chooser.reject();
+    }
+    EXPECT_EQ(window.itemClipboard(), QStringList{elsewhere + QStringLiteral("plan.pdf")});
+    ASSERT_TRUE(window.commands()->PasteAction->isEnabled());
+    selectRows(window, {3}); // into sub/
+    window.commands()->PasteAction->trigger();
+    EXPECT_EQ(TempTree::read(m_target + QStringLiteral("sub/plan.pdf")), QByteArray("plan"));
+    EXPECT_TRUE(m_reporter.messages.isEmpty()) << m_reporter.messages.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(ItemCommandsTest, PastingSeveralFilesAsksWithYesNoAndAll)

@@ -6,6 +6,7 @@
 #include "app/system_settings.h"
 #include "engine/job_log.h"
 #include "support/recording_reporter.h"
+#include "support/scratch_places.h"
 #include "support/temp_tree.h"
 #include "ui/main_commands.h"
 #include "ui/main_window.h"
@@ -193,6 +194,68 @@ TEST_F(MenteTest, SettingsAreKeptByOkAndDeletionButNotByCancel)
     // The system settings written later keep the section.
     SaveSystemSettings();
     EXPECT_EQ(TMenteForm(iniPath).DaysBox->text(), QStringLiteral("45"));
+}
+
+// A settings file that cannot be written is reported, by OK and by the
+// deletion alike; the deletion itself still goes ahead.
+TEST_F(MenteTest, SettingsThatCannotBeWrittenAreReported)
+{
+    struct Case {
+        const char* name;
+        QString iniPath;
+    };
+    // A file where the settings folder should be, and a folder where the
+    // settings file should be.
+    const QString blocked = tree.write(QStringLiteral("blocked"), "a file") + QStringLiteral("/Parvell.ini");
+    const QString folder = tree.mkdir(QStringLiteral("odd/Parvell.ini"));
+    for (const Case& c : {Case{"file in the way", blocked}, Case{"folder in the way", folder}}) {
+        for (const bool deletion : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (deletion ? ", deletion" : ", OK"));
+            reporter.messages.clear();
+            TMenteForm form(c.iniPath);
+            form.show();
+            form.DaysBox->setText(QStringLiteral("30"));
+            reporter.messages.clear();
+            if (deletion)
+                form.deleteButtonClick();
+            else
+                form.OKButton->click();
+            EXPECT_EQ(reporter.messages, QStringList{QStringLiteral("Error:MT002")});
+            EXPECT_EQ(form.result(), QDialog::Accepted);
+            EXPECT_EQ(form.MenteType, deletion ? TMenteType::OldFolderDel : TMenteType::None);
+        }
+    }
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+// The folder box is read as the user means it: "~" is the home folder, and
+// a relative folder is refused rather than searched in the working folder.
+TEST_F(MenteTest, TypedFolderIsReadAsMeant)
+{
+    ScratchPlaces places;
+    ASSERT_TRUE(QDir().mkpath(places.home() + QStringLiteral("rev")));
+    ASSERT_TRUE(QDir().mkpath(places.workDir() + QStringLiteral("rev")));
+    struct Case {
+        const char* typed;
+        QString chosen; // empty: refused
+    };
+    for (const Case& c : {Case{"~/rev", places.home() + QStringLiteral("rev/")}, Case{" ~ ", places.home()},
+                          Case{"rev", QString()}, Case{"./rev", QString()}, Case{"", QString()}, Case{"  ", QString()}}) {
+        SCOPED_TRACE(c.typed);
+        reporter.messages.clear();
+        TMenteForm form(iniPath);
+        form.show();
+        form.FolderBox->setText(QString::fromUtf8(c.typed));
+        form.deleteButtonClick();
+        if (c.chosen.isEmpty()) {
+            EXPECT_EQ(reporter.messages, QStringList{QStringLiteral("ﾌｫﾙﾀﾞが存在しないか、指定が間違っています。")});
+            EXPECT_NE(form.result(), QDialog::Accepted);
+            EXPECT_EQ(form.MenteType, TMenteType::None);
+        } else {
+            EXPECT_TRUE(reporter.messages.isEmpty());
+            EXPECT_EQ(form.tagetdir, c.chosen);
+        }
+    }
 }
 
 TEST_F(MenteTest, DeletionOverAllEntriesKeepsTheRetentionInEachRevisionFolder)

@@ -5,8 +5,10 @@
 #include "app/property_rules.h"
 #include "app/system_settings.h"
 #include "support/recording_reporter.h"
+#include "support/scratch_places.h"
 #include "support/temp_tree.h"
 #include "engine/qt_print.h"
+#include "typed_folder_cases.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -541,5 +543,61 @@ TEST_F(PropertyFormTest, FirstSetUpAsksForNameAndFolder)
     EXPECT_TRUE(m_reporter.messages.at(0).startsWith(QStringLiteral("最初に「ﾊﾞｯｸｱｯﾌﾟの名前」と、「対象ﾌｫﾙﾀﾞ」を入力してください。\r")));
     EXPECT_EQ(form.focusWidget(), form.BackUpNameBox);
 }
+
+// The folders of the synchronised copies are read as the target folder is:
+// "~" is the home folder, and a relative folder is refused on its page
+// before anything of the copies is written. Run from a scratch working
+// folder: nothing may appear there.
+class SyncPageFolder : public PropertyFormTest,
+                       public ::testing::WithParamInterface<std::tuple<TypedFolderCase, int>> {};
+
+TEST_P(SyncPageFolder, IsReadAsMeantOrRefusedOnItsPage)
+{
+    const auto& [c, which] = GetParam();
+    const int copy = which / 2 + 1;
+    const bool first = which % 2 == 0;
+    ScratchPlaces places;
+    const TDataRec before = *EntryAt(0);
+    TpropatyForm form;
+    form.show();
+    TSubCopyControls& controls = form.SubCopy[size_t(copy - 1)];
+    QLineEdit* box = first ? controls.pathBox_1 : controls.PathBox_2;
+    box->setText(QString::fromUtf8(c.typed));
+    form.PageControl->setCurrentIndex(TopPage);
+    m_reporter.messages.clear();
+    const bool accepted = form.ParamGet(0);
+
+    EXPECT_TRUE(places.workEntries().isEmpty()) << places.workEntries().join(QLatin1Char(' ')).toStdString();
+    const TDataRec& after = *EntryAt(0);
+    const QString& stored = copy == 1 ? (first ? after.SubcopyPath1_1 : after.SubcopyPath1_2)
+                                      : (first ? after.SubcopyPath2_1 : after.SubcopyPath2_2);
+    const bool blank = QString::fromUtf8(c.typed).trimmed().isEmpty();
+    if (c.underHome || blank) {
+        EXPECT_TRUE(accepted);
+        EXPECT_TRUE(m_reporter.messages.isEmpty()) << m_reporter.messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(stored, blank ? QString() : places.home() + QString::fromUtf8(c.underHome));
+        return;
+    }
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(m_reporter.messages, QStringList{QStringLiteral("ﾌｫﾙﾀﾞの指定が間違っています。")});
+    EXPECT_EQ(form.PageControl->currentIndex(), copy == 1 ? SubCopy1Page : SubCopy2Page);
+    EXPECT_EQ(form.focusWidget(), box);
+    EXPECT_EQ(after.SubcopyPath1_1, before.SubcopyPath1_1);
+    EXPECT_EQ(after.SubcopyPath1_2, before.SubcopyPath1_2);
+    EXPECT_EQ(after.SubcopyPath2_1, before.SubcopyPath2_1);
+    EXPECT_EQ(after.SubcopyPath2_2, before.SubcopyPath2_2);
+}
+
+std::string SyncPageBoxName(int which)
+{
+    static const char* boxes[] = {"Copy1Folder1", "Copy1Folder2", "Copy2Folder1", "Copy2Folder2"};
+    return boxes[which];
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, SyncPageFolder, ::testing::Combine(::testing::ValuesIn(TypedFolders), ::testing::Range(0, 4)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "In"
+                                 + SyncPageBoxName(std::get<1>(info.param));
+                         });
 
 } // namespace

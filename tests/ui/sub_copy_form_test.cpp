@@ -6,7 +6,9 @@
 #include "engine/sync_copy.h"
 #include "support/mounted_stick.h"
 #include "support/recording_reporter.h"
+#include "support/scratch_places.h"
 #include "support/temp_tree.h"
+#include "typed_folder_cases.h"
 #include "ui/folder_choice.h"
 
 #include <QCheckBox>
@@ -310,13 +312,17 @@ TEST_F(SubCopyFormTest, ChoosersFillTheBoxesAndCancelChangesNothing)
     const FolderListChooser savedListChooser = ChooseFolderList();
     QStringList starts;
     QString answer = tree.mkdir(QStringLiteral("picked"));
-    ChooseFolder() = [&](QWidget*, const QString& start) {
+    QList<int> colourEntries;
+    ChooseFolder() = [&](QWidget*, const QString& start, int colourEntry) {
         starts << start;
+        colourEntries << colourEntry;
         return answer;
     };
     QStringList roots;
-    ChooseFolderList() = [&](QWidget*, const QString& root1, const QString& root2, bool freeF, QString& list) {
+    ChooseFolderList() = [&](QWidget*, const QString& root1, const QString& root2, bool freeF, int colourEntry,
+                             QString& list) {
         roots << root1 << root2 << (freeF ? QStringLiteral("free") : QStringLiteral("direct"));
+        colourEntries << colourEntry;
         list = ToggleFolderName(list, QStringLiteral("Sub"));
         return true;
     };
@@ -342,3 +348,105 @@ TEST_F(SubCopyFormTest, ChoosersFillTheBoxesAndCancelChangesNothing)
     ChooseFolder() = savedChooser;
     ChooseFolderList() = savedListChooser;
 }
+
+// What the user types into a folder box, read as meant: "~" is the home
+// folder, surrounding blanks are dropped, and a relative folder (which would
+// be made in whatever folder the program runs in) is refused. The tests run
+// from a scratch working folder with a scratch home folder.
+class TypedFolder : public SubCopyFormTest, public ::testing::WithParamInterface<std::tuple<TypedFolderCase, int>> {};
+
+TEST_P(TypedFolder, CopyButtonReadsItAsMeantAndMakesNothingInTheWorkingFolder)
+{
+    const auto& [c, box] = GetParam();
+    ScratchPlaces places;
+    TSubCopyForm form;
+    load(form);
+    form.show();
+    (box == 1 ? form.FolderBox1 : form.FolderBox2)->setText(QString::fromUtf8(c.typed));
+    reporter.answer = true; // a missing folder 1 is made when asked
+    form.syncButtonClick();
+
+    EXPECT_TRUE(places.workEntries().isEmpty()) << places.workEntries().join(QLatin1Char(' ')).toStdString();
+    if (!c.underHome) {
+        EXPECT_NE(form.result(), QDialog::Accepted);
+        EXPECT_EQ(reporter.messages, QStringList{Refused});
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.focusWidget(), box == 1 ? form.FolderBox1 : form.FolderBox2);
+        EXPECT_EQ(EntryAt(0)->SubcopyPath1_1, one);
+        EXPECT_EQ(EntryAt(0)->SubcopyPath1_2, two);
+        return;
+    }
+    const QString expected = places.home() + QString::fromUtf8(c.underHome);
+    ASSERT_EQ(form.result(), QDialog::Accepted) << reporter.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(box == 1 ? form.path1 : form.path2, expected);
+    EXPECT_EQ((box == 1 ? form.FolderBox1 : form.FolderBox2)->text(), expected);
+    EXPECT_EQ(box == 1 ? EntryAt(0)->SubcopyPath1_1 : EntryAt(0)->SubcopyPath1_2, expected);
+    // Folder 1 must exist before the copy (made after the question); folder
+    // 2 is made by the copy itself.
+    if (box == 1)
+        EXPECT_TRUE(QFileInfo(expected).isDir());
+}
+
+TEST_P(TypedFolder, OkKeepsItAsMeantOrRefusesIt)
+{
+    const auto& [c, box] = GetParam();
+    ScratchPlaces places;
+    TSubCopyForm form;
+    load(form);
+    form.show();
+    QLineEdit* edit = box == 1 ? form.FolderBox1 : form.FolderBox2;
+    edit->setText(QString::fromUtf8(c.typed));
+    form.OKButton->click();
+
+    EXPECT_TRUE(places.workEntries().isEmpty());
+    EXPECT_TRUE(form.path1.isEmpty());
+    const QString& stored = box == 1 ? EntryAt(0)->SubcopyPath1_1 : EntryAt(0)->SubcopyPath1_2;
+    const bool blank = QString::fromUtf8(c.typed).trimmed().isEmpty();
+    if (c.underHome || blank) {
+        // An empty box leaves the copy unset.
+        EXPECT_TRUE(reporter.messages.isEmpty()) << reporter.messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(stored, blank ? QString() : places.home() + QString::fromUtf8(c.underHome));
+        EXPECT_FALSE(form.isVisible());
+        return;
+    }
+    EXPECT_EQ(reporter.messages, QStringList{Refused});
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.focusWidget(), edit);
+    EXPECT_EQ(stored, box == 1 ? one : two);
+}
+
+// The hand-over offered when the dialog opens is looked for in the folder
+// the box means, never in the working folder, and cancelling deletes only
+// such a hand-over.
+TEST_F(SubCopyFormTest, HandOverIsReadAndDiscardedOnlyWhereTheBoxPoints)
+{
+    ScratchPlaces places;
+    const QString homeStick = places.home() + QStringLiteral("usb/");
+    ASSERT_TRUE(QDir().mkpath(homeStick));
+    for (const QString& folder : {places.workDir() + QStringLiteral("usb/"), places.workDir() + QStringLiteral("~/usb/"), homeStick}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile file(folder + SynchroDataFileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("3\r\n");
+    }
+    for (const char* typed : {"usb", "~/usb"}) {
+        SCOPED_TRACE(typed);
+        reporter.questions.clear();
+        reporter.answer = false;
+        EntryAt(0)->SubcopyPath1_2 = QString::fromUtf8(typed);
+        TSubCopyForm form;
+        load(form);
+        const bool home = QString::fromUtf8(typed).startsWith(QLatin1Char('~'));
+        EXPECT_EQ(reporter.questions.size(), home ? 1 : 0);
+        form.CancelButton->click();
+    }
+    EXPECT_TRUE(QFileInfo::exists(places.workDir() + QStringLiteral("usb/") + SynchroDataFileName));
+    EXPECT_TRUE(QFileInfo::exists(places.workDir() + QStringLiteral("~/usb/") + SynchroDataFileName));
+    EXPECT_FALSE(QFileInfo::exists(homeStick + SynchroDataFileName));
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, TypedFolder, ::testing::Combine(::testing::ValuesIn(TypedFolders), ::testing::Values(1, 2)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name)
+                                 + (std::get<1>(info.param) == 1 ? "InFolderBox1" : "InFolderBox2");
+                         });
