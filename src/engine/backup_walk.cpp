@@ -5,6 +5,7 @@
 #include "engine/dir_reader.h"
 #include "engine/file_copy.h"
 #include "engine/file_time.h"
+#include "engine/folder_create.h"
 #include "engine/path_routines.h"
 #include "engine/selection_rules.h"
 #include "engine/tree_read_ahead.h"
@@ -290,14 +291,18 @@ int TBackUpJobThread::MakeSnapshot(int index, const QString& folder, const QStri
         CountError();
         return 1;
     }
+    // Snapshot folders and the folders above them in the revision tree are
+    // no more open to others than the folders they copy.
     if (!QFileInfo(parent).isDir())
-        QDir().mkpath(parent);
+        MakeFolderLike(parent, folder);
+    const unsigned snapshotMode = FolderModeOf(folder);
     QString snapshot;
     const QByteArray nativeParent = QFile::encodeName(parent);
     for (int n = 0; n < 100000; ++n) {
         const QString candidate = n == 0 ? base : base + QLatin1Char('_') + QString::number(n);
         const QByteArray nativeCandidate = QFile::encodeName(candidate);
-        if (::mkdir(nativeCandidate.constData(), 0777) == 0) {
+        if (::mkdir(nativeCandidate.constData(), mode_t(snapshotMode)) == 0) {
+            ::chmod(nativeCandidate.constData(), mode_t(snapshotMode));
             snapshot = candidate + PathDelim;
             break;
         }
