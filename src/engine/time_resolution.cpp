@@ -34,19 +34,11 @@ void limitToFatYears(TFileSystemTraits& traits)
     traits.maxTimeNs = QDateTime(QDate(2107, 12, 31), QTime(23, 59, 58)).toMSecsSinceEpoch() * 1000000LL;
 }
 
-qint64 floorTo(qint64 value, qint64 step)
-{
-    qint64 q = value / step;
-    if (value % step != 0 && value < 0)
-        --q;
-    return q * step;
-}
-
 qint64 statNs(const struct stat& st) { return qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec; }
 
 // Learns by trying on a file in folder what a FUSE or unknown file system
 // keeps. With times, a known odd time is written and read back: the loss
-// tells the resolution and whether times are cut down; a time before 1980
+// tells the resolution; a time before 1980
 // that comes back as another tells a FAT-like range. The probe's name in
 // capitals tells whether names fold case. A probe that cannot be written
 // tells nothing: the traits stay as they are.
@@ -92,7 +84,6 @@ void measure(const QString& folder, bool times, TFileSystemTraits& traits)
             }
         }
     }
-    traits.timesFloor = read == floorTo(wrote, traits.timeTicks * TimeTickNs);
     if (earlyOk && qAbs(statNs(earlySt) - qint64(early.tv_sec) * 1000000000LL) / TimeTickNs >= traits.timeTicks)
         limitToFatYears(traits);
 }
@@ -109,13 +100,11 @@ TFileSystemTraits FileSystemTraitsOf(const QString& folder)
     switch (type) {
     case MsdosMagic:
         traits.timeTicks = 2 * TicksPerSecond;
-        traits.timesFloor = true;
         traits.foldsCase = true;
         limitToFatYears(traits);
         break;
     case ExfatMagic:
         traits.timeTicks = 100000; // 10 ms
-        traits.timesFloor = true;
         traits.foldsCase = true;
         limitToFatYears(traits);
         break;
@@ -176,12 +165,6 @@ TTimeRule CombineTimeRules(const TFileSystemTraits& a, const TFileSystemTraits& 
 {
     TTimeRule rule;
     rule.ticks = qMax(a.timeTicks, b.timeTicks);
-    // The coarser side decides; two sides of one resolution keep the same
-    // steps.
-    if (a.timeTicks == b.timeTicks)
-        rule.floors = a.timesFloor && b.timesFloor;
-    else
-        rule.floors = a.timeTicks > b.timeTicks ? a.timesFloor : b.timesFloor;
     rule.minNs = qMax(a.minTimeNs, b.minTimeNs);
     rule.maxNs = qMin(a.maxTimeNs, b.maxTimeNs);
     return rule;
@@ -191,13 +174,5 @@ qint64 ClampFileTime(qint64 ns, const TTimeRule& rule) { return qBound(rule.minN
 
 int CompareFileTimes(qint64 aNs, qint64 bNs, const TTimeRule& rule)
 {
-    const qint64 a = ClampFileTime(aNs, rule);
-    const qint64 b = ClampFileTime(bNs, rule);
-    const int loose = CompareFileTimes(a, b, rule.ticks);
-    if (loose != 0 || rule.ticks <= 1 || !rule.floors)
-        return loose;
-    const qint64 step = rule.ticks * TimeTickNs;
-    if (floorTo(a, step) == floorTo(b, step))
-        return 0;
-    return a < b ? -1 : 1;
+    return CompareFileTimes(ClampFileTime(aNs, rule), ClampFileTime(bNs, rule), rule.ticks);
 }

@@ -24,11 +24,6 @@ qint64 TimeResolutionTicks(const QString& folder);
 struct TFileSystemTraits {
     // Last-write time resolution, as TimeResolutionTicks.
     qint64 timeTicks = 1;
-    // A coarse time is the finer time cut down to the resolution (never
-    // rounded up): a file whose time was set from another lies in the same
-    // step of the resolution as that time. Only known or measured file
-    // systems qualify.
-    bool timesFloor = false;
     // The last-write times the file system can hold (nanoseconds since the
     // epoch): FAT and exFAT keep years 1980 to 2107 only.
     qint64 minTimeNs = std::numeric_limits<qint64>::min();
@@ -66,11 +61,9 @@ private:
 int CompareFileTimes(qint64 aNs, qint64 bNs, qint64 resolutionTicks);
 
 // How the times of a walk's two sides are compared: the coarser resolution
-// of the two, whether that side's times are known to be cut down (not
-// rounded) to it, and the range both sides can hold.
+// of the two and the range both sides can hold.
 struct TTimeRule {
     qint64 ticks = 1;
-    bool floors = false;
     qint64 minNs = std::numeric_limits<qint64>::min();
     qint64 maxNs = std::numeric_limits<qint64>::max();
 };
@@ -80,9 +73,7 @@ TTimeRule CombineTimeRules(const TFileSystemTraits& a, const TFileSystemTraits& 
 qint64 ClampFileTime(qint64 ns, const TTimeRule& rule);
 
 // As CompareFileTimes, both times first brought into the rule's range (a
-// time before 1980 is kept on FAT as 1980). Where the coarse side is known to
-// cut times down, two times less than a step apart are equal only when they
-// lie in the same step: a file rewritten a second after its copy was made
-// onto FAT is newer than that copy once its time moved into the next
-// two-second step. Times in one step cannot be told apart.
+// time before 1980 is kept on FAT as 1980, so a file of 1975 and its copy
+// compare equal). A file rewritten within one step of the resolution after
+// its copy was made cannot be told from it by times.
 int CompareFileTimes(qint64 aNs, qint64 bNs, const TTimeRule& rule);

@@ -379,33 +379,17 @@ TEST(CompareFileTimes, ComparesInHundredNanosecondUnitsWithinTheResolution)
         EXPECT_EQ(CompareFileTimes(c.a, c.b, c.ticks), c.expected) << c.a << " " << c.b << " " << c.ticks;
 }
 
-TEST(CompareFileTimes, TellsStepsApartWhereTheCoarseSideCutsTimesDown)
+TEST(CompareFileTimes, TimesOutsideTheRangeCompareAsItsEdges)
 {
-    struct Case {
-        qint64 a;
-        qint64 b;
-        bool floors;
-        int expected;
-    };
     const qint64 s = 1000000000LL;
     TTimeRule rule;
     rule.ticks = 20000000; // FAT: two seconds
-    rule.minNs = 315532800 * s; // 1980 in UTC, for the table
-    const Case cases[] = {
-        {11 * s + s / 2, 10 * s, true, 0},   // the copy FAT made of it
-        {12 * s + s / 5, 10 * s + s / 2, true, 1},   // rewritten into the next step
-        {10 * s + s / 2, 12 * s + s / 5, true, -1},
-        {12 * s + s / 5, 10 * s + s / 2, false, 0},  // rounding unknown: the tolerance holds
-        {10 * s + s / 2, 11 * s, true, 0},   // one step, times cannot tell
-    };
-    for (const Case& c : cases) {
-        rule.floors = c.floors;
-        const qint64 era = 1700000000LL * s;
-        EXPECT_EQ(CompareFileTimes(era + c.a, era + c.b, rule), c.expected) << c.a << " " << c.b << " " << c.floors;
-    }
-    // Times before the range compare as its first time.
+    rule.minNs = 315532800 * s;
+    rule.maxNs = 4354819198 * s;
     EXPECT_EQ(CompareFileTimes(100 * s, 315532800 * s, rule), 0);
     EXPECT_EQ(CompareFileTimes(100 * s, 315532802 * s, rule), -1);
+    EXPECT_EQ(CompareFileTimes(4354819198 * s, 4400000000 * s, rule), 0);
+    EXPECT_EQ(CompareFileTimes(1700000000 * s, 1700000001 * s, rule), 0);
 }
 
 } // namespace
