@@ -5,6 +5,7 @@
 #include "engine/dir_reader.h"
 #include "engine/file_copy.h"
 #include "engine/file_time.h"
+#include "engine/folder_create.h"
 #include "engine/path_routines.h"
 #include "engine/selection_rules.h"
 #include "engine/tree_read_ahead.h"
@@ -347,8 +348,11 @@ int TBackUpJobThread::MakeSnapshot(int index, const QString& folder, const QStri
         CountError();
         return 1;
     }
+    // Snapshot folders and the folders above them in the revision tree are
+    // no more open to others than the folders they copy.
     if (!QFileInfo(parent).isDir())
-        QDir().mkpath(parent);
+        MakeFolderLike(parent, folder);
+    const unsigned snapshotMode = FolderModeOf(folder);
 
     // The files go into a folder of a temporary name of our own, which takes
     // the snapshot's name only when every file is in: a snapshot cut short
@@ -358,7 +362,8 @@ int TBackUpJobThread::MakeSnapshot(int index, const QString& folder, const QStri
     QByteArray building;
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QByteArray candidate = nativeParent + IncompleteSnapshotName(date);
-        if (::mkdir(candidate.constData(), 0777) == 0) {
+        if (::mkdir(candidate.constData(), mode_t(snapshotMode)) == 0) {
+            ::chmod(candidate.constData(), mode_t(snapshotMode));
             building = candidate;
             break;
         }

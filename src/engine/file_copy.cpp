@@ -1,6 +1,7 @@
 #include "engine/file_copy.h"
 
 #include "engine/job_lines.h"
+#include "engine/time_resolution.h"
 #include "platform/system_error.h"
 #include "platform/temp_file.h"
 
@@ -105,7 +106,20 @@ bool copyData(int in, int out, off_t size, bool tryReflink)
     return true;
 }
 
-bool copyOnce(const QByteArray& src, const QByteArray& dst, const TCopyHints& hints)
+qint64 nsOf(const struct timespec& t) { return qint64(t.tv_sec) * 1000000000LL + t.tv_nsec; }
+
+struct timespec timespecOf(qint64 ns)
+{
+    qint64 seconds = ns / 1000000000LL;
+    qint64 rest = ns % 1000000000LL;
+    if (rest < 0) {
+        rest += 1000000000LL;
+        --seconds;
+    }
+    return {time_t(seconds), long(rest)};
+}
+
+bool copyOnce(const QByteArray& src, const QByteArray& dst, const TCopyHints& hints, TWrittenFile* written)
 {
     Fd in(::open(src.constData(), O_RDONLY | O_CLOEXEC));
     if (!in.valid())
@@ -121,23 +135,50 @@ bool copyOnce(const QByteArray& src, const QByteArray& dst, const TCopyHints& hi
         return fail(errno);
     if (!copyData(in.get(), out.fd(), st.st_size, !hints.noReflink))
         return false;
-    if (!SetFileModeWherePossible(out.fd(), st.st_mode & 07777))
+    // Only the permission bits: a set-user-ID program of another user must
+    // not become one that runs as whoever made the copy.
+    if (!SetFileModeWherePossible(out.fd(), st.st_mode & 0777))
         return fail(errno);
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    // A time the destination cannot hold would be stored as another one
+    // (FAT wraps 1975 round to 2103, newer than every later edit): it is set
+    // as the nearest time there.
+    const qint64 wantNs = qBound(hints.minTimeNs, nsOf(st.st_mtim), hints.maxTimeNs);
+    const qint64 accessNs = qBound(hints.minTimeNs, nsOf(st.st_atim), hints.maxTimeNs);
+    const struct timespec times[2] = {timespecOf(accessNs), timespecOf(wantNs)};
     if (::futimens(out.fd(), times) != 0)
+        return fail(errno);
+    if (hints.flush && ::fsync(out.fd()) != 0)
         return fail(errno);
     if (!(hints.destinationAbsent ? out.commitToFreeName() : out.commit()))
         return fail(errno);
     // Some file systems stamp a renamed file with the time of the rename
     // (FAT through fusefat does): the copy would then look newer than its
     // source for ever. Its time is set once more under its final name.
-    if (hints.timesSurviveRename)
+    const bool limited = hints.minTimeNs != std::numeric_limits<qint64>::min()
+                         || hints.maxTimeNs != std::numeric_limits<qint64>::max();
+    if (hints.timesSurviveRename && !limited && !written && hints.timeTicks <= 1)
         return true;
     struct stat done {};
-    if (::stat(dst.constData(), &done) == 0
-        && (done.st_mtim.tv_sec != st.st_mtim.tv_sec || done.st_mtim.tv_nsec != st.st_mtim.tv_nsec)) {
-        if (::utimensat(AT_FDCWD, dst.constData(), times, 0) != 0)
+    if (::lstat(dst.constData(), &done) != 0)
+        return fail(errno);
+    if (!hints.timesSurviveRename && nsOf(done.st_mtim) != wantNs) {
+        if (::utimensat(AT_FDCWD, dst.constData(), times, AT_SYMLINK_NOFOLLOW) != 0
+            || ::lstat(dst.constData(), &done) != 0)
             return fail(errno);
+    }
+    // The time read back must be the time set: one the file system changed
+    // beyond its resolution would make the copy look newer or older than
+    // its source on every later run.
+    if (hints.timeTicks > 0 && CompareFileTimes(nsOf(done.st_mtim), wantNs, hints.timeTicks) != 0) {
+        ::unlink(dst.constData());
+        return fail(ERANGE);
+    }
+    if (written) {
+        written->device = quint64(done.st_dev);
+        written->inode = quint64(done.st_ino);
+        written->owner = quint32(done.st_uid);
+        written->size = qint64(done.st_size);
+        written->mtimeNs = nsOf(done.st_mtim);
     }
     return true;
 }
@@ -149,9 +190,9 @@ bool CopyFileOver(const QString& source, const QString& destination)
     return CopyFileOver(QFile::encodeName(source), QFile::encodeName(destination), TCopyHints{});
 }
 
-bool CopyFileOver(const QByteArray& src, const QByteArray& dst, const TCopyHints& hints)
+bool CopyFileOver(const QByteArray& src, const QByteArray& dst, const TCopyHints& hints, TWrittenFile* written)
 {
-    if (copyOnce(src, dst, hints))
+    if (copyOnce(src, dst, hints, written))
         return true;
     const int firstError = LastSystemError();
     struct stat st {};
@@ -161,7 +202,7 @@ bool CopyFileOver(const QByteArray& src, const QByteArray& dst, const TCopyHints
     }
     if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
         ::chmod(dst.constData(), (st.st_mode & 07777) | S_IWUSR);
-    return copyOnce(src, dst, hints);
+    return copyOnce(src, dst, hints, written);
 }
 
 int ClassifyWriteErrorCode(int error)

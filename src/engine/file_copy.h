@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
+
+#include <limits>
 
 // Copies source over destination. The copy is written under a temporary name
-// in the destination folder, gets the source's permission bits and its access
+// in the destination folder, gets the source's permission bits (read, write
+// and execute only: set-user-ID, set-group-ID and sticky bits never travel,
+// as the copy belongs to whoever runs the copy) and its access
 // and last-write times to the nanosecond (a file system that keeps no Unix
 // modes keeps its own mode; that is no failure), and only then replaces the
 // destination by a rename: an interrupted copy never leaves a truncated file
@@ -27,10 +32,34 @@ struct TCopyHints {
     // The destination's file system shares no blocks between files: no
     // reflink is tried.
     bool noReflink = false;
+    // The times the destination's file system can hold: a time outside is
+    // set as the nearest one it can (FAT keeps no time before 1980).
+    qint64 minTimeNs = std::numeric_limits<qint64>::min();
+    qint64 maxTimeNs = std::numeric_limits<qint64>::max();
+    // Its time resolution in 100-ns units, 0 when not known: when known, the
+    // last-write time read back from the finished copy must be the time set,
+    // within it; a copy whose time did not hold is removed and fails
+    // (ERANGE).
+    qint64 timeTicks = 0;
+    // The copy's data is flushed to the medium before it gets its name (a
+    // move deletes its source once the folder's names are flushed too).
+    bool flush = false;
 };
 
-// As above; the encoded paths may be used from any thread.
-bool CopyFileOver(const QByteArray& source, const QByteArray& destination, const TCopyHints& hints);
+// The file a copy wrote, as found under its final name once done.
+struct TWrittenFile {
+    quint64 device = 0;
+    quint64 inode = 0;
+    quint32 owner = 0;
+    qint64 size = -1;
+    // Last-write time read back, nanoseconds since the epoch.
+    qint64 mtimeNs = 0;
+};
+
+// As above; the encoded paths may be used from any thread. written, when
+// given, receives the file written.
+bool CopyFileOver(const QByteArray& source, const QByteArray& destination, const TCopyHints& hints,
+                  TWrittenFile* written = nullptr);
 
 // 2 for a destination that can take nothing more (ENOSPC, EDQUOT, EROFS),
 // else 1 (a refused permission is an ordinary error of that file), judged

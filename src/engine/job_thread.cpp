@@ -1,7 +1,9 @@
 #include "engine/job_thread.h"
+
 #include "engine/tree_read_ahead.h"
 
 #include "engine/copy_workers.h"
+#include "engine/folder_create.h"
 #include "engine/folder_checks.h"
 #include "engine/folder_identity.h"
 #include "platform/messages.h"
@@ -266,11 +268,11 @@ bool TBackUpJobThread::CheckMirrorPath(int index)
     return false;
 }
 
-bool TBackUpJobThread::EnsureFolder(const QString& folder)
+bool TBackUpJobThread::EnsureFolder(const QString& folder, const QString& likeFolder)
 {
     if (QFileInfo(folder).isDir())
         return true;
-    if (!QDir().mkpath(folder)) {
+    if (!(likeFolder.isEmpty() ? QDir().mkpath(folder) : MakeFolderLike(folder, likeFolder))) {
         Report(QStringLiteral("Error:") + folder + QStringLiteral(" ﾌｫﾙﾀﾞが作成できません(006)"), LineKind::Errors, true);
         CountError();
         return false;

@@ -131,9 +131,6 @@ protected:
     // select; stops at the first. A folder that cannot be read counts as
     // holding one.
     bool SelectsAnyFile(const QString& folder, bool deeperF, const TWalkRules& rules);
-    // Whether a moved source may go: its copy is another file of the same
-    // size and time, and the source is still as seen before its copy began.
-    bool MovedCopyHolds(const QString& source, const QString& copy, const struct stat& seen);
     // Removes the stale temporary files (bare names) found in folder.
     void RemoveStaleTemps(const QString& folder, const std::vector<QByteArray>& temps);
     // Error lines for an entry left out because it cannot be looked at or
@@ -164,7 +161,10 @@ protected:
     // Shared with the copy steps.
     void RunEntries();
     bool RunEntry(int index, TbackUpState State);
-    bool EnsureFolder(const QString& folder);
+    // Makes folder when missing, with its log lines; likeFolder, when
+    // given, is the folder it copies: the folders made take the permission
+    // bits of their originals.
+    bool EnsureFolder(const QString& folder, const QString& likeFolder = QString());
     bool CheckMirrorPath(int index);
     void AskConfirm(const QString& text);
     void StepProgress();
@@ -212,6 +212,10 @@ protected:
     // pair walk under way compares with (100-ns units).
     TimeResolutionCache FTimeResolutions;
     qint64 FTimeTicks = 1;
+    TTimeRule FTimeRule;
+    // The partner tree's file system takes names that differ only in letter
+    // case for one file.
+    bool FPartnerFoldsCase = false;
     // What copies into the partner folder under way may leave out.
     TCopyHints FPartnerHints;
     // The threads that copy small files for the pair walks, made when the

@@ -4,7 +4,9 @@
 #include "engine/dir_reader.h"
 #include "engine/file_copy.h"
 #include "engine/file_delete.h"
+#include "engine/move_checks.h"
 #include "engine/name_listing.h"
+#include "engine/folder_create.h"
 #include "engine/folder_identity.h"
 #include "engine/path_routines.h"
 #include "engine/selection_rules.h"
@@ -110,7 +112,18 @@ struct PendingStep {
     bool partnerNewer = false;
     // The partner holds an equal copy already.
     bool partnerHolds = false;
+    // Moving: the file this step's copy wrote.
+    TWrittenFile written;
     std::shared_ptr<TCopyWorkers::Copy> copy;
+};
+
+// A moved file whose source goes once the folder's copies are on the medium.
+struct PendingMove {
+    QString name;
+    struct stat seen {};
+    // Found in place rather than written by this run.
+    bool foundInPlace = false;
+    TWrittenFile written;
 };
 
 } // namespace
@@ -187,7 +200,8 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
         partnerRead = std::move(fresh);
     }
     if (!partnerRead->open) {
-        if (!EnsureFolder(partnerFolder)) {
+        // The copy of a folder is no more open to others than the folder.
+        if (!EnsureFolder(partnerFolder, walkFolder)) {
             diskState |= 1;
             return;
         }
@@ -224,13 +238,20 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
                                              ? FTimeResolutions.traits(partnerFolder, quint64(partner.self.st_dev))
                                              : FTimeResolutions.traits(partnerFolder);
         struct stat walkSelf {};
-        const qint64 walkTicks = dir.folderStatus(walkSelf)
-                                     ? FTimeResolutions.traits(walkFolder, quint64(walkSelf.st_dev)).timeTicks
-                                     : FTimeResolutions.ticks(walkFolder);
-        FTimeTicks = qMax(walkTicks, traits.timeTicks);
+        const TFileSystemTraits walkTraits = dir.folderStatus(walkSelf)
+                                                 ? FTimeResolutions.traits(walkFolder, quint64(walkSelf.st_dev))
+                                                 : FTimeResolutions.traits(walkFolder);
+        FTimeRule = CombineTimeRules(walkTraits, traits);
+        FTimeTicks = FTimeRule.ticks;
         FPartnerHints = TCopyHints{};
         FPartnerHints.timesSurviveRename = traits.timesSurviveRename;
         FPartnerHints.noReflink = traits.noReflink;
+        FPartnerHints.minTimeNs = traits.minTimeNs;
+        FPartnerHints.maxTimeNs = traits.maxTimeNs;
+        FPartnerHints.timeTicks = traits.timeTicks;
+        // A move deletes sources: their copies go to the medium first.
+        FPartnerHints.flush = options.deleteSourceF;
+        FPartnerFoldsCase = traits.foldsCase;
     }
 
     auto fileLine = [&](const QString& name) {
@@ -240,6 +261,7 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
     // The rest of one file's step once its copy (if any) is done: its lines,
     // counts and item, a full destination, and moving. False when the walk
     // of this folder ends here.
+    std::vector<PendingMove> moves;
     auto finishStep = [&](const PendingStep& step, bool copied, bool ok, int error, bool sourceReadable,
                           bool lineFirst) {
         const QString& name = step.name;
@@ -278,21 +300,47 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
             }
         }
         // Moving: the source goes only when the partner now holds a copy of
-        // it (copied just now or found equal) and the source did not change
-        // since it was looked at.
-        if (options.deleteSourceF && !copyFailed && !step.partnerNewer && partnerHolds && !IsDataFileName(name)) {
-            if (!MovedCopyHolds(source, partnerFolder + name, step.st)) {
+        // it (written just now, or found with the same contents). Its
+        // deletion waits until the folder is done: a later name of the
+        // folder may still land on the same copy.
+        if (options.deleteSourceF && !copyFailed && !step.partnerNewer && partnerHolds && !IsDataFileName(name))
+            moves.push_back(PendingMove{name, step.st, !copied, step.written});
+        return true;
+    };
+    // The sources of the folder's moved files go once the copies are on
+    // the medium and each copy is still the file this run wrote (or the one
+    // found equal), and each source is as it was seen.
+    auto finishMoves = [&] {
+        if (moves.empty())
+            return;
+        const bool flushed = FlushFolder(QFile::encodeName(partnerFolder));
+        for (const PendingMove& move : moves) {
+            const QString source = walkFolder + move.name;
+            const QByteArray nativeSource = QFile::encodeName(source);
+            const QByteArray nativeCopy = QFile::encodeName(partnerFolder + move.name);
+            if (!flushed) {
+                Report(QStringLiteral("Error:") + source + QStringLiteral(" を削除できませんでした"), LineKind::Errors, true);
+                CountError();
+                continue;
+            }
+            // A copy found in place is trusted for neither its time nor its
+            // size (a file rewritten within the time the partner's file
+            // system can tell apart, a look-alike put there by someone
+            // else): it must be the user's own and hold the same contents.
+            const bool copyHolds = move.foundInPlace ? CopyHoldsSource(nativeSource, nativeCopy, move.seen)
+                                                     : CopyIsOwnWrite(nativeCopy, move.written);
+            if (!copyHolds || !SourceUnchanged(nativeSource, move.seen)) {
                 Report(QStringLiteral("Error:") + source + QStringLiteral(" はｺﾋﾟｰ先のﾌｧｲﾙと一致しないため削除しませんでした"),
                        LineKind::Errors, true);
                 CountError();
-            } else if (DeleteWalkFile(source, qint64(step.st.st_size))) {
+            } else if (DeleteWalkFile(source, qint64(move.seen.st_size))) {
                 ++FJob.DeletedFileCount;
             } else {
                 Report(QStringLiteral("Error:") + source + QStringLiteral(" を削除できませんでした"), LineKind::Errors, true);
                 CountError();
             }
         }
-        return true;
+        moves.clear();
     };
     // Copies handed to the copy threads, in the walk's order.
     std::deque<PendingStep> pending;
@@ -335,7 +383,12 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
     } settler{[&] {
         if (!pending.empty())
             dropPending();
+        finishMoves();
     }};
+    // On a file system that takes names differing only in letter case for
+    // one file, the first name of the folder that folds to it is copied; a
+    // later one would overwrite that copy.
+    QHash<QString, QString> foldedNames;
 
     while (!StopRequested() && dir.next()) {
         // Our own temporary files are never copied: a killed copy's partial
@@ -407,20 +460,35 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
             }
             continue;
         }
+        if (FPartnerFoldsCase) {
+            const QString folded = name.toCaseFolded();
+            const auto first = foldedNames.constFind(folded);
+            if (first != foldedNames.constEnd() && *first != name) {
+                if (!settle())
+                    return;
+                Report(QStringLiteral("Error:") + walkFolder + name + QStringLiteral(" は") + partnerFolder + *first
+                           + QStringLiteral(" と大文字・小文字の違いしかないため、同じﾌｧｲﾙになりｺﾋﾟｰできません"),
+                       LineKind::Errors, true);
+                CountError();
+                continue;
+            }
+            if (first == foldedNames.constEnd())
+                foldedNames.insert(folded, name);
+        }
         const qint64 sourceTime = StatMtimeNs(st);
         const ListedName there = LookUpName(partner, partnerFolder, dir.rawName());
         const bool partnerFile = there.kind == DirReader::Kind::File && there.haveTime;
         const bool partnerMissing = there.kind == DirReader::Kind::Gone;
-        const int order = partnerFile ? CompareFileTimes(there.mtime, sourceTime, FTimeTicks) : 0;
+        const int order = partnerFile ? CompareFileTimes(there.mtime, sourceTime, FTimeRule) : 0;
         const bool partnerOlder = partnerMissing || (partnerFile && order < 0) || (!partnerFile && !partnerMissing);
         const bool partnerNewer = partnerFile && order > 0;
-        const bool copy = partnerOlder || (options.overwriteNewerF && partnerNewer && !options.dontOverwriteNewerF);
 
         PendingStep step;
         step.name = name;
         step.st = st;
         step.partnerNewer = partnerNewer;
         step.partnerHolds = partnerFile && order == 0;
+        const bool copy = partnerOlder || (options.overwriteNewerF && partnerNewer && !options.dontOverwriteNewerF);
         if (copy) {
             CopiedSomethingF = true;
             partnerWritten = true;
@@ -450,7 +518,8 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
                 return;
             if (filesShown)
                 Report(fileLine(name), LineKind::Files, false);
-            const bool ok = CopyFileOver(QFile::encodeName(walkFolder + name), QFile::encodeName(partnerFolder + name), hints);
+            const bool ok = CopyFileOver(QFile::encodeName(walkFolder + name), QFile::encodeName(partnerFolder + name), hints,
+                                         options.deleteSourceF ? &step.written : nullptr);
             const int error = ok ? 0 : LastSystemError();
             if (!finishStep(step, true, ok, error, ok || sourceStillReadable(walkFolder + name), false))
                 return;
@@ -487,26 +556,6 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
     // is set once the folder's contents are written.
     if (!StopRequested())
         keepFolderTime(dir, walkFolder, partnerFolder, partnerWritten ? nullptr : &partner.self);
-}
-
-bool TBackUpJobThread::MovedCopyHolds(const QString& source, const QString& copy, const struct stat& seen)
-{
-    struct stat now {};
-    struct stat there {};
-    if (::stat(QFile::encodeName(source).constData(), &now) != 0
-        || ::stat(QFile::encodeName(copy).constData(), &there) != 0)
-        return false;
-    // The copy must be another file: a destination that is the source under
-    // another name (a link, a bind mount) holds nothing of its own.
-    if (there.st_dev == now.st_dev && there.st_ino == now.st_ino)
-        return false;
-    if (!S_ISREG(there.st_mode) || there.st_size != now.st_size
-        || CompareFileTimes(StatMtimeNs(there), StatMtimeNs(now), FTimeTicks) != 0)
-        return false;
-    // The source as it was when its copy began: a file written to meanwhile
-    // keeps its new data.
-    return now.st_dev == seen.st_dev && now.st_ino == seen.st_ino && now.st_size == seen.st_size
-           && StatMtimeNs(now) == StatMtimeNs(seen);
 }
 
 void TBackUpJobThread::RemoveStaleTemps(const QString& folder, const std::vector<QByteArray>& temps)

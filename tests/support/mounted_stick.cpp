@@ -29,6 +29,10 @@ MountedStick::MountedStick(const TempTree& tree, StickKind kind, int megabytes)
         m_skip = QStringLiteral("FUSE mounts need the superuser and /dev/fuse");
         return;
     }
+    if (kind == StickKind::Ext4) {
+        mountExt4(megabytes);
+        return;
+    }
     const QString mkfs = kind == StickKind::Fat32 ? QStringLiteral("mkfs.vfat") : QStringLiteral("mkfs.exfat");
     const QString mounter = kind == StickKind::Fat32 ? QStringLiteral("fusefat") : QStringLiteral("mount.exfat-fuse");
     const QStringList path{QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/usr/bin")};
@@ -70,9 +74,40 @@ MountedStick::MountedStick(const TempTree& tree, StickKind kind, int megabytes)
     m_mounted = true;
 }
 
+void MountedStick::mountExt4(int megabytes)
+{
+    const QStringList path{QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/usr/bin"),
+                           QStringLiteral("/bin")};
+    const QString mkfsPath = QStandardPaths::findExecutable(QStringLiteral("mkfs.ext4"), path);
+    const QString mountPath = QStandardPaths::findExecutable(QStringLiteral("mount"), path);
+    if (mkfsPath.isEmpty() || mountPath.isEmpty()) {
+        m_skip = QStringLiteral("mkfs.ext4 or mount is not installed");
+        return;
+    }
+    QFile image(m_image);
+    if (!image.open(QIODevice::WriteOnly) || !image.resize(qint64(megabytes) << 20)) {
+        m_skip = QStringLiteral("no room for the image");
+        return;
+    }
+    image.close();
+    if (RunTool(mkfsPath, {QStringLiteral("-q"), m_image}) != 0) {
+        m_skip = QStringLiteral("mkfs.ext4 failed");
+        return;
+    }
+    QString output;
+    if (RunTool(mountPath, {QStringLiteral("-o"), QStringLiteral("loop"), m_image, m_mount}, &output) != 0) {
+        m_skip = QStringLiteral("no loop mount here: ") + output;
+        return;
+    }
+    m_mounted = true;
+    m_kernelMount = true;
+}
+
 MountedStick::~MountedStick()
 {
-    if (m_mounted) {
+    if (m_mounted && m_kernelMount) {
+        RunTool(QStringLiteral("umount"), {m_mount});
+    } else if (m_mounted) {
         for (int attempt = 0; attempt < 50; ++attempt) {
             if (RunTool(QStringLiteral("fusermount"), {QStringLiteral("-u"), m_mount}) == 0)
                 break;
