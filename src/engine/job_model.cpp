@@ -1,5 +1,6 @@
 #include "engine/job_model.h"
 
+#include "engine/folder_checks.h"
 #include "engine/job_log.h"
 
 #include <QDir>
@@ -118,8 +119,7 @@ bool CheckSubcopyPath_com(const QString& path1, bool withmakefolderF, TJobState&
         ++state.ErrorCount;
         return false;
     }
-    QDir().mkpath(path1);
-    if (QFileInfo(path1).isDir())
+    if (MakeLastFolder(path1))
         return true;
     errorLine = QStringLiteral("Error:") + path1 + QStringLiteral("が見つからないか、書き込みができません(021)");
     ++state.ErrorCount;

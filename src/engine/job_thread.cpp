@@ -252,12 +252,15 @@ bool TBackUpJobThread::CheckMirrorPath(int index)
         CountError();
         return false;
     }
-    bool ok = !e.MirrorPath.isEmpty();
-    if (ok && !QFileInfo(e.MirrorPath).isDir())
-        ok = QDir().mkpath(e.MirrorPath) && QFileInfo(e.MirrorPath).isDir();
+    // A missing mirror folder is made only where its parent is: a mirror on
+    // a medium that is not mounted must not become a folder on the local
+    // disk under the bare mount point.
+    bool ok = !e.MirrorPath.isEmpty() && MakeLastFolder(e.MirrorPath);
     ok = ok && IsWritableFolder(AddBackslash(e.MirrorPath), false);
-    if (ok)
+    if (ok) {
+        FixRootIdentity(e.MirrorPath);
         return true;
+    }
     Report(QStringLiteral("Error:") + e.BackUpName + QStringLiteral("\r\n")
                + QStringLiteral("のﾐﾗｰﾊﾟｽが見つからないか、書き込みができません(009)"),
            LineKind::Errors, true);
@@ -265,11 +268,33 @@ bool TBackUpJobThread::CheckMirrorPath(int index)
     return false;
 }
 
-bool TBackUpJobThread::EnsureFolder(const QString& folder)
+void TBackUpJobThread::FixRootIdentity(const QString& root)
+{
+    TFolderId id;
+    if (FolderIdOf(root, id))
+        FRootIds.insert(root, id);
+    else
+        FRootIds.remove(root);
+}
+
+bool TBackUpJobThread::RootUnchanged(const QString& root)
+{
+    const auto fixed = FRootIds.constFind(root);
+    TFolderId now;
+    if (fixed == FRootIds.constEnd()) {
+        FixRootIdentity(root);
+        return true;
+    }
+    return FolderIdOf(root, now) && now == *fixed;
+}
+
+bool TBackUpJobThread::EnsureFolder(const QString& folder, const QString& root)
 {
     if (QFileInfo(folder).isDir())
         return true;
-    if (!QDir().mkpath(folder)) {
+    const bool made = root.isEmpty() ? QDir().mkpath(folder)
+                                     : MakeLastFolder(root) && RootUnchanged(root) && QDir().mkpath(folder);
+    if (!made) {
         Report(QStringLiteral("Error:") + folder + QStringLiteral(" ﾌｫﾙﾀﾞが作成できません(006)"), LineKind::Errors, true);
         CountError();
         return false;

@@ -8,6 +8,7 @@
 #include "engine/job_model.h"
 #include "engine/time_resolution.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QThread>
 
@@ -178,7 +179,15 @@ protected:
     // Shared with the copy steps.
     void RunEntries();
     bool RunEntry(int index, TbackUpState State);
-    bool EnsureFolder(const QString& folder);
+    // With root (the copy's root, which folder lies in), the root itself is
+    // made only where its parent is, and folders below it only while it is
+    // the folder it was when the pass began.
+    bool EnsureFolder(const QString& folder, const QString& root = QString());
+    // Fixes the identity of a copy's root as its pass begins (forgets it
+    // when the root is not there yet: it is fixed once it is made).
+    void FixRootIdentity(const QString& root);
+    // Whether root is still the folder whose identity was fixed.
+    bool RootUnchanged(const QString& root);
     bool CheckMirrorPath(int index);
     void AskConfirm(const QString& text);
     void StepProgress();
@@ -240,6 +249,9 @@ protected:
     // to be real folders (no links).
     TLinkChain FPartnerLinks;
     TLinkChain FRevisionLinks;
+    // The identities of the copies' roots (mirror paths, partner folders)
+    // fixed as their passes began.
+    QHash<QString, TFolderId> FRootIds;
     // The mirror deletion pass under way: its source root's identity when
     // it began, and whether its deletions were stopped.
     struct TDeletionPass {

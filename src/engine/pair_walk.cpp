@@ -184,6 +184,18 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
     // in this pass: the folders above stop too.
     if (diskState >= 2)
         return;
+    // The partner's root must still be the folder it was when the pass
+    // began: a medium pulled during the run leaves its bare mount point,
+    // where the copies would land on the local disk (and moved sources be
+    // deleted) without a word.
+    if (!options.partnerRoot.isEmpty() && !RootUnchanged(options.partnerRoot)) {
+        Report(QStringLiteral("Error:") + options.partnerRoot
+                   + QStringLiteral(" が見つからないか、別のﾌｫﾙﾀﾞに替わったため、ｺﾋﾟｰを中止しました"),
+               LineKind::Errors, true);
+        CountError();
+        diskState |= 2;
+        return;
+    }
     // A link standing in the partner tree where a folder belongs would lead
     // the copies out of that tree.
     if (FPartnerLinks.linkBelow(options.partnerRoot, partnerFolder)) {
@@ -210,7 +222,7 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
         partnerRead = std::move(fresh);
     }
     if (!partnerRead->open) {
-        if (!EnsureFolder(partnerFolder)) {
+        if (!EnsureFolder(partnerFolder, options.partnerRoot)) {
             diskState |= 1;
             return;
         }

@@ -227,6 +227,70 @@ TEST_F(SourceVanishing, AnUndisturbedRunDeletesOnlyTheStaleFiles)
     EXPECT_EQ(r.state.ErrorCount, 0);
 }
 
+// --- The mirror or the partner unmounted during the run -----------------
+
+class TargetVanishing : public ChangingWorld, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TargetVanishing, NothingLandsInTheBareMountPointAndNoSourceGoes)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a file system needs the superuser";
+    const QString how = QString::fromLatin1(GetParam());
+    const QString stick = tree.mkdir(QStringLiteral("stick"));
+    if (::mount("tmpfs", native(stick).constData(), "tmpfs", 0, "size=8m") != 0)
+        GTEST_SKIP() << "tmpfs mount refused here";
+    for (int i = 0; i < 20; ++i)
+        write(QStringLiteral("target/f%1/a.dwg").arg(i, 2, 10, QLatin1Char('0')), "drawing");
+    JobRun r;
+    bool done = false;
+    // The stick is pulled as the first folder's copy begins.
+    r.host.onLine = [&](const QString& line) {
+        if (done || !(line.endsWith(QStringLiteral("ｺﾋﾟｰしています... ")) || line.endsWith(QStringLiteral("をしています..."))))
+            return;
+        done = true;
+        ::umount2(native(stick).constData(), MNT_DETACH);
+    };
+    if (how == QStringLiteral("sync")) {
+        runSync(r, target, stick);
+    } else {
+        TDataRec e = entry(how == QStringLiteral("mirror"));
+        e.MirrorPath = stick + QStringLiteral("backup/");
+        e.ZoubunDelF = how == QStringLiteral("move");
+        run(r, {e});
+    }
+    ::umount2(native(stick).constData(), MNT_DETACH);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(filesBelow(stick), QStringList());
+    EXPECT_EQ(filesBelow(target).size(), 20);
+    EXPECT_EQ(r.state.DeletedFileCount, 0);
+    EXPECT_EQ(r.host.matching(QStringLiteral(" が見つからないか、別のﾌｫﾙﾀﾞに替わったため、ｺﾋﾟｰを中止しました")).size(), 1)
+        << r.host.matching(QStringLiteral("Error:")).join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, TargetVanishing, ::testing::Values("mirror", "move", "sync"));
+
+// A mirror path whose parent is missing (a medium not mounted, with only its
+// bare mount point left) is not made as a chain of folders on the local disk.
+TEST_F(ChangingWorld, AMirrorPathIsNeverMadeThroughAMissingFolder)
+{
+    const QString bare = tree.mkdir(QStringLiteral("media/stick"));
+    write(QStringLiteral("target/a.dwg"), "drawing");
+    TDataRec e = entry();
+    e.MirrorPath = bare + QStringLiteral("backup/mirror/");
+    JobRun r;
+    run(r, {e});
+    EXPECT_EQ(filesBelow(bare), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(bare + QStringLiteral("backup")));
+    EXPECT_EQ(r.host.matching(QStringLiteral("のﾐﾗｰﾊﾟｽが見つからないか、書き込みができません(009)")).size(), 1);
+
+    // Its last folder alone is made where its parent is there.
+    e.MirrorPath = bare + QStringLiteral("backup/");
+    JobRun made;
+    run(made, {e});
+    EXPECT_EQ(filesBelow(bare), QStringList{QStringLiteral("backup/a.dwg")});
+    EXPECT_EQ(made.state.ErrorCount, 0);
+}
+
 // --- A link swapped into a mirror folder another user can write to -------
 
 struct SwapCase {
