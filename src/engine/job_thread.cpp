@@ -2,6 +2,7 @@
 #include "engine/tree_read_ahead.h"
 
 #include "engine/copy_workers.h"
+#include "engine/destination_overlap.h"
 #include "engine/folder_checks.h"
 #include "engine/folder_identity.h"
 #include "platform/messages.h"
@@ -248,6 +249,24 @@ bool TBackUpJobThread::CheckMirrorPath(int index)
     if (!e.MirrorPath.isEmpty() && FoldersOverlap(e.TagetDir, e.MirrorPath)) {
         Report(QStringLiteral("Error:") + e.BackUpName + QStringLiteral("\r\n")
                    + QStringLiteral("のﾐﾗｰﾊﾟｽと対象ﾌｫﾙﾀﾞが同じﾌｫﾙﾀﾞか、一方が他方の中にあります"),
+               LineKind::Errors, true);
+        CountError();
+        return false;
+    }
+    // A mirroring deletes from its folder whatever the target folder lacks:
+    // the entry's snapshots, or another entry's copies, there would go.
+    if (RevisionPathInMirror(e)) {
+        Report(QStringLiteral("Error:") + e.BackUpName + QStringLiteral("\r\n")
+                   + QStringLiteral("のﾘﾋﾞｼﾞｮﾝﾊﾟｽがﾐﾗｰﾊﾟｽと同じﾌｫﾙﾀﾞか、その中にあります"),
+               LineKind::Errors, true);
+        CountError();
+        return false;
+    }
+    for (int other = 0; other < EntryCount(); ++other) {
+        if (other == index || !MirrorInMirroring(e, Entry(other)))
+            continue;
+        Report(QStringLiteral("Error:") + e.BackUpName + QStringLiteral("\r\n") + QStringLiteral("のﾐﾗｰﾊﾟｽと同じﾌｫﾙﾀﾞか、その中に ")
+                   + Entry(other).BackUpName + QStringLiteral(" のﾐﾗｰﾊﾟｽがあります"),
                LineKind::Errors, true);
         CountError();
         return false;

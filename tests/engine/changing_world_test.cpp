@@ -291,6 +291,48 @@ TEST_F(ChangingWorld, AMirrorPathIsNeverMadeThroughAMissingFolder)
     EXPECT_EQ(made.state.ErrorCount, 0);
 }
 
+// --- Destinations that overlap ---------------------------------------------
+
+TEST_F(ChangingWorld, AMirroringNeverDeletesSnapshotsOrAnotherEntrysCopies)
+{
+    write(QStringLiteral("target/a.dwg"), "a");
+    // The revision path inside the mirror folder: the second run would
+    // delete every snapshot.
+    TDataRec withSnapshots = entry();
+    withSnapshots.RevisionCopyF = true;
+    withSnapshots.RevisionPath = mirror + QStringLiteral("rev/");
+    for (int runs = 0; runs < 2; ++runs) {
+        JobRun r;
+        run(r, {withSnapshots});
+        EXPECT_EQ(r.host.matching(QStringLiteral("のﾘﾋﾞｼﾞｮﾝﾊﾟｽがﾐﾗｰﾊﾟｽと同じﾌｫﾙﾀﾞか、その中にあります")).size(), 1);
+    }
+    EXPECT_EQ(QDir(mirror + QStringLiteral("rev/")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+
+    // Two entries mirroring into one folder: each would delete the other's
+    // copies on every run.
+    write(QStringLiteral("other/b.dwg"), "b");
+    const QString shared = tree.mkdir(QStringLiteral("shared"));
+    write(QStringLiteral("shared/a.dwg"), "a");
+    TDataRec first = entry();
+    first.MirrorPath = shared;
+    TDataRec second = entry();
+    second.BackUpName = QStringLiteral("模型");
+    second.TagetDir = tree.path(QStringLiteral("other/"));
+    second.MirrorPath = shared + QStringLiteral("./");
+    JobRun both;
+    run(both, {first, second}, 1);
+    EXPECT_EQ(filesBelow(shared), QStringList{QStringLiteral("a.dwg")});
+    EXPECT_EQ(both.host.matching(QStringLiteral("のﾐﾗｰﾊﾟｽと同じﾌｫﾙﾀﾞか、その中に 図面 のﾐﾗｰﾊﾟｽがあります")).size(), 1);
+    EXPECT_EQ(both.state.DeletedFileCount, 0);
+
+    // An incremental copy deletes nothing: it may share the folder.
+    second.MirrorDelF = false;
+    JobRun incremental;
+    run(incremental, {first, second}, 1);
+    EXPECT_EQ(filesBelow(shared), (QStringList{QStringLiteral("a.dwg"), QStringLiteral("b.dwg")}));
+    EXPECT_EQ(incremental.state.ErrorCount, 0);
+}
+
 // --- A link swapped into a mirror folder another user can write to -------
 
 struct SwapCase {
