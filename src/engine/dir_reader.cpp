@@ -1,5 +1,7 @@
 #include "engine/dir_reader.h"
 
+#include "engine/open_folder.h"
+
 #include <QFile>
 #include <QUtf8StringView>
 
@@ -30,6 +32,26 @@ DirReader::DirReader(const QString& folder)
     m_dir = ::opendir(native.isEmpty() ? "." : native.constData());
     if (!m_dir)
         m_error = errno ? errno : EIO;
+}
+
+DirReader::DirReader(const TOpenFolder& folder)
+{
+    if (!folder.isOpen()) {
+        m_error = folder.error() ? folder.error() : EBADF;
+        return;
+    }
+    // The stream gets a descriptor of its own (closed with it); the two share
+    // the reading position, which starts again at the first entry.
+    const int fd = ::fcntl(folder.fd(), F_DUPFD_CLOEXEC, 0);
+    if (fd >= 0)
+        m_dir = ::fdopendir(fd);
+    if (!m_dir) {
+        m_error = errno ? errno : EIO;
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
+    ::rewinddir(m_dir);
 }
 
 DirReader::DirReader(std::shared_ptr<const TFolderRecord> record) : m_record(std::move(record))

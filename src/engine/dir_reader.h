@@ -12,6 +12,7 @@
 
 struct TFolderRecord;
 class TKeptFolder;
+class TOpenFolder;
 
 // Streams the entries of one folder as the kernel delivers them, without
 // collecting them first. "." and ".." are never delivered. The entry's kind
@@ -32,6 +33,9 @@ public:
     // now: the same entries in the same order, with their kinds and statuses
     // as they were then. A status not recorded is read by the entry's path.
     explicit DirReader(std::shared_ptr<const TFolderRecord> record);
+    // Reads a folder held open (from its first entry); the entries' statuses
+    // are read relative to it.
+    explicit DirReader(const TOpenFolder& folder);
     ~DirReader();
     DirReader(const DirReader&) = delete;
     DirReader& operator=(const DirReader&) = delete;

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <sys/stat.h>
+
 QString DrivePart(const QString& path)
 {
     if (!path.startsWith(PathDelim))
@@ -86,6 +88,17 @@ bool MakeFolder(const QString& path)
                                     "\r同名のﾌｧｲﾙが既に存在します。\r\rﾌｫﾙﾀﾞ名に次の文字は使えません。"
                                     "\r( / ; * ? \" < > | およびTabなどの制御ｺｰﾄﾞ)"));
     return false;
+}
+
+bool MakeLastFolder(const QString& path)
+{
+    const QString bare = RemoveBackslash(path);
+    if (!bare.startsWith(PathDelim))
+        return false;
+    if (QFileInfo(bare).isDir())
+        return true;
+    ::mkdir(QFile::encodeName(bare).constData(), 0777);
+    return QFileInfo(bare).isDir();
 }
 
 bool ConfirmFolder(const QString& path, QString& folder)

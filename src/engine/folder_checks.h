@@ -27,6 +27,11 @@ bool IsWritableFolder(const QString& folder, bool showMessage);
 // relative path is refused: it would land in the working folder.
 bool MakeFolder(const QString& path);
 
+// Makes the folder (a copy's root) only when its parent is there: never a
+// chain of folders, which through a medium that is not mounted would land on
+// the local disk. True when the folder is there afterwards.
+bool MakeLastFolder(const QString& path);
+
 // Asks to create a missing folder, then checks that it is writable.
 // On success folder is the path with a trailing "/".
 bool ConfirmFolder(const QString& path, QString& folder);

@@ -1,5 +1,6 @@
 #include "engine/job_model.h"
 
+#include "engine/folder_checks.h"
 #include "engine/job_log.h"
 
 #include <QDir>
@@ -121,11 +122,8 @@ bool CheckSubcopyPath_com(const QString& path1, bool withmakefolderF, TJobState&
         ++state.ErrorCount;
         return false;
     }
-    if (!relative) {
-        QDir().mkpath(path1);
-        if (QFileInfo(path1).isDir())
-            return true;
-    }
+    if (!relative && MakeLastFolder(path1))
+        return true;
     errorLine = QStringLiteral("Error:") + path1 + QStringLiteral("が見つからないか、書き込みができません(021)");
     ++state.ErrorCount;
     return false;

@@ -4,6 +4,7 @@
 
 #include "engine/copy_workers.h"
 #include "engine/folder_create.h"
+#include "engine/destination_overlap.h"
 #include "engine/folder_checks.h"
 #include "engine/folder_identity.h"
 #include "platform/messages.h"
@@ -255,12 +256,33 @@ bool TBackUpJobThread::CheckMirrorPath(int index)
         CountError();
         return false;
     }
-    bool ok = !e.MirrorPath.isEmpty();
-    if (ok && !QFileInfo(e.MirrorPath).isDir())
-        ok = QDir().mkpath(e.MirrorPath) && QFileInfo(e.MirrorPath).isDir();
+    // A mirroring deletes from its folder whatever the target folder lacks:
+    // the entry's snapshots, or another entry's copies, there would go.
+    if (RevisionPathInMirror(e)) {
+        Report(QStringLiteral("Error:") + e.BackUpName + QStringLiteral("\r\n")
+                   + QStringLiteral("のﾘﾋﾞｼﾞｮﾝﾊﾟｽがﾐﾗｰﾊﾟｽと同じﾌｫﾙﾀﾞか、その中にあります"),
+               LineKind::Errors, true);
+        CountError();
+        return false;
+    }
+    for (int other = 0; other < EntryCount(); ++other) {
+        if (other == index || !MirrorInMirroring(e, Entry(other)))
+            continue;
+        Report(QStringLiteral("Error:") + e.BackUpName + QStringLiteral("\r\n") + QStringLiteral("のﾐﾗｰﾊﾟｽと同じﾌｫﾙﾀﾞか、その中に ")
+                   + Entry(other).BackUpName + QStringLiteral(" のﾐﾗｰﾊﾟｽがあります"),
+               LineKind::Errors, true);
+        CountError();
+        return false;
+    }
+    // A missing mirror folder is made only where its parent is: a mirror on
+    // a medium that is not mounted must not become a folder on the local
+    // disk under the bare mount point.
+    bool ok = !e.MirrorPath.isEmpty() && MakeLastFolder(e.MirrorPath);
     ok = ok && IsWritableFolder(AddBackslash(e.MirrorPath), false);
-    if (ok)
+    if (ok) {
+        FixRootIdentity(e.MirrorPath);
         return true;
+    }
     Report(QStringLiteral("Error:") + e.BackUpName + QStringLiteral("\r\n")
                + QStringLiteral("のﾐﾗｰﾊﾟｽが見つからないか、書き込みができません(009)"),
            LineKind::Errors, true);
@@ -268,11 +290,33 @@ bool TBackUpJobThread::CheckMirrorPath(int index)
     return false;
 }
 
-bool TBackUpJobThread::EnsureFolder(const QString& folder, const QString& likeFolder)
+void TBackUpJobThread::FixRootIdentity(const QString& root)
+{
+    TFolderId id;
+    if (FolderIdOf(root, id))
+        FRootIds.insert(root, id);
+    else
+        FRootIds.remove(root);
+}
+
+bool TBackUpJobThread::RootUnchanged(const QString& root)
+{
+    const auto fixed = FRootIds.constFind(root);
+    TFolderId now;
+    if (fixed == FRootIds.constEnd()) {
+        FixRootIdentity(root);
+        return true;
+    }
+    return FolderIdOf(root, now) && now == *fixed;
+}
+
+bool TBackUpJobThread::EnsureFolder(const QString& folder, const QString& likeFolder, const QString& root)
 {
     if (QFileInfo(folder).isDir())
         return true;
-    if (!(likeFolder.isEmpty() ? QDir().mkpath(folder) : MakeFolderLike(folder, likeFolder))) {
+    const auto makeChain = [&] { return likeFolder.isEmpty() ? QDir().mkpath(folder) : MakeFolderLike(folder, likeFolder); };
+    const bool made = root.isEmpty() ? makeChain() : MakeLastFolder(root) && RootUnchanged(root) && makeChain();
+    if (!made) {
         Report(QStringLiteral("Error:") + folder + QStringLiteral(" ﾌｫﾙﾀﾞが作成できません(006)"), LineKind::Errors, true);
         CountError();
         return false;

@@ -2,11 +2,13 @@
 
 #include "engine/data_rec.h"
 #include "engine/file_copy.h"
+#include "engine/folder_identity.h"
 #include "engine/job_host.h"
 #include "engine/job_lines.h"
 #include "engine/job_model.h"
 #include "engine/time_resolution.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QThread>
 
@@ -17,6 +19,7 @@
 #include <vector>
 
 class TCopyWorkers;
+class TOpenFolder;
 class TTreeReadAhead;
 struct TReadAheadUnit;
 
@@ -121,9 +124,19 @@ protected:
     void PairWalk(int index, const QString& walkFolder, const QString& partnerFolder, quint8& diskState, bool deeperF,
                   const TPairWalkOptions& options, const TWalkRules& rules);
     // Removes from the copy tree (walkFolder under copyRoot) what the
-    // source tree lacks. Links are removed as links, never followed.
+    // source tree lacks. Links are removed as links, never followed; below
+    // walkFolder everything is opened and removed relative to the folder
+    // held open (folder, when the caller holds it open already). Once the
+    // source cannot be trusted (its root is another folder than when the
+    // pass began, a source folder vanished or could not be read), the
+    // pass deletes nothing more.
     void MirrorDeleteTree(int index, const QString& copyRoot, const QString& sourceRoot, const QString& walkFolder,
-                          bool deeperF, const TWalkRules& rules);
+                          bool deeperF, const TWalkRules& rules, const TOpenFolder* folder = nullptr);
+    // Whether the deletion pass under way may still delete: nothing stopped
+    // it and its source root is still the folder it was when it began.
+    bool DeletionsMayGo(const QString& sourceRoot, const QString& copyRoot);
+    // Stops the deletion pass's deletions, with one error line.
+    void StopDeletions(const QString& sourceRoot, const QString& copyRoot);
     // Starts reading the deletion walk's folders ahead of it.
     std::unique_ptr<TTreeReadAhead> startDeletionReadAhead(const QString& copyRoot, const QString& sourceRoot,
                                                            const TWalkRules& rules);
@@ -146,9 +159,14 @@ protected:
     void ReportUnusableName(const QString& folder, const QString& name);
     // Removes a whole folder (ends in "/") with its log lines and counts.
     bool DeleteFolderLogged(const QString& folder);
+    // The same for the subfolder name of parent (held open, at parentPath).
+    bool DeleteFolderLoggedAt(const TOpenFolder& parent, const QString& parentPath, const char* name);
     // Deletes the folder's files and (with subfolders) its subfolders, then
     // the folder itself. True when the folder is gone.
     bool DeleteTree(const QString& folder, bool subfolders);
+    // The same for the subfolder name of parent (held open, at parentPath).
+    // A link or file that took the folder's place is removed as such.
+    bool DeleteTreeAt(const TOpenFolder& parent, const QString& parentPath, const char* name, bool subfolders);
     // Whether the hand-over file lies in folder; reads its options and, with
     // recordF, records it for deletion at the job's end.
     bool ReadHandOver(const QString& folder, bool recordF, bool& onewayF, bool& delFileF, bool& dontNewWriteF);
@@ -157,14 +175,23 @@ protected:
     // Deletes a file found by a walk, to the trash when the job says so and
     // the file is small enough for it.
     bool DeleteWalkFile(const QString& path, qint64 size);
+    // The same for the file name of folder (held open, at folderPath).
+    bool DeleteWalkFileAt(const TOpenFolder& folder, const QString& folderPath, const char* name, qint64 size);
 
     // Shared with the copy steps.
     void RunEntries();
     bool RunEntry(int index, TbackUpState State);
     // Makes folder when missing, with its log lines; likeFolder, when
     // given, is the folder it copies: the folders made take the permission
-    // bits of their originals.
-    bool EnsureFolder(const QString& folder, const QString& likeFolder = QString());
+    // bits of their originals. With root (the copy's root, which folder lies
+    // in), the root itself is made only where its parent is, and folders
+    // below it only while it is the folder it was when the pass began.
+    bool EnsureFolder(const QString& folder, const QString& likeFolder = QString(), const QString& root = QString());
+    // Fixes the identity of a copy's root as its pass begins (forgets it
+    // when the root is not there yet: it is fixed once it is made).
+    void FixRootIdentity(const QString& root);
+    // Whether root is still the folder whose identity was fixed.
+    bool RootUnchanged(const QString& root);
     bool CheckMirrorPath(int index);
     void AskConfirm(const QString& text);
     void StepProgress();
@@ -230,6 +257,16 @@ protected:
     // to be real folders (no links).
     TLinkChain FPartnerLinks;
     TLinkChain FRevisionLinks;
+    // The identities of the copies' roots (mirror paths, partner folders)
+    // fixed as their passes began.
+    QHash<QString, TFolderId> FRootIds;
+    // The mirror deletion pass under way: its source root's identity when
+    // it began, and whether its deletions were stopped.
+    struct TDeletionPass {
+        TFolderId sourceRootId;
+        bool haveSourceRoot = false;
+        bool stopped = false;
+    } FDeletionPass;
 
 private:
     class LineSink;

@@ -7,6 +7,7 @@
 #include "engine/move_checks.h"
 #include "engine/name_listing.h"
 #include "engine/folder_create.h"
+#include "engine/open_folder.h"
 #include "engine/folder_identity.h"
 #include "engine/path_routines.h"
 #include "engine/selection_rules.h"
@@ -21,6 +22,7 @@
 #include <QHash>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -133,6 +135,27 @@ bool TBackUpJobThread::DeleteWalkFile(const QString& path, qint64 size)
     return DeleteFileEx(path, RecycleF && size < RecycleSizeLimit);
 }
 
+bool TBackUpJobThread::DeleteWalkFileAt(const TOpenFolder& folder, const QString& folderPath, const char* name,
+                                        qint64 size)
+{
+    const QString path = folderPath + QFile::decodeName(name);
+    // Paths the file routines refuse are refused here too.
+    if (path.size() > PATH_MAX) {
+        SetLastSystemError(ENAMETOOLONG);
+        return false;
+    }
+    if (RecycleF && size < RecycleSizeLimit) {
+        // The trash takes the file by its path: only while that path still
+        // leads into the folder held open.
+        if (!folder.isAt(folderPath)) {
+            SetLastSystemError(ENOENT);
+            return false;
+        }
+        return DeleteFileEx(path, true);
+    }
+    return folder.removeFile(name);
+}
+
 void TBackUpJobThread::IncrementalStep(int index, const QString& folder)
 {
     const TDataRec& e = Entry(index);
@@ -174,6 +197,18 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
     // in this pass: the folders above stop too.
     if (diskState >= 2)
         return;
+    // The partner's root must still be the folder it was when the pass
+    // began: a medium pulled during the run leaves its bare mount point,
+    // where the copies would land on the local disk (and moved sources be
+    // deleted) without a word.
+    if (!options.partnerRoot.isEmpty() && !RootUnchanged(options.partnerRoot)) {
+        Report(QStringLiteral("Error:") + options.partnerRoot
+                   + QStringLiteral(" が見つからないか、別のﾌｫﾙﾀﾞに替わったため、ｺﾋﾟｰを中止しました"),
+               LineKind::Errors, true);
+        CountError();
+        diskState |= 2;
+        return;
+    }
     // A link standing in the partner tree where a folder belongs would lead
     // the copies out of that tree.
     if (FPartnerLinks.linkBelow(options.partnerRoot, partnerFolder)) {
@@ -201,7 +236,7 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
     }
     if (!partnerRead->open) {
         // The copy of a folder is no more open to others than the folder.
-        if (!EnsureFolder(partnerFolder, walkFolder)) {
+        if (!EnsureFolder(partnerFolder, walkFolder, options.partnerRoot)) {
             diskState |= 1;
             return;
         }
@@ -596,11 +631,20 @@ void TBackUpJobThread::MirrorDeleteWalk(int index)
 }
 
 void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, const QString& sourceRoot,
-                                        const QString& walkFolder, bool deeperF, const TWalkRules& rules)
+                                        const QString& walkFolder, bool deeperF, const TWalkRules& rules,
+                                        const TOpenFolder* folder)
 {
     try {
-        if (!deeperF)
+        if (!deeperF) {
             walkSourceRoot.clear();
+            // The source root is fixed as the pass begins: a medium pulled or
+            // a share lost during the pass leaves another folder (an empty
+            // mount point) under the same name.
+            FDeletionPass = TDeletionPass{};
+            FDeletionPass.haveSourceRoot = FolderIdOf(sourceRoot, FDeletionPass.sourceRootId);
+        }
+        if (!DeletionsMayGo(sourceRoot, copyRoot))
+            return;
         const QString sourceFolder = sourceRoot + RelativePath(walkFolder, copyRoot);
         const bool atRoot = walkFolder == copyRoot;
         // The copy tree and its source folders are read ahead on another
@@ -608,7 +652,26 @@ void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, cons
         const TReadAheadScope aheadScope(FReadAhead,
                                          deeperF ? nullptr : startDeletionReadAhead(copyRoot, sourceRoot, rules));
         const std::unique_ptr<TReadAheadUnit> unit = FReadAhead ? FReadAhead->take(walkFolder) : nullptr;
-        DirReader dir = unit && unit->walk ? DirReader(unit->walk) : DirReader(walkFolder);
+        TOpenFolder opened;
+        if (!folder) {
+            opened = TOpenFolder::openPath(walkFolder);
+            folder = &opened;
+        }
+        if (!folder->isOpen()) {
+            Report(QStringLiteral("Error:") + walkFolder + QStringLiteral(" にアクセスできません"), LineKind::Errors, true);
+            CountError();
+            return;
+        }
+        // What was read ahead stands for the folder only when it is the very
+        // folder held open now.
+        std::shared_ptr<const TFolderRecord> record = unit ? unit->walk : nullptr;
+        if (record) {
+            struct stat self {};
+            if (!record->open || !record->haveSelf || !folder->status(self) || self.st_dev != record->self.st_dev
+                || self.st_ino != record->self.st_ino)
+                record.reset();
+        }
+        DirReader dir = record ? DirReader(record) : DirReader(*folder);
         if (!dir.isOpen()) {
             Report(QStringLiteral("Error:") + walkFolder + QStringLiteral(" にアクセスできません"), LineKind::Errors, true);
             CountError();
@@ -621,13 +684,19 @@ void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, cons
             sourceRead = std::move(fresh);
         }
         const FolderListing& source = *sourceRead;
-        // Only a source folder that is really gone lets its copies go. One
-        // that cannot be read (no permission, a medium not mounted, a listing
-        // that broke off) deletes nothing: its files may all still be there.
-        const bool sourceGone = !source.open && source.error == ENOENT && !atRoot;
-        if (!sourceGone && !source.complete) {
-            Report(QStringLiteral("Error:") + sourceFolder + QStringLiteral(" にアクセスできません"), LineKind::Errors, true);
-            CountError();
+        // The walk comes here only when the source folder was there as its
+        // parent was read. Gone now, it vanished during the pass; or it
+        // cannot be read (no permission, a listing that broke off). Either
+        // way a name missing from the source proves nothing any more, here
+        // or further on: the pass deletes nothing more.
+        if (!source.complete) {
+            if (atRoot || source.open || source.error != ENOENT) {
+                Report(QStringLiteral("Error:") + sourceFolder + QStringLiteral(" にアクセスできません"), LineKind::Errors,
+                       true);
+                CountError();
+            }
+            if (!atRoot)
+                StopDeletions(sourceRoot, copyRoot);
             return;
         }
         // A source that selects no file at all while the copy still holds
@@ -647,48 +716,46 @@ void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, cons
             return it == source.names.constEnd() ? nullptr : &*it;
         };
 
-        int kept = 0;
         const bool filesShown = Shown(LineKind::Files);
         const QByteArray nativeFolder = QFile::encodeName(walkFolder);
-        while (!StopRequested() && dir.next()) {
+        while (!StopRequested() && !FDeletionPass.stopped && dir.next()) {
             // Our own temporary files are no copies of anything: those left
             // by a killed run go, one being written now stays.
             if (IsOwnTempName(dir.rawName())) {
-                if (!RemoveStaleTempFile(nativeFolder, dir.rawName(), FStartNs))
-                    ++kept;
+                RemoveStaleTempFile(nativeFolder, dir.rawName(), FStartNs);
                 continue;
             }
             const DirReader::Kind kind = dir.kind();
             // A link to a folder counts as a subfolder of the copy tree; it is
             // never entered, and when it goes, it goes as a link.
             if (kind == DirReader::Kind::Folder || kind == DirReader::Kind::LinkToFolder) {
-                if (!rules.descendF) {
-                    ++kept;
+                if (!rules.descendF)
                     continue;
-                }
                 const QString name = dir.name();
                 if (IsRevisionFolderName(name) || holdsSource(walkFolder + name + PathDelim, sourceRoot, dir)
-                    || !IsCopyFolder(rules.firstList, rules.deeperList, walkFolder, deeperF, rules.firstOnlyListedF, name, &dir)) {
-                    ++kept;
+                    || !IsCopyFolder(rules.firstList, rules.deeperList, walkFolder, deeperF, rules.firstOnlyListedF, name, &dir))
                     continue;
-                }
                 const ListedName* there = inSource(dir.rawName());
                 if (!there && !dir.nameIsText()) {
                     ReportUnusableName(walkFolder, name + PathDelim);
-                    ++kept;
                     continue;
                 }
                 if (there && isFolderKind(there->kind)) {
-                    if (kind == DirReader::Kind::LinkToFolder) {
-                        ++kept;
+                    if (kind == DirReader::Kind::LinkToFolder)
+                        continue;
+                    // Entered relative to this folder: a link swapped in for
+                    // it since it was listed is not followed.
+                    const TOpenFolder sub = TOpenFolder::openIn(*folder, dir.rawName());
+                    if (!sub.isOpen()) {
+                        ReportUnreadable(walkFolder + name + PathDelim);
                         continue;
                     }
-                    MirrorDeleteTree(index, copyRoot, sourceRoot, walkFolder + name + PathDelim, true, rules);
-                } else if (!there) {
-                    if (!DeleteFolderLogged(walkFolder + name + PathDelim))
-                        ++kept;
-                } else {
-                    ++kept;
+                    MirrorDeleteTree(index, copyRoot, sourceRoot, walkFolder + name + PathDelim, true, rules, &sub);
+                } else if (!there || there->kind == DirReader::Kind::File) {
+                    // Gone from the source, or a file took its place there:
+                    // the copy folder goes, so the file can be copied.
+                    if (DeletionsMayGo(sourceRoot, copyRoot))
+                        DeleteFolderLoggedAt(*folder, walkFolder, dir.rawName());
                 }
                 continue;
             }
@@ -697,35 +764,31 @@ void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, cons
             if (kind != DirReader::Kind::File) {
                 if (kind == DirReader::Kind::Gone && dir.statusError() != ENOENT)
                     ReportUnreadable(walkFolder + dir.name());
-                ++kept;
                 continue;
             }
-            if (inSource(dir.rawName())) {
-                ++kept;
+            // A source entry of that name keeps the copy, unless it is a
+            // folder now: the copy file then goes, so the folder can be made.
+            const ListedName* there = inSource(dir.rawName());
+            if (there && there->kind != DirReader::Kind::Folder)
                 continue;
-            }
             const QString name = dir.name();
-            if (!IsCopyFile(name, rules.extList, rules.extOnlyListedF)) {
-                ++kept;
+            if (!IsCopyFile(name, rules.extList, rules.extOnlyListedF))
                 continue;
-            }
             if (!dir.nameIsText()) {
                 ReportUnusableName(walkFolder, name);
-                ++kept;
                 continue;
             }
             qint64 size = 0;
             struct stat st {};
-            if (kind == DirReader::Kind::File && dir.status(st))
+            if (dir.status(st))
                 size = qint64(st.st_size);
             if (filesShown)
                 Report(QStringLiteral("   [削除] ") + walkFolder + name, LineKind::Files, false);
-            if (DeleteWalkFile(walkFolder + name, size)) {
+            if (DeleteWalkFileAt(*folder, walkFolder, dir.rawName(), size)) {
                 if (filesShown)
                     ReportEnd(QStringLiteral(" <OK>"), LineKind::Files, false);
                 ++FJob.DeletedFileCount;
             } else {
-                ++kept;
                 if (filesShown)
                     ReportEnd(QStringLiteral(" <NG>"), LineKind::Files, false);
                 Report(QStringLiteral("Error:") + walkFolder + QStringLiteral("\r\n")
@@ -734,31 +797,31 @@ void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, cons
                 CountError();
             }
         }
-        if (StopRequested() || dir.error() != 0)
-            return;
-
-        if (kept == 0 && sourceGone) {
-            const bool progressShown = Shown(LineKind::Progress);
-            if (progressShown)
-                Report(QStringLiteral("   [削除] ") + walkFolder, LineKind::Progress, false);
-            // Only an empty folder goes, never to the trash with something
-            // left in it.
-            if (DeleteFolderEx(walkFolder, false)) {
-                if (progressShown)
-                    ReportEnd(QStringLiteral(" <OK>"), LineKind::Progress, false);
-                ++FJob.DeletedFolderCount;
-            } else {
-                if (progressShown)
-                    ReportEnd(QStringLiteral(" <NG>"), LineKind::Progress, false);
-                Report(QStringLiteral("Error:") + walkFolder + QStringLiteral("\r\n")
-                           + QStringLiteral("ﾌｫﾙﾀﾞは削除できませんでした(008)"),
-                       LineKind::Errors, true);
-                CountError();
-            }
-        }
     } catch (...) {
         FHost.showMessage(QStringLiteral("Error:MA012"));
     }
+}
+
+bool TBackUpJobThread::DeletionsMayGo(const QString& sourceRoot, const QString& copyRoot)
+{
+    if (FDeletionPass.stopped)
+        return false;
+    TFolderId now;
+    if (!FDeletionPass.haveSourceRoot || (FolderIdOf(sourceRoot, now) && now == FDeletionPass.sourceRootId))
+        return true;
+    StopDeletions(sourceRoot, copyRoot);
+    return false;
+}
+
+void TBackUpJobThread::StopDeletions(const QString& sourceRoot, const QString& copyRoot)
+{
+    if (FDeletionPass.stopped)
+        return;
+    FDeletionPass.stopped = true;
+    Report(QStringLiteral("Error:") + sourceRoot + QStringLiteral(" を最後まで読めなかったため、") + copyRoot
+               + QStringLiteral(" のﾌｧｲﾙの削除を中止しました"),
+           LineKind::Errors, true);
+    CountError();
 }
 
 std::unique_ptr<TTreeReadAhead> TBackUpJobThread::startDeletionReadAhead(const QString& copyRoot,
@@ -818,12 +881,39 @@ bool TBackUpJobThread::SelectsAnyFile(const QString& folder, bool deeperF, const
     return dir.error() != 0 || StopRequested();
 }
 
+namespace {
+
+// The folder holding folder (ends in "/"), with its "/", and folder's own
+// name.
+void splitLast(const QString& folder, QString& parent, QByteArray& name)
+{
+    const QString bare = RemoveBackslash(folder);
+    const qsizetype slash = bare.lastIndexOf(PathDelim);
+    parent = bare.left(slash + 1);
+    name = QFile::encodeName(bare.mid(slash + 1));
+}
+
+} // namespace
+
 bool TBackUpJobThread::DeleteFolderLogged(const QString& folder)
 {
+    QString parentPath;
+    QByteArray name;
+    splitLast(folder, parentPath, name);
+    const TOpenFolder parent = TOpenFolder::openPath(parentPath);
+    return DeleteFolderLoggedAt(parent, parentPath, name.constData());
+}
+
+bool TBackUpJobThread::DeleteFolderLoggedAt(const TOpenFolder& parent, const QString& parentPath, const char* name)
+{
+    const QString folder = parentPath + QFile::decodeName(name) + PathDelim;
     const bool filesShown = Shown(LineKind::Files);
     if (filesShown)
         Report(QStringLiteral("   [削除] ") + folder, LineKind::Files, false);
-    const bool ok = RecycleF ? DeleteFolderEx(folder, true) : DeleteTree(folder, true);
+    // The trash takes the folder by its path: only while that path still
+    // leads into the folder held open.
+    const bool ok = RecycleF ? parent.isAt(parentPath) && DeleteFolderEx(folder, true)
+                             : DeleteTreeAt(parent, parentPath, name, true);
     if (ok) {
         ++FJob.DeletedFolderCount;
         if (filesShown)
@@ -839,17 +929,27 @@ bool TBackUpJobThread::DeleteFolderLogged(const QString& folder)
 
 bool TBackUpJobThread::DeleteTree(const QString& folder, bool subfolders)
 {
+    QString parentPath;
+    QByteArray name;
+    splitLast(folder, parentPath, name);
+    const TOpenFolder parent = TOpenFolder::openPath(parentPath);
+    return DeleteTreeAt(parent, parentPath, name.constData(), subfolders);
+}
+
+bool TBackUpJobThread::DeleteTreeAt(const TOpenFolder& parent, const QString& parentPath, const char* name,
+                                    bool subfolders)
+{
     try {
-        // A folder that turned into a link since it was found is removed as
-        // the link; what it points to is never entered.
-        struct stat self {};
-        const QByteArray native = QFile::encodeName(RemoveBackslash(folder));
-        if (::lstat(native.constData(), &self) == 0 && S_ISLNK(self.st_mode))
-            return ::unlink(native.constData()) == 0;
+        const QString folder = parentPath + QFile::decodeName(name) + PathDelim;
+        const TOpenFolder here = TOpenFolder::openIn(parent, name);
+        // A link (or a file) that took the folder's place since it was found
+        // is removed as what it is; what a link points to is never entered.
+        if (!here.isOpen() && (here.error() == ELOOP || here.error() == ENOTDIR))
+            return parent.removeFile(name);
 
         bool result = true;
         {
-            DirReader dir(folder);
+            DirReader dir(here);
             if (!dir.isOpen()) {
                 Report(QStringLiteral("Error:") + folder + QStringLiteral(" にアクセスできません"), LineKind::Errors, true);
                 CountError();
@@ -860,7 +960,7 @@ bool TBackUpJobThread::DeleteTree(const QString& folder, bool subfolders)
                     continue;
                 if (kind == DirReader::Kind::Folder) {
                     if (subfolders && result)
-                        result = DeleteTree(folder + dir.name() + PathDelim, true);
+                        result = DeleteTreeAt(here, folder, dir.rawName(), true);
                     continue;
                 }
                 // Files, links and anything else that is not a real folder.
@@ -868,13 +968,12 @@ bool TBackUpJobThread::DeleteTree(const QString& folder, bool subfolders)
                 struct stat st {};
                 if (kind == DirReader::Kind::File && dir.status(st))
                     size = qint64(st.st_size);
-                if (DeleteWalkFile(folder + dir.name(), size))
+                if (DeleteWalkFileAt(here, folder, dir.rawName(), size))
                     ++FJob.DeletedFileCount;
             }
         }
-        if (!DeleteFolderEx(folder, RecycleF))
-            result = false;
-        return result;
+        const bool removed = RecycleF ? parent.isAt(parentPath) && DeleteFolderEx(folder, true) : parent.removeFolder(name);
+        return removed && result;
     } catch (...) {
         FHost.showMessage(QStringLiteral("Error:MA011"));
         return false;

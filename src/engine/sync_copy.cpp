@@ -218,6 +218,9 @@ int TBackUpJobThread::SyncCopyJob(const TSycCopyParam& param)
         return 1;
     }
     const QString number = QString::number(param.cOpcopyNo);
+    // Both folders are fixed as the copy begins: either may be the partner.
+    FixRootIdentity(path1);
+    FixRootIdentity(path2);
 
     TWalkRules rules;
     rules.extList = param.cBackUpExt;

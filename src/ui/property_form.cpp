@@ -7,6 +7,7 @@
 #include "app/system_settings.h"
 #include "app/typed_path.h"
 #include "app/window_hooks.h"
+#include "engine/destination_overlap.h"
 #include "engine/folder_checks.h"
 #include "engine/path_routines.h"
 #include "engine/shell_routines.h"
@@ -241,6 +242,26 @@ bool TpropatyForm::ParamGet(int index)
                 failAt(MirrorPage, nullptr);
                 MessageOK(QStringLiteral("ﾄﾞﾗｲﾌﾞが存在しないか、指定が間違っています。\r"
                                          "ﾐﾗｰﾘﾝｸﾞのﾊﾟｽには制約があります。詳細はﾍﾙﾌﾟをご覧ください。"));
+                MirrorPathBox->setFocus();
+                return false;
+            }
+            // A mirroring deletes from its folder whatever its target lacks: no
+            // snapshots of this entry and no copies of another entry may lie
+            // where it deletes, nor this entry's copies where another entry's
+            // mirroring deletes.
+            TDataRec mine = *e;
+            mine.MirroringF = true;
+            mine.MirrorDelF = mirroringItem->isChecked();
+            mine.RevisionCopyF = RevCopyChk->isChecked();
+            bool overlaps = RevisionPathInMirror(mine);
+            for (int i = 0; i < EntryCount() && !overlaps; ++i) {
+                const TDataRec* other = EntryAt(i);
+                overlaps = i != index && other && (MirrorInMirroring(mine, *other) || MirrorInMirroring(*other, mine));
+            }
+            if (overlaps) {
+                failAt(MirrorPage, nullptr);
+                MessageOK(QStringLiteral("ﾐﾗｰﾘﾝｸﾞのｺﾋﾟｰ先が、ﾘﾋﾞｼﾞｮﾝｺﾋﾟｰの保存先か他のﾊﾞｯｸｱｯﾌﾟのｺﾋﾟｰ先と重なっています。\r"
+                                         "ﾐﾗｰﾘﾝｸﾞで削除されてしまうため設定できません。"));
                 MirrorPathBox->setFocus();
                 return false;
             }

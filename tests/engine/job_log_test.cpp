@@ -203,11 +203,16 @@ TEST(JobModel, PathChecksCountAndWordTheirErrors)
     EXPECT_EQ(pane.rows, log.LogLines);
     EXPECT_EQ(state.ErrorCount, 3);
 
-    // The second folder is created when missing.
-    const QString made = tree.path(QStringLiteral("made/deep/"));
+    // The second folder is created when missing, only where its parent is:
+    // never a chain of folders through a missing one (a medium not mounted).
+    const QString chain = tree.path(QStringLiteral("none/deep/"));
+    EXPECT_FALSE(CheckSyncPaths(tree.root(), chain, state, log));
+    EXPECT_FALSE(QFileInfo::exists(tree.path(QStringLiteral("none"))));
+    EXPECT_EQ(state.ErrorCount, 4);
+    const QString made = tree.path(QStringLiteral("made/"));
     EXPECT_TRUE(CheckSyncPaths(tree.root(), made, state, log));
     EXPECT_TRUE(QFileInfo(made).isDir());
-    EXPECT_EQ(state.ErrorCount, 3);
+    EXPECT_EQ(state.ErrorCount, 4);
 }
 
 } // namespace

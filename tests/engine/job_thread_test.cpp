@@ -53,6 +53,8 @@ protected:
         e.BackUpName = name;
         e.TagetDir = tree.mkdir(name);
         e.RevisionPath = tree.path(QStringLiteral("rev/") + name + QLatin1Char('/'));
+        // A mirror folder is made where its parent is.
+        tree.mkdir(QStringLiteral("mirror"));
         e.MirrorPath = tree.path(QStringLiteral("mirror/") + name + QLatin1Char('/'));
         e.SubFoldercopyF = true;
         e.FoldertaisyoF = false;

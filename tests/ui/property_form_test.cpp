@@ -243,6 +243,31 @@ TEST_F(PropertyFormTest, EachFailingStepNamesItsPageAndBox)
          },
          is("ﾄﾞﾗｲﾌﾞが存在しないか、指定が間違っています。\rﾐﾗｰﾘﾝｸﾞのﾊﾟｽには制約があります。詳細はﾍﾙﾌﾟをご覧ください。"),
          MirrorPage, [](TpropatyForm& f) { return f.MirrorPathBox; }, 4},
+        {"revision path inside the mirroring's folder",
+         [this](TpropatyForm& f) {
+             f.MirrorCopyChk->click();
+             f.mirroringItem->click();
+             if (!f.RevCopyChk->isChecked())
+                 f.RevCopyChk->click();
+             const QString mirror = m_home.mkdir(QStringLiteral("mirror"));
+             f.MirrorPathBox->setText(mirror);
+             f.RevisionPathBox->setText(mirror + QStringLiteral("rev/"));
+         },
+         is("ﾐﾗｰﾘﾝｸﾞのｺﾋﾟｰ先が、ﾘﾋﾞｼﾞｮﾝｺﾋﾟｰの保存先か他のﾊﾞｯｸｱｯﾌﾟのｺﾋﾟｰ先と重なっています。\r"
+            "ﾐﾗｰﾘﾝｸﾞで削除されてしまうため設定できません。"),
+         MirrorPage, [](TpropatyForm& f) { return f.MirrorPathBox; }, 4},
+        {"mirror path inside another entry's mirroring folder",
+         [this](TpropatyForm& f) {
+             TDataRec* two = EntryAt(1);
+             two->MirroringF = true;
+             two->MirrorDelF = true;
+             two->MirrorPath = m_home.mkdir(QStringLiteral("shared"));
+             f.MirrorCopyChk->click();
+             f.MirrorPathBox->setText(two->MirrorPath + QStringLiteral("one/"));
+         },
+         is("ﾐﾗｰﾘﾝｸﾞのｺﾋﾟｰ先が、ﾘﾋﾞｼﾞｮﾝｺﾋﾟｰの保存先か他のﾊﾞｯｸｱｯﾌﾟのｺﾋﾟｰ先と重なっています。\r"
+            "ﾐﾗｰﾘﾝｸﾞで削除されてしまうため設定できません。"),
+         MirrorPage, [](TpropatyForm& f) { return f.MirrorPathBox; }, 4},
         {"days that are no number",
          [](TpropatyForm& f) {
              f.AutodelChk->click();
