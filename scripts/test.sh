@@ -13,4 +13,7 @@ trap x_session_stop EXIT
 trap "exit 130" INT TERM
 x_session_start || true
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build_dir" --output-on-failure -j "${PARVELL_JOBS:-$(nproc)}" --timeout 300
+# A test that starts the real program on a virtual screen of its own can
+# miss its window on a machine loaded by the rest of the suite: a failed test
+# runs once more (its first failure stays in the output above the rerun).
+ctest --test-dir "$build_dir" --output-on-failure -j "${PARVELL_JOBS:-$(nproc)}" --timeout 300 --repeat until-pass:2

@@ -39,7 +39,7 @@ class VirtualScreen : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"Xvfb", "xdotool", "xprop"}) {
+        for (const char* tool : {"Xvfb", "xdotool", "xprop", "xdpyinfo"}) {
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 GTEST_SKIP() << tool << " is not installed";
         }
@@ -57,13 +57,32 @@ protected:
             while (clock.elapsed() < 5000 && m_server.state() == QProcess::Running
                    && !QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
                 QThread::msleep(20);
-            if (m_server.state() == QProcess::Running && QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
-                m_display = QStringLiteral(":%1").arg(number);
+            // The socket is there before the server answers: a program
+            // started too early would find no display and run without one.
+            const QString display = QStringLiteral(":%1").arg(number);
+            while (clock.elapsed() < 20000 && m_server.state() == QProcess::Running
+                   && !answers(display))
+                QThread::msleep(50);
+            if (m_server.state() == QProcess::Running && answers(display))
+                m_display = display;
             else
                 stopServer();
         }
         if (m_display.isEmpty())
             GTEST_SKIP() << "no virtual X server could be started";
+    }
+
+    // Whether the X server of display takes a client.
+    static bool answers(const QString& display)
+    {
+        QProcess probe;
+        probe.start(QStringLiteral("xdpyinfo"), {QStringLiteral("-display"), display});
+        if (!probe.waitForFinished(5000)) {
+            probe.kill();
+            probe.waitForFinished(2000);
+            return false;
+        }
+        return probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
     }
 
     void TearDown() override
@@ -170,5 +189,7 @@ TEST_F(VirtualScreen, TheMainWindowTitleReadsExactlyAsBuilt)
     ASSERT_TRUE(m_program.waitForStarted(10000));
     const QString title = shownTitle(env);
     EXPECT_EQ(title.toStdString(), (QStringLiteral("Parvell ＞ BackUP:[ ") + work + QStringLiteral(" ]")).toStdString())
-        << "standard error: " << QString::fromLocal8Bit(m_program.readAllStandardError()).toStdString();
+        << "program " << (m_program.state() == QProcess::Running ? "still running" : "ended")
+        << "; standard error: " << QString::fromLocal8Bit(m_program.readAllStandardError()).toStdString()
+        << "; standard output: " << QString::fromLocal8Bit(m_program.readAllStandardOutput()).toStdString();
 }
