@@ -58,6 +58,9 @@ int main(int argc, char** argv)
     NewEntry(1, QStringLiteral("モデル"));
     TDataRec* parts = EntryAt(1);
     parts->TagetDir = models;
+    // The stick is plugged in: a mirror folder is made only where its
+    // parent exists, never through a missing mount point.
+    QDir().mkpath(home + QStringLiteral("USB"));
     parts->MirrorPath = home + QStringLiteral("USB/モデル/");
     parts->MirroringF = true;
     parts->MirrorDelF = true;
