@@ -11,7 +11,7 @@
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
 #include "support/x_display.h"
-#include "text/editor/vovevu.h"
+#include "editor/vovevu.h"
 #include "ui/global_hot_key.h"
 #include "ui/tray_icon.h"
 
@@ -161,13 +161,15 @@ TEST_F(ResidentX11Test, TheHotKeyShowsTheHiddenWindow)
         window->close(); // back to the tray
         ASSERT_FALSE(window->isVisible());
         const QString toggle = QString::fromLatin1(lock);
-        if (!toggle.isEmpty())
+        if (!toggle.isEmpty()) {
             ASSERT_TRUE(press(toggle));
+        }
         ASSERT_TRUE(press(QStringLiteral("ctrl+alt+a")));
         EXPECT_TRUE(waitFor([&] { return window->isVisible(); })) << "the hot key did not show the window";
         EXPECT_FALSE(Process().flags.hiddenF);
-        if (!toggle.isEmpty())
+        if (!toggle.isEmpty()) {
             ASSERT_TRUE(press(toggle));
+        }
     }
 }
 
