@@ -64,7 +64,7 @@ bool press(const QString& keys) { return xdotool({QStringLiteral("key"), keys});
 #define SKIP_WITHOUT_XDOTOOL()                                                                    \
     do {                                                                                          \
         if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())                  \
-            GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";                  \
+            SKIP_OR_FAIL_WITHOUT_X("xdotool is not installed (Debian package xdotool)");           \
     } while (0)
 
 // A set-up user in tray mode with one entry.
