@@ -172,6 +172,9 @@ TParvellMainForm::TParvellMainForm(QWidget* parent)
 
 TParvellMainForm::~TParvellMainForm()
 {
+    // The list's model is reset while the children are destroyed, after
+    // this window's own part is gone: its signals must not reach it.
+    m_list->model()->disconnect(this);
     const ProcessFlags& flags = Process().flags;
     if (SystemSettings().SetupDoneF && !flags.loadFailedF)
         SaveSystemSettings();
