@@ -9,7 +9,7 @@
 //                    [--trees small,deep,usr,large] [--cache cold,warm]
 //                    [--scenarios 0,1,2,3] [--large-count K] [--large-mb M]
 //                    [--rclone PATH] [--ffs PATH --ffs-display :N]
-//                    [--floor PATH] [--cp] [--work DIR] [--parvell PATH] [--keep]
+//                    [--floor PATH] [--before PATH] [--cp] [--work DIR] [--parvell PATH] [--keep]
 
 #include "e2e_check.h"
 #include "e2e_runner.h"
@@ -51,6 +51,8 @@ struct Options {
     int deepFiles = 0;
     QStringList scenarios;
     std::string rclone, ffs, floor;
+    // An earlier build of the program, run beside it as "before".
+    std::string before;
     QString ffsDisplay;
 };
 
@@ -88,6 +90,8 @@ Options parse(int argc, char** argv)
             o.ffs = value().toStdString();
         else if (a == "--ffs-display")
             o.ffsDisplay = value();
+        else if (a == "--before")
+            o.before = value().toStdString();
         else if (a == "--floor")
             o.floor = value().toStdString();
         else if (a == "--keep")
@@ -177,6 +181,22 @@ public:
         m_env.push_back("RCLONE_CONFIG=" + home + "rclone.conf");
         if (!o.ffsDisplay.isEmpty())
             m_env.push_back("DISPLAY=" + o.ffsDisplay.toStdString());
+        // The earlier build has a home and settings of its own.
+        m_beforeHome = o.work + QStringLiteral("home-before/");
+        m_beforeSettings = m_beforeHome + QStringLiteral("config/Corvane_Ridge SoftWare/Parvell/");
+        QDir().mkpath(m_beforeHome + QStringLiteral("runtime"));
+        ::chmod(QFile::encodeName(m_beforeHome + QStringLiteral("runtime")).constData(), 0700);
+        QDir().mkpath(m_beforeHome + QStringLiteral("data"));
+        const std::string before = m_beforeHome.toStdString();
+        for (const std::string& entry : m_env) {
+            if (entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_", 0) == 0)
+                continue;
+            m_beforeEnv.push_back(entry);
+        }
+        m_beforeEnv.push_back("HOME=" + before);
+        m_beforeEnv.push_back("XDG_CONFIG_HOME=" + before + "config");
+        m_beforeEnv.push_back("XDG_RUNTIME_DIR=" + before + "runtime");
+        m_beforeEnv.push_back("XDG_DATA_HOME=" + before + "data");
     }
 
     void runTree(const QString& kind)
@@ -190,6 +210,8 @@ public:
             tools.push_back({QStringLiteral("rclone"), base + QStringLiteral("rclone/"), &Bench::runRclone});
         if (!m_o.ffs.empty())
             tools.push_back({QStringLiteral("ffs"), base + QStringLiteral("ffs/"), &Bench::runFfs});
+        if (!m_o.before.empty())
+            tools.push_back({QStringLiteral("before"), base + QStringLiteral("before/"), &Bench::runBefore});
         if (!m_o.floor.empty())
             tools.push_back({QStringLiteral("floor"), base + QStringLiteral("floor/"), &Bench::runFloor});
         const QString cpCopy = base + QStringLiteral("cp/");
@@ -214,6 +236,10 @@ public:
         // The program's mirror is the tool's copy.
         if (!WriteMirroringSettings(m_settings, source, tools[0].copy)) {
             std::fprintf(stderr, "could not write the settings under %s\n", qPrintable(m_settings));
+            std::exit(1);
+        }
+        if (!m_o.before.empty() && !WriteMirroringSettings(m_beforeSettings, source, base + QStringLiteral("before/"))) {
+            std::fprintf(stderr, "could not write the settings under %s\n", qPrintable(m_beforeSettings));
             std::exit(1);
         }
         const bool withCp = kind == QLatin1String("large") || m_o.withCp;
@@ -249,14 +275,18 @@ public:
                     // What earlier rounds put into the trash is emptied
                     // untimed: every round meets the same trash.
                     removeTree(m_home + QStringLiteral("data/Trash/"));
+                    removeTree(m_beforeHome + QStringLiteral("data/Trash/"));
                     // Each round starts with another program, so none always
                     // meets the others' written-back pages or a warmer cache.
                     for (size_t k = 0; k < tools.size(); ++k) {
                         const Tool& tool = tools[(k + size_t(rep)) % tools.size()];
                         const E2eRun r = tool.run(*this, source, tool.copy, cold);
-                        if (!r.ok || (tool.name == QLatin1String("parvell") && r.jobSeconds < 0))
+                        const bool program = tool.name == QLatin1String("parvell") || tool.name == QLatin1String("before");
+                        if (!r.ok || (program && r.jobSeconds < 0))
                             std::fprintf(stderr, "  %s: a run failed\n", qPrintable(tool.name));
-                        if (tool.name == QLatin1String("parvell")) {
+                        if (tool.name == QLatin1String("before")) {
+                            row.seconds[tool.name].push_back(r.jobSeconds);
+                        } else if (tool.name == QLatin1String("parvell")) {
                             row.seconds[tool.name].push_back(r.jobSeconds);
                             row.process.push_back(r.seconds);
                             row.counts = logCounts(m_settings);
@@ -266,7 +296,7 @@ public:
                         row.peakKb[tool.name].push_back(double(r.peakKb));
                         std::fprintf(stderr, "  %s %s %s #%d %s: %.3f s%s\n", qPrintable(kind), qPrintable(row.cache),
                                      scenario, rep + 1, qPrintable(tool.name),
-                                     tool.name == QLatin1String("parvell") ? r.jobSeconds : r.seconds,
+                                     program ? r.jobSeconds : r.seconds,
                                      tool.name == QLatin1String("parvell")
                                          ? qPrintable(QStringLiteral(" (process %1 s; %2)").arg(r.seconds, 0, 'f', 3).arg(row.counts))
                                          : "");
@@ -301,8 +331,8 @@ public:
                     "of a scheduled run)\n",
                     m_o.reps);
         std::printf("best = the fastest of rsync, rclone and FreeFileSync in the same rounds\n");
-        std::printf("%-6s %-9s %-25s %8s %8s %8s %8s %8s %8s %8s %7s %7s %7s %7s %s\n", "tree", "cache", "scenario",
-                    "parvell", "process", "rsync", "rclone", "ffs", "floor", "cp -a", "/best", "/floor", "MB", "rs MB",
+        std::printf("%-6s %-9s %-25s %8s %8s %8s %8s %8s %8s %8s %8s %7s %7s %7s %7s %s\n", "tree", "cache", "scenario",
+                    "parvell", "process", "before", "rsync", "rclone", "ffs", "floor", "cp -a", "/best", "/floor", "MB", "rs MB",
                     "last job; checks");
         for (const Row& row : m_rows) {
             auto med = [&](const char* name) {
@@ -325,9 +355,9 @@ public:
                 const auto it = row.peakKb.find(QString::fromLatin1(name));
                 return it == row.peakKb.end() ? 0.0 : median(it->second) / 1024;
             };
-            std::printf("%-6s %-9s %-25s %8s %8s %8s %8s %8s %8s %8s %7s %7s %7.1f %7.1f %s\n", qPrintable(row.tree),
+            std::printf("%-6s %-9s %-25s %8s %8s %8s %8s %8s %8s %8s %8s %7s %7s %7.1f %7.1f %s\n", qPrintable(row.tree),
                         qPrintable(row.cache), qPrintable(row.scenario), qPrintable(cell(job)),
-                        qPrintable(cell(median(row.process))), qPrintable(cell(med("rsync"))),
+                        qPrintable(cell(median(row.process))), qPrintable(cell(med("before"))), qPrintable(cell(med("rsync"))),
                         qPrintable(cell(med("rclone"))), qPrintable(cell(med("ffs"))), qPrintable(cell(floorTime)),
                         qPrintable(cell(med("cp"))), qPrintable(best > 0 ? QString::number(job / best, 'f', 2) : QStringLiteral("-")),
                         qPrintable(floorTime > 0 ? QString::number(job / floorTime, 'f', 2) : QStringLiteral("-")),
@@ -359,6 +389,12 @@ private:
     {
         b.prepare(cold);
         return RunTimed({b.m_o.parvell, "/t"}, b.m_env, b.errorFile("parvell"));
+    }
+
+    static E2eRun runBefore(const Bench& b, const QString&, const QString&, bool cold)
+    {
+        b.prepare(cold);
+        return RunTimed({b.m_o.before, "/t"}, b.m_beforeEnv, b.errorFile("before"));
     }
 
     static E2eRun runRsync(const Bench& b, const QString& source, const QString& copy, bool cold)
@@ -427,6 +463,9 @@ private:
     QString m_home;
     QString m_settings;
     std::vector<std::string> m_env;
+    QString m_beforeHome;
+    QString m_beforeSettings;
+    std::vector<std::string> m_beforeEnv;
     std::vector<Row> m_rows;
     bool m_canDrop = CanDropCaches();
 };
