@@ -3,6 +3,7 @@
 #include "engine/tree_read_ahead.h"
 
 #include "engine/copy_workers.h"
+#include "engine/trash_mover.h"
 #include "engine/folder_create.h"
 #include "engine/destination_overlap.h"
 #include "engine/folder_checks.h"

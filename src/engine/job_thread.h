@@ -20,6 +20,7 @@
 
 class TCopyWorkers;
 class TOpenFolder;
+class TTrashMover;
 class TTreeReadAhead;
 struct TReadAheadUnit;
 
@@ -177,6 +178,8 @@ protected:
     bool DeleteWalkFile(const QString& path, qint64 size);
     // The same for the file name of folder (held open, at folderPath).
     bool DeleteWalkFileAt(const TOpenFolder& folder, const QString& folderPath, const char* name, qint64 size);
+    // The job's way into the trash, made when the first entry goes there.
+    TTrashMover& Trash();
 
     // Shared with the copy steps.
     void RunEntries();
@@ -248,6 +251,7 @@ protected:
     // The threads that copy small files for the pair walks, made when the
     // first walk needs them and ended with the job.
     std::unique_ptr<TCopyWorkers> FCopyWorkers;
+    std::unique_ptr<TTrashMover> FTrash;
     // The reading ahead of the walk under way (the mirror deletion walk or
     // the backup walk), and what it read for the folder whose incremental
     // step comes next.
