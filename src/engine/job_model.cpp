@@ -15,6 +15,9 @@ void TJobState::BeginJob()
     DeletedFolderCount = 0;
     JobRunningF = true;
     YesToAllF = false;
+    LeftOutFolders.clear();
+    EntryErrors.clear();
+    LeftOutEntries.clear();
 }
 
 void GetJobState(const TDataRec& e, TbackUpState State, bool& revisioncopyF, bool& MirrorCopyF, bool& SycCopy1F,

@@ -184,6 +184,12 @@ protected:
     // Shared with the copy steps.
     void RunEntries();
     bool RunEntry(int index, TbackUpState State);
+    bool RunEntryPasses(int index, TbackUpState State);
+    // Notes a synchronised copy that selected nothing on either side while
+    // one side holds subfolders the copy leaves out.
+    bool NoteLeftOutSync(int index, const QString& path1, const QString& path2, const QString& extList,
+                         bool extOnlyListedF, bool firstOnlyListedF, const QString& firstList,
+                         const QString& deeperList);
     // Makes folder when missing, with its log lines; likeFolder, when
     // given, is the folder it copies: the folders made take the permission
     // bits of their originals. With root (the copy's root, which folder lies
