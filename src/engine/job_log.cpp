@@ -2,6 +2,7 @@
 
 #include "engine/job_model.h"
 #include "engine/list_save.h"
+#include "engine/old_folders_plan.h"
 #include "platform/messages.h"
 
 #include <QDir>
@@ -70,6 +71,11 @@ void TJobLog::WriteJobSummary(bool MessShowF, bool MentemodeF, const TJobState& 
         StatusDraw(QString::number(state.DeletedFolderCount.load()) + QStringLiteral("個のフォルダを削除しました。"), true);
     }
     StatusDraw(QString::number(state.ErrorCount.load()) + QStringLiteral("件のエラーが発生しました。"), true);
+    // A maintenance ends with what its deletions took away.
+    if (MentemodeF)
+        StatusDraw(QStringLiteral("削除したファイル: ") + QString::number(state.DeletedFileCount.load())
+                       + QStringLiteral("個、解放した容量: ") + ByteSizeText(state.DeletedByteCount.load()),
+                   true);
 }
 
 bool TJobLog::SaveLogList(const QString& logFolder)
