@@ -13,6 +13,7 @@ void TJobState::BeginJob()
     CopiedCount = 0;
     DeletedFileCount = 0;
     DeletedFolderCount = 0;
+    DeletedByteCount = 0;
     JobRunningF = true;
     YesToAllF = false;
     LeftOutFolders.clear();

@@ -69,6 +69,8 @@ struct TJobState {
     std::atomic<int> CopiedCount{0};
     std::atomic<int> DeletedFileCount{0};
     std::atomic<int> DeletedFolderCount{0};
+    // Bytes of the plain files the deletions of the job removed.
+    std::atomic<qint64> DeletedByteCount{0};
     // Written by the job thread only while it runs.
     std::atomic<bool> YesToAllF{false};
     // Hand-over files used by the job, deleted when it ends.

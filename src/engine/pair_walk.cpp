@@ -980,8 +980,10 @@ bool TBackUpJobThread::DeleteTreeAt(const TOpenFolder& parent, const QString& pa
                 struct stat st {};
                 if (kind == DirReader::Kind::File && dir.status(st))
                     size = qint64(st.st_size);
-                if (DeleteWalkFileAt(here, folder, dir.rawName(), size))
+                if (DeleteWalkFileAt(here, folder, dir.rawName(), size)) {
                     ++FJob.DeletedFileCount;
+                    FJob.DeletedByteCount += size;
+                }
             }
         }
         const bool removed = RecycleF ? Trash().moveAt(parent.fd(), parentPath, name) : parent.removeFolder(name);

@@ -238,6 +238,8 @@ private:
     // False when the pasted file's record cannot be read or listed.
     bool listPastedFile(TDataRec& entry, const QString& path, bool existed, int row);
     void copyItemAs();
+    // The kept copies of the first selected item (ファイルの履歴).
+    void showFileHistory();
     void startRename();
     void itemEdited(class QTreeWidgetItem* item, int column);
     void previewIcon();

@@ -17,6 +17,7 @@
 #include "engine/shell_routines.h"
 #include "platform/messages.h"
 #include "ui/cad_explorer.h"
+#include "ui/file_history_form.h"
 #include "ui/item_list_view.h"
 #include "ui/main_commands.h"
 #include "ui/named_copy_form.h"
@@ -56,6 +57,8 @@ void TParvellMainForm::setupItemCommands()
     m_itemMenu->addSeparator();
     m_itemMenu->addAction(c->DellistAction);
     m_itemMenu->addAction(c->DelFileAction);
+    m_itemMenu->addSeparator();
+    m_itemMenu->addAction(c->FileHistoryAction);
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         EnableItemCommands(m_list->firstSelectedRow() >= 0);
         m_itemMenu->popup(m_list->viewport()->mapToGlobal(at));
@@ -101,6 +104,7 @@ void TParvellMainForm::setupItemCommands()
     connect(c->DelFileAction, &QAction::triggered, this, &TParvellMainForm::deleteFiles);
     connect(c->FileCopyAction, &QAction::triggered, this, &TParvellMainForm::copyItems);
     connect(c->PasteAction, &QAction::triggered, this, &TParvellMainForm::pasteItems);
+    connect(c->FileHistoryAction, &QAction::triggered, this, &TParvellMainForm::showFileHistory);
     c->PasteAction->setEnabled(false);
 }
 
@@ -421,4 +425,26 @@ QString TParvellMainForm::rowFolder(int row) const
         return QString();
     const QString sub = item->text(1);
     return sub.isEmpty() ? entry->TagetDir : AbsolutePath(entry->TagetDir, AddBackslash(sub));
+}
+
+void TParvellMainForm::showFileHistory()
+{
+    TDataRec* entry = currentEntry();
+    if (m_job.JobRunningF || !entry || m_list->firstSelectedRow() < 0)
+        return;
+    const QStringList paths = m_list->selectedPaths(entry->TagetDir, false);
+    if (paths.isEmpty())
+        return;
+    const int index = CurrentEntry();
+    DialogScope scope(*this);
+    TFileHistoryForm form(*entry, paths.first(), this);
+    form.restored = [this, index](const TItemRec& item) {
+        // The entry cannot go while the window is held by the dialog.
+        if (TDataRec* e = EntryAt(index)) {
+            AddItemTo(e->FileList, item, QString());
+            if (index == CurrentEntry())
+                updateFileList();
+        }
+    };
+    form.exec();
 }
