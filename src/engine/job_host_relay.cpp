@@ -13,9 +13,11 @@ namespace {
 // The thread sanitizer cannot see the lock of Qt's blocking hand-over (Qt is
 // not instrumented): these tell it that the window thread's run of a call
 // follows the job thread's asking, and that the job thread goes on after it.
+#if defined(__SANITIZE_THREAD__)
 // The token is one fixed address, so that the window thread can name it
 // before it reads anything the job thread handed over.
 int g_handOverToken = 0;
+#endif
 
 void handOverRelease()
 {
