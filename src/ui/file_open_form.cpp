@@ -4,11 +4,9 @@
 #include "ui/file_open_form.h"
 
 #include "app/display_scale.h"
-#include "app/entry_store.h"
+#include "app/program_state.h"
 #include "app/folder_listing.h"
 #include "app/item_list_ops.h"
-#include "app/process_state.h"
-#include "app/system_settings.h"
 #include "engine/file_copy.h"
 #include "engine/file_time.h"
 #include "engine/folder_checks.h"
@@ -68,15 +66,15 @@ QPushButton* imageButton(const QString& image, const QString& hint)
 
 } // namespace
 
-TFileOpenForm::TFileOpenForm(const QString& startFolder, QStringList& itemClipboard, QWidget* parent)
-    : QDialog(parent), m_itemClipboard(itemClipboard), m_tasks(std::make_unique<TBackgroundTasks>(this))
+TFileOpenForm::TFileOpenForm(ProgramState& state, const QString& startFolder, QStringList& itemClipboard, QWidget* parent)
+    : QDialog(parent), m_state(state), m_itemClipboard(itemClipboard), m_tasks(std::make_unique<TBackgroundTasks>(this))
 {
     setWindowTitle(DialogCaption);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setMinimumSize(300, 300);
     openFile = [](const QString& path) { return OpenWithApp(QString(), path); };
-    openFolder = [](const QString& folder) {
-        const QString explorer = Process().folders.explorer;
+    openFolder = [this](const QString& folder) {
+        const QString explorer = m_state.process.folders.explorer;
         OpenWithApp(explorer.isEmpty() ? ExplorerProgram() : explorer, folder);
     };
 
@@ -107,7 +105,7 @@ TFileOpenForm::~TFileOpenForm()
     m_tasks->detach();
 }
 
-TDataRec* TFileOpenForm::entry() const { return EntryAt(CurrentEntry()); }
+TDataRec* TFileOpenForm::entry() const { return m_state.entries.EntryAt(m_state.entries.Current()); }
 
 void TFileOpenForm::buildLayout()
 {
@@ -281,7 +279,7 @@ void TFileOpenForm::buildMenus()
     MoveMainFolderB = make(QStringLiteral("バックアップを復元(&M)"), QString(), {}, m_list);
     CopyFile1 = make(QStringLiteral("名前を付けてコピー(&F)..."), QString(), QKeySequence(Qt::CTRL | Qt::Key_F), m_list);
     rename = make(QStringLiteral("リネーム(&R)"), QStringLiteral("rename"), QKeySequence(Qt::Key_F2), m_list);
-    Delete1 = make(QStringLiteral("削除(&D)"), SystemSettings().RecycleDeleteF ? QStringLiteral("trash") : QStringLiteral("delete"),
+    Delete1 = make(QStringLiteral("削除(&D)"), m_state.settings.RecycleDeleteF ? QStringLiteral("trash") : QStringLiteral("delete"),
                    QKeySequence(Qt::Key_Delete), m_list);
     CutAction = make(QStringLiteral("切り取り(&C)"), QString(), QKeySequence(Qt::CTRL | Qt::Key_X), m_list);
     CutAction->setVisible(false);
@@ -347,7 +345,7 @@ void TFileOpenForm::loadPlacement()
         p.left = owner->geometry().left();
     }
     try {
-        if (!LoadFileOpenDlgSettings(Process().folders.iniPath, p))
+        if (!LoadFileOpenDlgSettings(m_state.process.folders.iniPath, p))
             throw std::runtime_error("unreadable");
         const QPoint corner = ClampToVirtualScreen(p.left, p.top);
         resize(std::max(300, ScaleX(p.width, true)), std::max(300, ScaleY(p.height, true)));
@@ -359,7 +357,7 @@ void TFileOpenForm::loadPlacement()
     }
     // Filling the box is no typing: no filter is set and nothing listed.
     const QSignalBlocker block(m_filterBox);
-    m_filterBox->addItems(SystemSettings().FilterHistory);
+    m_filterBox->addItems(m_state.settings.FilterHistory);
     m_filterBox->setCurrentIndex(-1);
     m_filterBox->setEditText(QString());
 }
@@ -377,7 +375,7 @@ void TFileOpenForm::savePlacement()
         p.height = ScaleY(height(), false);
         p.SplitterPos = m_leftPane->width();
         p.AfterCloseF = m_afterCloseChk->isChecked();
-        if (!SaveFileOpenDlgSettings(Process().folders.iniPath, p))
+        if (!SaveFileOpenDlgSettings(m_state.process.folders.iniPath, p))
             throw std::runtime_error("unwritable");
     } catch (const std::exception&) {
         MessageOK(QStringLiteral("Error:FO003"));
@@ -385,7 +383,7 @@ void TFileOpenForm::savePlacement()
     QStringList history;
     for (int i = 0; i < m_filterBox->count(); ++i)
         history << m_filterBox->itemText(i);
-    SystemSettings().FilterHistory = history;
+    m_state.settings.FilterHistory = history;
 }
 
 void TFileOpenForm::showEvent(QShowEvent* event)
@@ -858,9 +856,9 @@ void TFileOpenForm::done(int result)
     QDialog::done(result);
 }
 
-int RunFileOpenDialog(QWidget* parent, const QString& startFolder, QStringList& itemClipboard, const TFileOpenHooks& hooks)
+int RunFileOpenDialog(QWidget* parent, ProgramState& state, const QString& startFolder, QStringList& itemClipboard, const TFileOpenHooks& hooks)
 {
-    TFileOpenForm form(startFolder, itemClipboard, parent);
+    TFileOpenForm form(state, startFolder, itemClipboard, parent);
     form.openWithCadExplorer = hooks.openWithCadExplorer;
     form.itemListChanged = hooks.itemListChanged;
     form.itemListInTimeOrder = hooks.itemListInTimeOrder;

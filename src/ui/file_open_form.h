@@ -25,6 +25,7 @@ class QPushButton;
 class QSplitter;
 class QTreeView;
 class TBackgroundTasks;
+struct ProgramState;
 class TFileListModel;
 class TFolderTreeModel;
 class TNameEditDelegate;
@@ -43,7 +44,8 @@ class TFileOpenForm final : public QDialog {
 public:
     // startFolder: the folder shown first; itemClipboard: the program's item
     // clipboard, shared with the main window.
-    TFileOpenForm(const QString& startFolder, QStringList& itemClipboard, QWidget* parent = nullptr);
+    // Lists and edits the items of state's current entry.
+    TFileOpenForm(ProgramState& state, const QString& startFolder, QStringList& itemClipboard, QWidget* parent = nullptr);
     ~TFileOpenForm() override;
 
     // What the dialog asks of the window that opened it. Unset hooks do nothing.
@@ -156,6 +158,7 @@ private:
     void deleteCommand();
     void enablePaste();
 
+    ProgramState& m_state;
     QStringList& m_itemClipboard;
     QString m_startFolder;
     QString m_currentFolder;
@@ -219,5 +222,5 @@ struct TFileOpenHooks {
     std::function<void()> itemListChanged;
     std::function<bool()> itemListInTimeOrder;
 };
-int RunFileOpenDialog(QWidget* parent, const QString& startFolder, QStringList& itemClipboard,
+int RunFileOpenDialog(QWidget* parent, ProgramState& state, const QString& startFolder, QStringList& itemClipboard,
                       const TFileOpenHooks& hooks);

@@ -1,6 +1,6 @@
 #include "ui/mente_form.h"
 
-#include "app/entry_store.h"
+#include "app/program_state.h"
 #include "app/typed_path.h"
 #include "engine/folder_checks.h"
 #include "engine/path_routines.h"
@@ -24,7 +24,8 @@ namespace {
 constexpr int HelpTopic = 42;
 }
 
-TMenteForm::TMenteForm(const QString& iniPath, QWidget* parent) : QDialog(parent), m_iniPath(iniPath)
+TMenteForm::TMenteForm(const ProgramState& state, const QString& iniPath, QWidget* parent)
+    : QDialog(parent), m_state(state), m_iniPath(iniPath)
 {
     setWindowTitle(QStringLiteral("メンテナンス"));
 
@@ -105,7 +106,7 @@ void TMenteForm::showEvent(QShowEvent* event)
         setWindowTitle(QStringLiteral("メンテナンス"));
         AllCheck->setChecked(AlldelF);
         allCheckClick();
-        if (const TDataRec* entry = EntryAt(recindex))
+        if (const TDataRec* entry = m_state.entries.EntryAt(recindex))
             tagetdir = entry->RevisionPath;
         FolderBox->setText(tagetdir);
     }
@@ -123,7 +124,7 @@ void TMenteForm::allCheckClick()
 void TMenteForm::browseButtonClick()
 {
     try {
-        const QString chosen = ChooseFolder()(this, FolderBox->text(), recindex);
+        const QString chosen = ChooseFolder()(this, m_state, FolderBox->text(), recindex);
         if (!chosen.isEmpty())
             FolderBox->setText(chosen);
     } catch (const std::exception&) {

@@ -8,6 +8,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+struct ProgramState;
 
 enum class TMenteType { None, OldFolderDel };
 
@@ -20,7 +21,9 @@ class TMenteForm final : public QDialog {
     Q_OBJECT
 public:
     // iniPath: the settings file the dialog reads and writes.
-    TMenteForm(const QString& iniPath, QWidget* parent = nullptr);
+    // The maintenance settings live in iniPath; entry recindex of state
+    // gives the start folder.
+    TMenteForm(const ProgramState& state, const QString& iniPath, QWidget* parent = nullptr);
 
     // Set before showing: the entry whose revision folder is offered, and
     // whether all entries are the target.
@@ -55,6 +58,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    const ProgramState& m_state;
     bool saveSettings();
 
     QString m_iniPath;
