@@ -250,7 +250,7 @@ bool LoadEntries(ProgramState& state)
                 }
                 stage = QStringLiteral("003");
                 const int version = state.settings.Version;
-                const double dpix = DpiX();
+                const double dpix = state.display.DpiX();
                 const qint32 today = TodayDayNumber();
                 for (qint64 k = 0; k < n; ++k) {
                     stage = QStringLiteral("004");
@@ -277,11 +277,10 @@ bool LoadEntries(ProgramState& state)
     return true;
 }
 
-QStringList EntryFileLines(const TEntryStore& entries)
+QStringList EntryFileLines(const TEntryStore& entries, double dpix)
 {
     QStringList lines;
     lines << DataFormatMark << QString::number(entries.EntryCount());
-    const double dpix = DpiX();
     for (const auto& e : entries.List())
         lines << EncodeEntryBlock(*e, dpix);
     return lines;
@@ -291,7 +290,7 @@ void SaveEntries(const ProgramState& state)
 {
     try {
         QByteArray data("\xEF\xBB\xBF");
-        for (const QString& line : EntryFileLines(state.entries)) {
+        for (const QString& line : EntryFileLines(state.entries, state.display.DpiX())) {
             data += line.toUtf8();
             data += "\r\n";
         }

@@ -97,5 +97,6 @@ bool LoadEntries(ProgramState& state);
 // are written in every case.
 void SaveEntries(const ProgramState& state);
 
-// The lines SaveEntries writes, for the current display scale.
-QStringList EntryFileLines(const TEntryStore& entries);
+// The lines SaveEntries writes; column widths go from pixels to 96-dpi units
+// with the horizontal scale dpix.
+QStringList EntryFileLines(const TEntryStore& entries, double dpix);

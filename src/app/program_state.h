@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/display_scale.h"
 #include "app/entry_store.h"
 #include "app/process_state.h"
 #include "app/system_settings.h"
 
 // Everything the run keeps: the folders and flags of the process, the
-// program-wide settings and the entries. Start-up creates one and hands it
+// program-wide settings, the entries and the display scale they are stored
+// and shown with. Start-up creates one and hands it
 // to the window, which hands it to its dialogs; tests make their own.
 struct ProgramState {
     ProgramState() = default;
@@ -15,6 +17,7 @@ struct ProgramState {
     ProcessState process;
     TSystemSettings settings;
     TEntryStore entries;
+    TDisplayScale display;
 
     // Paths of the settings files in the settings folder of the process.
     QString SettingsFilePath(const QString& name) const { return process.folders.settings + name; }

@@ -75,7 +75,7 @@ void LoadSystemSettings(ProgramState& state)
     QString stage = QStringLiteral("000");
     bool versionRead = false;
     bool entriesRead = false;
-    RefreshDisplayScale();
+    state.display.Refresh();
     try {
         stage = QStringLiteral("001");
         IniFile ini;
@@ -91,7 +91,7 @@ void LoadSystemSettings(ProgramState& state)
         const int left = std::max(0, ini.readInteger(sec, key("left"), 100));
         const int width = std::max(0, ini.readInteger(sec, key("width"), 700));
         const int height = std::max(0, ini.readInteger(sec, key("height"), 560));
-        s.WindowRect = QRect(left, top, ScaleX(width, true), ScaleY(height, true));
+        s.WindowRect = QRect(left, top, state.display.ScaleX(width, true), state.display.ScaleY(height, true));
 
         state.entries.SetCurrent(ini.readInteger(sec, key("ActiveTabIndex"), -1));
         s.SplitterPos = ini.readInteger(sec, key("SplitterPos"), 125);
@@ -150,8 +150,8 @@ void SaveSystemSettings(ProgramState& state)
     const AppFolders& folders = state.process.folders;
     const ProcessFlags& flags = state.process.flags;
 
-    RefreshDisplayScale();
-    const QPoint corner = ClampToVirtualScreen(s.WindowRect.left(), s.WindowRect.top());
+    state.display.Refresh();
+    const QPoint corner = state.display.ClampToScreens(s.WindowRect.left(), s.WindowRect.top());
 
     bool failed = false;
     IniFile ini;
@@ -166,8 +166,8 @@ void SaveSystemSettings(ProgramState& state)
         ini.writeString(sec, key("SolidWorksPath"), s.SolidWorksPath);
         ini.writeInteger(sec, key("top"), corner.y());
         ini.writeInteger(sec, key("left"), corner.x());
-        ini.writeInteger(sec, key("width"), ScaleX(s.WindowRect.width(), false));
-        ini.writeInteger(sec, key("height"), ScaleY(s.WindowRect.height(), false));
+        ini.writeInteger(sec, key("width"), state.display.ScaleX(s.WindowRect.width(), false));
+        ini.writeInteger(sec, key("height"), state.display.ScaleY(s.WindowRect.height(), false));
         ini.writeInteger(sec, key("OpenC"), s.OpenC);
         ini.writeInteger(sec, key("SplitterPos"), std::max(0, s.SplitterPos));
         ini.writeInteger(sec, key("ActiveTabIndex"), state.entries.Current());

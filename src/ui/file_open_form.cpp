@@ -209,7 +209,7 @@ void TFileOpenForm::buildLayout()
     m_progress->setTextVisible(false);
     m_progress->setValue(0);
     strip->addWidget(m_progress, 1);
-    strip->addSpacing(ScaleX(5, true));
+    strip->addSpacing(m_state.display.ScaleX(5, true));
     outer->addLayout(strip);
 
     m_treeTimer.setSingleShot(true);
@@ -347,8 +347,8 @@ void TFileOpenForm::loadPlacement()
     try {
         if (!LoadFileOpenDlgSettings(m_state.process.folders.iniPath, p))
             throw std::runtime_error("unreadable");
-        const QPoint corner = ClampToVirtualScreen(p.left, p.top);
-        resize(std::max(300, ScaleX(p.width, true)), std::max(300, ScaleY(p.height, true)));
+        const QPoint corner = m_state.display.ClampToScreens(p.left, p.top);
+        resize(std::max(300, m_state.display.ScaleX(p.width, true)), std::max(300, m_state.display.ScaleY(p.height, true)));
         move(corner);
         m_splitter->setSizes({std::max(0, p.SplitterPos), std::max(1, width() - p.SplitterPos)});
         m_afterCloseChk->setChecked(p.AfterCloseF);
@@ -366,13 +366,13 @@ void TFileOpenForm::savePlacement()
 {
     TFileOpenDlgSettings& p = m_placement;
     try {
-        p.ColumWidth1 = ScaleX(m_list->columnWidth(0), false);
-        p.ColumWidth2 = ScaleX(m_list->columnWidth(1), false);
-        p.ColumWidth3 = ScaleX(m_list->columnWidth(2), false);
+        p.ColumWidth1 = m_state.display.ScaleX(m_list->columnWidth(0), false);
+        p.ColumWidth2 = m_state.display.ScaleX(m_list->columnWidth(1), false);
+        p.ColumWidth3 = m_state.display.ScaleX(m_list->columnWidth(2), false);
         p.top = geometry().top();
         p.left = geometry().left();
-        p.width = ScaleX(width(), false);
-        p.height = ScaleY(height(), false);
+        p.width = m_state.display.ScaleX(width(), false);
+        p.height = m_state.display.ScaleY(height(), false);
         p.SplitterPos = m_leftPane->width();
         p.AfterCloseF = m_afterCloseChk->isChecked();
         if (!SaveFileOpenDlgSettings(m_state.process.folders.iniPath, p))
@@ -400,9 +400,9 @@ void TFileOpenForm::showEvent(QShowEvent* event)
         m_currentFolder = selected ? m_startFolder : FallbackFolder;
     }
     const TFileOpenDlgSettings& p = m_placement;
-    m_list->setColumnWidth(0, std::clamp(ScaleX(p.ColumWidth1, true), 80, 1200));
-    m_list->setColumnWidth(1, std::clamp(ScaleX(p.ColumWidth2, true), 50, 800));
-    m_list->setColumnWidth(2, std::clamp(ScaleX(p.ColumWidth3, true), 50, 800));
+    m_list->setColumnWidth(0, std::clamp(m_state.display.ScaleX(p.ColumWidth1, true), 80, 1200));
+    m_list->setColumnWidth(1, std::clamp(m_state.display.ScaleX(p.ColumWidth2, true), 50, 800));
+    m_list->setColumnWidth(2, std::clamp(m_state.display.ScaleX(p.ColumWidth3, true), 50, 800));
     listFolder(timesort, false, 0, true);
     m_list->setFocus();
     placePreview();
@@ -417,7 +417,7 @@ void TFileOpenForm::resizeEvent(QResizeEvent* event)
 void TFileOpenForm::placePreview()
 {
     const QRect client = m_list->viewport()->geometry();
-    m_preview->move(client.right() + 1 - m_preview->width(), client.top() + ScaleY(28, true) - m_list->header()->height());
+    m_preview->move(client.right() + 1 - m_preview->width(), client.top() + m_state.display.ScaleY(28, true) - m_list->header()->height());
 }
 
 // Folder tree ---------------------------------------------------------------

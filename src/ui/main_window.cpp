@@ -77,8 +77,8 @@ TParvellMainForm::TParvellMainForm(ProgramState& state, QWidget* parent)
     setMinimumSize(480, 380);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
-    SetDisplayProbe(windowDisplay);
-    RefreshDisplayScale();
+    m_state.display.SetProbe(windowDisplay);
+    m_state.display.Refresh();
 
     m_commands = new MainCommands(this);
     buildLayout();

@@ -22,16 +22,10 @@ protected:
         setScale(1.0);
     }
 
-    void TearDown() override
-    {
-        SetDisplayProbe(DisplayProbe());
-        RefreshDisplayScale();
-    }
-
     void setScale(double scale, QRect screen = QRect(0, 0, 1920, 1080))
     {
-        SetDisplayProbe([scale, screen] { return DisplayGeometry{scale, scale, screen}; });
-        RefreshDisplayScale();
+        m_state.display.SetProbe([scale, screen] { return DisplayGeometry{scale, scale, screen}; });
+        m_state.display.Refresh();
     }
 
     QString settingsPath(const QString& name) const { return m_state.process.folders.settings + name; }
