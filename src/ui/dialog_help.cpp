@@ -1,6 +1,5 @@
 #include "ui/dialog_help.h"
 
-#include "app/process_state.h"
 #include "engine/shell_routines.h"
 
 #include <QFileInfo>
@@ -8,7 +7,7 @@
 void ShowDialogHelp(int topic)
 {
     Q_UNUSED(topic);
-    const QString helpFile = Process().folders.program + QStringLiteral("Parvell.chm");
+    const QString helpFile = GetInstallPath() + QStringLiteral("Parvell.chm");
     if (QFileInfo::exists(helpFile))
         OpenWithApp(QString(), helpFile);
 }

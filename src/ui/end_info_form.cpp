@@ -1,6 +1,6 @@
 #include "ui/end_info_form.h"
 
-#include "app/system_settings.h"
+#include "app/program_state.h"
 #include "engine/job_model.h"
 #include "app/job_controller.h"
 #include "platform/rounding.h"
@@ -129,7 +129,7 @@ void TEndInfoForm::StartTimerTimer()
 void TEndInfoForm::JobEnded()
 {
     m_window.JobEndCom(true, false, true);
-    SystemSettings().LastErrorF = m_window.jobState().ErrorCount > 0;
+    m_window.state().settings.LastErrorF = m_window.jobState().ErrorCount > 0;
     m_closeTimer.start();
 }
 

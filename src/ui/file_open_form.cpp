@@ -4,11 +4,9 @@
 #include "ui/file_open_form.h"
 
 #include "app/display_scale.h"
-#include "app/entry_store.h"
+#include "app/program_state.h"
 #include "app/folder_listing.h"
 #include "app/item_list_ops.h"
-#include "app/process_state.h"
-#include "app/system_settings.h"
 #include "engine/file_copy.h"
 #include "engine/file_time.h"
 #include "engine/folder_checks.h"
@@ -69,15 +67,15 @@ QPushButton* imageButton(const QString& image, const QString& hint)
 
 } // namespace
 
-TFileOpenForm::TFileOpenForm(const QString& startFolder, QStringList& itemClipboard, QWidget* parent)
-    : QDialog(parent), m_itemClipboard(itemClipboard), m_tasks(std::make_unique<TBackgroundTasks>(this))
+TFileOpenForm::TFileOpenForm(ProgramState& state, const QString& startFolder, QStringList& itemClipboard, QWidget* parent)
+    : QDialog(parent), m_state(state), m_itemClipboard(itemClipboard), m_tasks(std::make_unique<TBackgroundTasks>(this))
 {
     setWindowTitle(DialogCaption);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setMinimumSize(300, 300);
     openFile = [](const QString& path) { return OpenWithApp(QString(), path); };
-    openFolder = [](const QString& folder) {
-        const QString explorer = Process().folders.explorer;
+    openFolder = [this](const QString& folder) {
+        const QString explorer = m_state.process.folders.explorer;
         OpenWithApp(explorer.isEmpty() ? ExplorerProgram() : explorer, folder);
     };
 
@@ -108,7 +106,7 @@ TFileOpenForm::~TFileOpenForm()
     m_tasks->detach();
 }
 
-TDataRec* TFileOpenForm::entry() const { return EntryAt(CurrentEntry()); }
+TDataRec* TFileOpenForm::entry() const { return m_state.entries.EntryAt(m_state.entries.Current()); }
 
 void TFileOpenForm::buildLayout()
 {
@@ -212,7 +210,7 @@ void TFileOpenForm::buildLayout()
     m_progress->setTextVisible(false);
     m_progress->setValue(0);
     strip->addWidget(m_progress, 1);
-    strip->addSpacing(ScaleX(5, true));
+    strip->addSpacing(m_state.display.ScaleX(5, true));
     outer->addLayout(strip);
 
     m_treeTimer.setSingleShot(true);
@@ -282,7 +280,7 @@ void TFileOpenForm::buildMenus()
     MoveMainFolderB = make(QStringLiteral("バックアップを復元(&M)"), QString(), {}, m_list);
     CopyFile1 = make(QStringLiteral("名前を付けてコピー(&F)..."), QString(), QKeySequence(Qt::CTRL | Qt::Key_F), m_list);
     rename = make(QStringLiteral("リネーム(&R)"), QStringLiteral("rename"), QKeySequence(Qt::Key_F2), m_list);
-    Delete1 = make(QStringLiteral("削除(&D)"), SystemSettings().RecycleDeleteF ? QStringLiteral("trash") : QStringLiteral("delete"),
+    Delete1 = make(QStringLiteral("削除(&D)"), m_state.settings.RecycleDeleteF ? QStringLiteral("trash") : QStringLiteral("delete"),
                    QKeySequence(Qt::Key_Delete), m_list);
     CutAction = make(QStringLiteral("切り取り(&C)"), QString(), QKeySequence(Qt::CTRL | Qt::Key_X), m_list);
     CutAction->setVisible(false);
@@ -352,10 +350,10 @@ void TFileOpenForm::loadPlacement()
         p.left = owner->geometry().left();
     }
     try {
-        if (!LoadFileOpenDlgSettings(Process().folders.iniPath, p))
+        if (!LoadFileOpenDlgSettings(m_state.process.folders.iniPath, p))
             throw std::runtime_error("unreadable");
-        const QPoint corner = ClampToVirtualScreen(p.left, p.top);
-        resize(std::max(300, ScaleX(p.width, true)), std::max(300, ScaleY(p.height, true)));
+        const QPoint corner = m_state.display.ClampToScreens(p.left, p.top);
+        resize(std::max(300, m_state.display.ScaleX(p.width, true)), std::max(300, m_state.display.ScaleY(p.height, true)));
         move(corner);
         m_splitter->setSizes({std::max(0, p.SplitterPos), std::max(1, width() - p.SplitterPos)});
         m_afterCloseChk->setChecked(p.AfterCloseF);
@@ -364,7 +362,7 @@ void TFileOpenForm::loadPlacement()
     }
     // Filling the box is no typing: no filter is set and nothing listed.
     const QSignalBlocker block(m_filterBox);
-    m_filterBox->addItems(SystemSettings().FilterHistory);
+    m_filterBox->addItems(m_state.settings.FilterHistory);
     m_filterBox->setCurrentIndex(-1);
     m_filterBox->setEditText(QString());
 }
@@ -373,16 +371,16 @@ void TFileOpenForm::savePlacement()
 {
     TFileOpenDlgSettings& p = m_placement;
     try {
-        p.ColumWidth1 = ScaleX(m_list->columnWidth(0), false);
-        p.ColumWidth2 = ScaleX(m_list->columnWidth(1), false);
-        p.ColumWidth3 = ScaleX(m_list->columnWidth(2), false);
+        p.ColumWidth1 = m_state.display.ScaleX(m_list->columnWidth(0), false);
+        p.ColumWidth2 = m_state.display.ScaleX(m_list->columnWidth(1), false);
+        p.ColumWidth3 = m_state.display.ScaleX(m_list->columnWidth(2), false);
         p.top = geometry().top();
         p.left = geometry().left();
-        p.width = ScaleX(width(), false);
-        p.height = ScaleY(height(), false);
+        p.width = m_state.display.ScaleX(width(), false);
+        p.height = m_state.display.ScaleY(height(), false);
         p.SplitterPos = m_leftPane->width();
         p.AfterCloseF = m_afterCloseChk->isChecked();
-        if (!SaveFileOpenDlgSettings(Process().folders.iniPath, p))
+        if (!SaveFileOpenDlgSettings(m_state.process.folders.iniPath, p))
             throw std::runtime_error("unwritable");
     } catch (const std::exception&) {
         MessageOK(QStringLiteral("Error:FO003"));
@@ -390,7 +388,7 @@ void TFileOpenForm::savePlacement()
     QStringList history;
     for (int i = 0; i < m_filterBox->count(); ++i)
         history << m_filterBox->itemText(i);
-    SystemSettings().FilterHistory = history;
+    m_state.settings.FilterHistory = history;
 }
 
 void TFileOpenForm::showEvent(QShowEvent* event)
@@ -407,9 +405,9 @@ void TFileOpenForm::showEvent(QShowEvent* event)
         m_currentFolder = selected ? m_startFolder : FallbackFolder;
     }
     const TFileOpenDlgSettings& p = m_placement;
-    m_list->setColumnWidth(0, std::clamp(ScaleX(p.ColumWidth1, true), 80, 1200));
-    m_list->setColumnWidth(1, std::clamp(ScaleX(p.ColumWidth2, true), 50, 800));
-    m_list->setColumnWidth(2, std::clamp(ScaleX(p.ColumWidth3, true), 50, 800));
+    m_list->setColumnWidth(0, std::clamp(m_state.display.ScaleX(p.ColumWidth1, true), 80, 1200));
+    m_list->setColumnWidth(1, std::clamp(m_state.display.ScaleX(p.ColumWidth2, true), 50, 800));
+    m_list->setColumnWidth(2, std::clamp(m_state.display.ScaleX(p.ColumWidth3, true), 50, 800));
     listFolder(timesort, false, 0, true);
     m_list->setFocus();
     placePreview();
@@ -424,7 +422,7 @@ void TFileOpenForm::resizeEvent(QResizeEvent* event)
 void TFileOpenForm::placePreview()
 {
     const QRect client = m_list->viewport()->geometry();
-    m_preview->move(client.right() + 1 - m_preview->width(), client.top() + ScaleY(28, true) - m_list->header()->height());
+    m_preview->move(client.right() + 1 - m_preview->width(), client.top() + m_state.display.ScaleY(28, true) - m_list->header()->height());
 }
 
 // Folder tree ---------------------------------------------------------------
@@ -886,9 +884,9 @@ void TFileOpenForm::done(int result)
     QDialog::done(result);
 }
 
-int RunFileOpenDialog(QWidget* parent, const QString& startFolder, QStringList& itemClipboard, const TFileOpenHooks& hooks)
+int RunFileOpenDialog(QWidget* parent, ProgramState& state, const QString& startFolder, QStringList& itemClipboard, const TFileOpenHooks& hooks)
 {
-    TFileOpenForm form(startFolder, itemClipboard, parent);
+    TFileOpenForm form(state, startFolder, itemClipboard, parent);
     form.openWithCadExplorer = hooks.openWithCadExplorer;
     form.itemListChanged = hooks.itemListChanged;
     form.itemListInTimeOrder = hooks.itemListInTimeOrder;

@@ -26,6 +26,7 @@ class QSplitter;
 class QTreeView;
 class TBackgroundTasks;
 class TFileHistoryForm;
+struct ProgramState;
 class TFileListModel;
 class TFolderTreeModel;
 class TNameEditDelegate;
@@ -44,7 +45,8 @@ class TFileOpenForm final : public QDialog {
 public:
     // startFolder: the folder shown first; itemClipboard: the program's item
     // clipboard, shared with the main window.
-    TFileOpenForm(const QString& startFolder, QStringList& itemClipboard, QWidget* parent = nullptr);
+    // Lists and edits the items of state's current entry.
+    TFileOpenForm(ProgramState& state, const QString& startFolder, QStringList& itemClipboard, QWidget* parent = nullptr);
     ~TFileOpenForm() override;
 
     // What the dialog asks of the window that opened it. Unset hooks do nothing.
@@ -162,6 +164,7 @@ private:
     void deleteCommand();
     void enablePaste();
 
+    ProgramState& m_state;
     QStringList& m_itemClipboard;
     QString m_startFolder;
     QString m_currentFolder;
@@ -225,5 +228,5 @@ struct TFileOpenHooks {
     std::function<void()> itemListChanged;
     std::function<bool()> itemListInTimeOrder;
 };
-int RunFileOpenDialog(QWidget* parent, const QString& startFolder, QStringList& itemClipboard,
+int RunFileOpenDialog(QWidget* parent, ProgramState& state, const QString& startFolder, QStringList& itemClipboard,
                       const TFileOpenHooks& hooks);

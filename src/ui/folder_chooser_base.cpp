@@ -1,8 +1,6 @@
 #include "ui/folder_chooser_base.h"
 
-#include "app/entry_store.h"
-#include "app/process_state.h"
-#include "app/system_settings.h"
+#include "app/program_state.h"
 #include "engine/path_routines.h"
 #include "engine/selection_rules.h"
 #include "engine/shell_routines.h"
@@ -29,7 +27,8 @@
 
 QString ChooserFallbackFolder() { return AddBackslash(QDir::homePath()); }
 
-TFolderChooserBase::TFolderChooserBase(bool showHidden, const QString& sizeCaption, QWidget* parent) : QDialog(parent)
+TFolderChooserBase::TFolderChooserBase(const ProgramState& state, bool showHidden, const QString& sizeCaption, QWidget* parent)
+    : QDialog(parent), m_state(state)
 {
     auto* outer = new QVBoxLayout(this);
     auto* split = new QSplitter(Qt::Horizontal, this);
@@ -134,9 +133,9 @@ void TFolderChooserBase::ListFolder(bool reload)
         GetFolderFiles(m_current + m_mask, m_listing, true, QString(), true);
     }
     FileSort2(m_listing, m_sort, m_reverse);
-    const TDataRec* entry = EntryAt(ActiveColorIndex);
+    const TDataRec* entry = m_state.entries.EntryAt(ActiveColorIndex);
     const TDataRec none;
-    FileView->fillItemView(entry ? *entry : none, m_listing, -1, false, SystemSettings().SetupDoneF);
+    FileView->fillItemView(entry ? *entry : none, m_listing, -1, false, m_state.settings.SetupDoneF);
     m_lastListed = m_current;
     listed();
     if (FileView->topLevelItemCount() > 0) {

@@ -29,6 +29,8 @@ class TBackUpJobThread;
 class TGlobalHotKey;
 class TShutdownInhibitor;
 class TVOVevu;
+struct ProgramState;
+class TEntryStore;
 class TLogPaneView;
 class TWindowThreadHost;
 class WindowJobTarget;
@@ -43,8 +45,12 @@ struct TDataRec;
 class TParvellMainForm final : public QMainWindow, public TItemClipboardHolder {
     Q_OBJECT
 public:
-    explicit TParvellMainForm(QWidget* parent = nullptr);
+    // state is the run's: the window reads the settings into it at creation
+    // and writes them from it; it outlives the window.
+    explicit TParvellMainForm(ProgramState& state, QWidget* parent = nullptr);
     ~TParvellMainForm() override;
+
+    ProgramState& state() const { return m_state; }
 
     // A second start handed its command line over (WParam 1 for "/t").
     void trayOpen3(int wparam);
@@ -115,6 +121,8 @@ public:
     bool HotKeySet();
     // Shows or hides the tray icon (the settings dialog sets it to TrayModeF).
     void SetTrayIconVisible(bool visible);
+    // The delete command's image: the trash when deletions go there.
+    void setDeleteImage(bool recycleF);
     // Enables the tray menu's items for a mode.
     void TrayEnable(Ttrayopenmode mode);
     TTrayIcon* trayIcon() const { return m_tray.get(); }
@@ -215,10 +223,19 @@ protected:
 private:
     void buildLayout();
     void connectCommands();
-    void installHooks();
+    // What the window shows of the settings after they were read (its
+    // rectangle, the log pane, the delete image, the tabs), and what it puts
+    // into them before they are written (its rectangle, the log pane, the
+    // column widths and the selected row of the current entry).
+    void applyLoadedSettings();
+    void storeWindowState();
+    void saveSettings();
+    void setLogPaneHeight(int height);
     CommandState commandState() const;
     TDataRec* currentEntry() const;
     void setTabCaptions(const QStringList& names);
+    // The properties dialog over entry index; the tabs show the names after.
+    bool editEntry(int index);
     void tabChanged(int index);
     void tabMoved(int from, int to);
     void newEntryCommand();
@@ -261,6 +278,8 @@ private:
     void setupJobs();
     void stopCommand();
 
+    ProgramState& m_state;
+    TEntryStore& m_entries;
     // What the job tells the window, and the controller that runs every job;
     // the job state and log below are the controller's.
     std::unique_ptr<WindowJobTarget> m_jobTarget;

@@ -5,7 +5,7 @@
 #include "ui/file_run_question.h"
 #include "ui/main_window.h"
 
-#include "app/entry_store.h"
+#include "app/program_state.h"
 #include "app/item_list_ops.h"
 #include "app/item_target_folder.h"
 #include "engine/file_copy.h"
@@ -334,7 +334,7 @@ void TParvellMainForm::SWRenameActionExecute()
     QString path;
     if (entry && row >= 0)
         path = rowFolder(row) + m_list->topLevelItem(row)->text(0);
-    StartCadExplorer(this, path);
+    StartCadExplorer(this, m_state.settings, path);
 }
 
 void TParvellMainForm::itemEdited(QTreeWidgetItem* item, int column)

@@ -5,7 +5,7 @@
 
 #include "app/entry_store.h"
 #include "app/item_list_ops.h"
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/system_settings.h"
 #include "engine/file_delete.h"
 #include "engine/job_host_relay.h"
@@ -57,20 +57,20 @@ void WindowJobTarget::stepProgress()
 void WindowJobTarget::addItem(int index, const TItemRec& item, const QString& prefix)
 {
     try {
-        if (TDataRec* entry = EntryAt(index))
+        if (TDataRec* entry = m_window.state().entries.EntryAt(index))
             AddItemTo(entry->FileList, item, prefix);
     } catch (const std::exception&) {
         MessageOK(QStringLiteral("Error:MA014"));
     }
 }
 
-void WindowJobTarget::markBackUpDone(int index) { MarkBackUpDone(index); }
+void WindowJobTarget::markBackUpDone(int index) { m_window.state().entries.MarkBackUpDone(index); }
 
 void WindowJobTarget::trimItemList(int index)
 {
     if (!m_window.timeOrderShown())
         return;
-    if (TDataRec* entry = EntryAt(index))
+    if (TDataRec* entry = m_window.state().entries.EntryAt(index))
         TrimItemList(entry->FileList, entry->maxlistc);
 }
 
@@ -86,33 +86,33 @@ void TParvellMainForm::setupJobs()
 
     connect(&m_startCopyTimer, &QTimer::timeout, this, [this] {
         m_startCopyTimer.setInterval(2000);
-        const ProcessFlags& flags = Process().flags;
+        const ProcessFlags& flags = m_state.process.flags;
         AppOpenAutoExec(flags.taskModeF || !flags.startVisible);
     });
 
-    const TSystemSettings& settings = SystemSettings();
+    const TSystemSettings& settings = m_state.settings;
     Q_UNUSED(settings);
     MainCommands* c = m_commands;
     connect(c->BackUpAction, &QAction::triggered, this, [this] {
-        if (SystemSettings().AllModeF)
+        if (m_state.settings.AllModeF)
             StartJob(TbackUpState::stAllBackUP, true, true);
         else
             StartJob(TbackUpState::stBackUP, false, false);
     });
     connect(c->RevisionCopyAction, &QAction::triggered, this, [this] {
-        if (SystemSettings().AllModeF)
+        if (m_state.settings.AllModeF)
             StartJob(TbackUpState::stAllManualRevCopy, true, true);
         else
             StartJob(TbackUpState::stManualRevCopy, false, false);
     });
     connect(c->MirrorCopyAction, &QAction::triggered, this, [this] {
-        if (SystemSettings().AllModeF)
+        if (m_state.settings.AllModeF)
             StartJob(TbackUpState::stAllManualMirrCopy, true, true);
         else
             StartJob(TbackUpState::stManualMirrCopy, false, false);
     });
     connect(c->OptionCopy1Action, &QAction::triggered, this, [this] {
-        if (SystemSettings().AllModeF)
+        if (m_state.settings.AllModeF)
             StartJob(TbackUpState::stAllManualSyccopy, true, true);
         else if (syncCopyDialog)
             syncCopyDialog(1);
@@ -144,7 +144,7 @@ void TParvellMainForm::setCloseTimePane(TLogPaneView* pane)
 
 TJobSettings TParvellMainForm::jobSettings() const
 {
-    const TSystemSettings& s = SystemSettings();
+    const TSystemSettings& s = m_state.settings;
     TJobSettings settings;
     settings.PrintLev1F = s.PrintLev1F;
     settings.PrintLev2F = s.PrintLev2F;
@@ -185,12 +185,12 @@ void TParvellMainForm::StartJob(TbackUpState State, bool AllF, bool allmodeF)
         [&] {
             m_taskJob = State == TbackUpState::stTask;
             m_jobLog.WriteJobHeader(JobKindText(State), allmodeF);
-            if (Process().flags.headlessF)
+            if (m_state.process.flags.headlessF)
                 m_jobLog.StatusDraw(QStringLiteral("画面に接続できないため、ウィンドウを表示せずに実行しています。"), true);
             for (const QString& note : std::as_const(m_startNotes))
                 m_jobLog.StatusDraw(note, true);
             m_startNotes.clear();
-            m_progress->setRange(0, JobProgressMaximum(AllF, EntryCount()));
+            m_progress->setRange(0, JobProgressMaximum(AllF, m_entries.EntryCount()));
             m_progress->setValue(0);
         },
         [this](int) { JobEnded(); });
@@ -211,13 +211,13 @@ void TParvellMainForm::JobEnded()
     m_taskJob = false;
     JobEndCom(true, false, true);
     keepRunOutcomes();
-    UpdateTitle(CurrentEntry());
+    UpdateTitle(m_entries.Current());
     updateFileList();
 }
 
 void TParvellMainForm::updateFileList()
 {
-    if (TDataRec* entry = EntryAt(CurrentEntry())) {
+    if (TDataRec* entry = m_entries.EntryAt(m_entries.Current())) {
         if (!entry->FileList.empty())
             FileSort2(entry->FileList, m_sorttype, false);
         refillList(0);
@@ -239,7 +239,7 @@ void TParvellMainForm::JobEndCom(bool MessShowF, bool MentemodeF, bool enableONF
         m_list->setFocus();
     DeleteUsedSynchroFiles(m_job);
     activePane()->flush();
-    m_jobLog.SaveLogList(Process().folders.settings + QStringLiteral("log/"));
+    m_jobLog.SaveLogList(m_state.process.folders.settings + QStringLiteral("log/"));
     m_log->viewport()->update();
     // A benchmark that runs the program as a user does reads the job's own
     // time here: the start and close waits of a scheduled run and the
@@ -266,7 +266,7 @@ void TParvellMainForm::stopCommand()
 void TParvellMainForm::AppOpenAutoExec(bool AfterCloseF)
 {
     QApplication::processEvents();
-    ProcessFlags& flags = Process().flags;
+    ProcessFlags& flags = m_state.process.flags;
     if (flags.taskModeF) {
         // A modal dialog leaves the main window enabled (Qt blocks its input
         // instead), so an open one is asked for directly.

@@ -1,6 +1,6 @@
 #include "ui/mente_form.h"
 
-#include "app/entry_store.h"
+#include "app/program_state.h"
 #include "app/typed_path.h"
 #include "engine/folder_checks.h"
 #include "engine/old_folders_plan.h"
@@ -37,7 +37,8 @@ QString PreviewText(const TOldFolderCounts& c)
 }
 } // namespace
 
-TMenteForm::TMenteForm(const QString& iniPath, QWidget* parent) : QDialog(parent), m_iniPath(iniPath)
+TMenteForm::TMenteForm(const ProgramState& state, const QString& iniPath, QWidget* parent)
+    : QDialog(parent), m_state(state), m_iniPath(iniPath)
 {
     setWindowTitle(QStringLiteral("メンテナンス"));
 
@@ -134,7 +135,7 @@ void TMenteForm::showEvent(QShowEvent* event)
         setWindowTitle(QStringLiteral("メンテナンス"));
         AllCheck->setChecked(AlldelF);
         allCheckClick();
-        if (const TDataRec* entry = EntryAt(recindex))
+        if (const TDataRec* entry = m_state.entries.EntryAt(recindex))
             tagetdir = entry->RevisionPath;
         FolderBox->setText(tagetdir);
         startPreview();
@@ -227,7 +228,7 @@ void TMenteForm::allCheckClick()
 void TMenteForm::browseButtonClick()
 {
     try {
-        const QString chosen = ChooseFolder()(this, FolderBox->text(), recindex);
+        const QString chosen = ChooseFolder()(this, m_state, FolderBox->text(), recindex);
         if (!chosen.isEmpty())
             FolderBox->setText(chosen);
     } catch (const std::exception&) {

@@ -1,7 +1,6 @@
 #include "ui/sub_copy_form.h"
 
-#include "app/entry_store.h"
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/typed_path.h"
 #include "engine/folder_checks.h"
 #include "engine/folder_identity.h"
@@ -115,7 +114,7 @@ bool SameFolder(const QString& folder1, const QString& folder2)
 
 } // namespace
 
-TSubCopyForm::TSubCopyForm(QWidget* parent) : QDialog(parent)
+TSubCopyForm::TSubCopyForm(ProgramState& state, QWidget* parent) : QDialog(parent), m_state(state)
 {
     setWindowTitle(QStringLiteral("同期コピー"));
     buildLayout();
@@ -295,7 +294,7 @@ void TSubCopyForm::buildLayout()
         connect(box, &QLineEdit::textChanged, this, &TSubCopyForm::UpdateSubCopyControls);
 }
 
-TDataRec* TSubCopyForm::entry() const { return EntryAt(recindex); }
+TDataRec* TSubCopyForm::entry() const { return m_state.entries.EntryAt(recindex); }
 
 void TSubCopyForm::dataload()
 {
@@ -385,7 +384,7 @@ void TSubCopyForm::browseFolder(int box)
 {
     QLineEdit* target = box == 1 ? FolderBox1 : FolderBox2;
     try {
-        const QString chosen = ChooseFolder()(this, TypedPath(target->text()), recindex);
+        const QString chosen = ChooseFolder()(this, m_state, TypedPath(target->text()), recindex);
         if (!chosen.isEmpty())
             target->setText(chosen);
     } catch (const std::exception&) {
@@ -402,7 +401,7 @@ void TSubCopyForm::chooseFolderList(int list, int baseFolder)
         QString names = target->text();
         // The deeper list takes any folder; the first level only folders
         // directly below either root.
-        if (ChooseFolderList()(this, baseFolder == 1 ? folder1 : folder2, baseFolder == 1 ? folder2 : folder1,
+        if (ChooseFolderList()(this, m_state, baseFolder == 1 ? folder1 : folder2, baseFolder == 1 ? folder2 : folder1,
                                list == 1, recindex, names))
             target->setText(names);
     } catch (const std::exception&) {
@@ -446,7 +445,7 @@ void TSubCopyForm::copyAllRejButtonClick()
 void TSubCopyForm::explorerButtonClick()
 {
     // The desktop's folder opener gets the folder as its one argument.
-    OpenWithApp(Process().folders.explorer, FolderPart(TypedPath(FolderBox1->text())));
+    OpenWithApp(m_state.process.folders.explorer, FolderPart(TypedPath(FolderBox1->text())));
 }
 
 void TSubCopyForm::syncButtonClick()

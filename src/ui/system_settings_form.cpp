@@ -1,8 +1,6 @@
 #include "ui/system_settings_form.h"
 
-#include "app/entry_store.h"
-#include "app/process_state.h"
-#include "app/system_settings.h"
+#include "app/program_state.h"
 #include "platform/messages.h"
 #include "ui/dialog_help.h"
 #include "ui/dir_select_form.h"
@@ -37,8 +35,8 @@ QGroupBox* group(const QString& title, std::initializer_list<QWidget*> widgets)
 
 } // namespace
 
-TSystempropatyForm::TSystempropatyForm(TSettingsEffects effects, QWidget* parent)
-    : QDialog(parent), m_effects(std::move(effects))
+TSystempropatyForm::TSystempropatyForm(ProgramState& state, TSettingsEffects effects, QWidget* parent)
+    : QDialog(parent), m_state(state), m_effects(std::move(effects))
 {
     setObjectName(QStringLiteral("TSystempropatyForm"));
     setWindowTitle(QStringLiteral("システムの設定"));
@@ -150,8 +148,8 @@ QWidget* TSystempropatyForm::buildApplicationPage()
 
 void TSystempropatyForm::loadSettings()
 {
-    const TSystemSettings& s = SystemSettings();
-    const ProcessFlags& flags = Process().flags;
+    const TSystemSettings& s = m_state.settings;
+    const ProcessFlags& flags = m_state.process.flags;
     // A stored combination the entry would not take (written by hand) is
     // shown as it is and kept unless the user enters another.
     const QKeySequence stored = THotKeyEdit::fromText(s.HotkeyC);
@@ -176,8 +174,8 @@ void TSystempropatyForm::loadSettings()
 
 void TSystempropatyForm::OKButtonClick()
 {
-    TSystemSettings& s = SystemSettings();
-    ProcessFlags& flags = Process().flags;
+    TSystemSettings& s = m_state.settings;
+    ProcessFlags& flags = m_state.process.flags;
 
     s.PrintLev1F = printlev1chk->isChecked();
     s.PrintLev2F = printlev2chk->isChecked();
@@ -229,8 +227,8 @@ void TSystempropatyForm::FolderBClick()
 {
     try {
         const QString text = SolidWorksPathBox->text();
-        TDirSelectForm chooser(text.left(text.lastIndexOf(QLatin1Char('/')) + 1), this);
-        chooser.ActiveColorIndex = CurrentEntry();
+        TDirSelectForm chooser(m_state, text.left(text.lastIndexOf(QLatin1Char('/')) + 1), this);
+        chooser.ActiveColorIndex = m_state.entries.Current();
         chooser.Dlgfiltmode = 1;
         if (chooser.exec() == QDialog::Accepted)
             SolidWorksPathBox->setText(chooser.chosenFolder());
@@ -248,8 +246,8 @@ void TSystempropatyForm::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void RunSystemSettingsDialog(QWidget* parent, const TSettingsEffects& effects)
+void RunSystemSettingsDialog(QWidget* parent, ProgramState& state, const TSettingsEffects& effects)
 {
-    TSystempropatyForm form(effects, parent);
+    TSystempropatyForm form(state, effects, parent);
     form.exec();
 }

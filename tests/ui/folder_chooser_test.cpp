@@ -5,6 +5,7 @@
 
 #include "app/entry_store.h"
 #include "app/system_settings.h"
+#include "support/program_fixture.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
 #include "engine/qt_print.h"
@@ -25,12 +26,10 @@ namespace {
 const QString CreateQuestion = QStringLiteral("\rﾌｫﾙﾀﾞは存在しません。新しく作成しますか？");
 const QString NotCreated = QStringLiteral("ﾌｧｲﾙかﾌｫﾙﾀﾞが存在しないか、名前の指定が間違っています。");
 
-class FolderChooserTest : public ::testing::Test {
+class FolderChooserTest : public ProgramFixture {
 protected:
     void SetUp() override
     {
-        ResetSystemSettings();
-        FreeAllEntries();
     }
 
     static QStringList paneNames(const TFolderChooserBase& chooser)
@@ -61,7 +60,7 @@ TEST_F(FolderChooserTest, TypedMissingFolderIsCreatedAfterTheQuestion)
         m_reporter.answer = yes;
         m_reporter.messages.clear();
         m_reporter.questions.clear();
-        TDirSelectForm chooser(m_tree.root());
+        TDirSelectForm chooser(m_state, m_tree.root());
         chooser.show();
         chooser.PathBox->setText(missing + QStringLiteral(" "));
         chooser.okClicked();
@@ -83,7 +82,7 @@ TEST_F(FolderChooserTest, OkRefusesEmptyAndRelativeNames)
 {
     for (const char* typed : {"", "  ", "relative/name", "name"}) {
         m_reporter.messages.clear();
-        TDirSelectForm chooser(m_tree.root());
+        TDirSelectForm chooser(m_state, m_tree.root());
         chooser.PathBox->setText(QString::fromUtf8(typed));
         chooser.okClicked();
         EXPECT_EQ(m_reporter.messages, QStringList{QStringLiteral("ﾌｫﾙﾀﾞ名を入力してください。")}) << typed;
@@ -97,13 +96,13 @@ TEST_F(FolderChooserTest, StartFolderFallsBackToHome)
 {
     const QString home = QDir::homePath() + QStringLiteral("/");
     {
-        TDirSelectForm chooser{QString()};
+        TDirSelectForm chooser(m_state, QString());
         chooser.show();
         EXPECT_TRUE(m_reporter.messages.isEmpty()) << "an empty start folder says nothing";
         EXPECT_EQ(chooser.currentFolder(), home);
         EXPECT_EQ(chooser.PathBox->text(), home);
     }
-    TDirSelectForm chooser(m_tree.path(QStringLiteral("gone/")));
+    TDirSelectForm chooser(m_state, m_tree.path(QStringLiteral("gone/")));
     chooser.show();
     EXPECT_EQ(m_reporter.messages.size(), 1);
     EXPECT_EQ(chooser.currentFolder(), home);
@@ -120,7 +119,7 @@ TEST_F(FolderChooserTest, FilePaneListsPlainFilesNewestFirst)
     m_tree.write(QStringLiteral("docs/draft.tmp"), "5");
     m_tree.mkdir(QStringLiteral("docs/inner"));
 
-    TDirSelectForm all(folder);
+    TDirSelectForm all(m_state, folder);
     all.show();
     EXPECT_EQ(paneNames(all), (QStringList{QStringLiteral("tool.exe"), QStringLiteral("old.txt")}));
     EXPECT_TRUE(all.FileView->topLevelItem(0)->isSelected());
@@ -130,7 +129,7 @@ TEST_F(FolderChooserTest, FilePaneListsPlainFilesNewestFirst)
     all.columnClicked(namesort);
     EXPECT_EQ(paneNames(all), (QStringList{QStringLiteral("tool.exe"), QStringLiteral("old.txt")}));
 
-    TDirSelectForm programs(folder);
+    TDirSelectForm programs(m_state, folder);
     programs.Dlgfiltmode = 1;
     programs.show();
     EXPECT_EQ(paneNames(programs), QStringList{QStringLiteral("tool.exe")});
@@ -141,7 +140,7 @@ TEST_F(FolderChooserTest, TreeAndPathBoxFollowEachOther)
     const QString a = m_tree.mkdir(QStringLiteral("a"));
     const QString b = m_tree.mkdir(QStringLiteral("a/b"));
     m_tree.write(QStringLiteral("a/b/in-b.txt"), "x");
-    TDirSelectForm chooser(a);
+    TDirSelectForm chooser(m_state, a);
     chooser.show();
     selectInTree(chooser, b);
     EXPECT_EQ(chooser.PathBox->text(), b);
@@ -206,7 +205,7 @@ protected:
 
 TEST_F(FolderListChooserTest, ClicksAddAndRemoveDirectSubfolders)
 {
-    TFolderSelectForm chooser(m_work, m_copy, QString());
+    TFolderSelectForm chooser(m_state, m_work, m_copy, QString());
     chooser.show();
     EXPECT_EQ(chooser.currentFolder(), m_work);
     struct Step {
@@ -237,7 +236,7 @@ TEST_F(FolderListChooserTest, ClicksAddAndRemoveDirectSubfolders)
 
 TEST_F(FolderListChooserTest, FreeSelectionAndLetterCase)
 {
-    TFolderSelectForm chooser(m_work, m_copy, QStringLiteral("Docs|cad2|x"));
+    TFolderSelectForm chooser(m_state, m_work, m_copy, QStringLiteral("Docs|cad2|x"));
     chooser.freeselectF = true;
     chooser.show();
     clickFolder(chooser, m_tree.path(QStringLiteral("work/cad/parts")));
@@ -249,7 +248,7 @@ TEST_F(FolderListChooserTest, FreeSelectionAndLetterCase)
 
 TEST_F(FolderListChooserTest, ClickAfterAnExpansionTogglesNothing)
 {
-    TFolderSelectForm chooser(m_work, m_copy, QString());
+    TFolderSelectForm chooser(m_state, m_work, m_copy, QString());
     chooser.show();
     auto* model = qobject_cast<TFolderTreeModel*>(chooser.FolderTree->model());
     chooser.FolderTree->expand(model->indexForPath(m_tree.path(QStringLiteral("work/cad"))));
@@ -264,7 +263,7 @@ TEST_F(FolderListChooserTest, ClickAfterAnExpansionTogglesNothing)
 
 TEST_F(FolderListChooserTest, RootsWithoutTrailingSlashAdmitNothingAndCancelKeepsTheList)
 {
-    TFolderSelectForm chooser(m_tree.path(QStringLiteral("work")), m_tree.path(QStringLiteral("copy")), QStringLiteral("keep"));
+    TFolderSelectForm chooser(m_state, m_tree.path(QStringLiteral("work")), m_tree.path(QStringLiteral("copy")), QStringLiteral("keep"));
     chooser.show();
     clickFolder(chooser, m_tree.path(QStringLiteral("work/cad")));
     EXPECT_EQ(m_reporter.messages.value(0), QStringLiteral("対象の直下以外は選択できません。"));
