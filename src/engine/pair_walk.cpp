@@ -768,9 +768,11 @@ void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, cons
                 ReportUnusableName(walkFolder, name);
                 continue;
             }
+            // The size (which decides between the trash and a deletion for
+            // good) is read relative to the folder held open.
             qint64 size = 0;
             struct stat st {};
-            if (dir.status(st))
+            if (::fstatat(folder->fd(), dir.rawName(), &st, 0) == 0)
                 size = qint64(st.st_size);
             if (filesShown)
                 Report(QStringLiteral("   [削除] ") + walkFolder + name, LineKind::Files, false);
