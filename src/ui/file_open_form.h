@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -80,6 +81,9 @@ public:
     QCheckBox* afterCloseBox() const { return m_afterCloseChk; }
     QCheckBox* addListBox() const { return m_addListChk; }
     QProgressBar* progressBar() const { return m_progress; }
+    QPushButton* copyCancelButton() const { return m_copyCancel; }
+    // A copy started here is under way.
+    bool copyRunning() const { return m_copyRun != nullptr; }
     QTimer* treeTimer() { return &m_treeTimer; }
     QLabel* previewBox() const { return m_preview; }
 
@@ -142,11 +146,15 @@ private:
     // Open, list, restore (file_open_form.cpp).
     void openSelected(bool addOnly);
     void restoreFiles(bool allMode);
+    // Runs a copy loop on a worker with the progress strip and its cancel
+    // button; the dialog's copy commands wait until it has ended.
+    void runCopy(const std::function<void(class TWindowCopyRun&)>& loop);
 
     // File operations (file_open_file_ops.cpp).
     void copyCommand();
     void pasteCommand();
-    void copyOneFile(const QString& source, const QString& destination);
+    // On the copy's worker; the row is shown on the window thread.
+    void copyOneFile(class TWindowCopyRun& run, const QString& source, const QString& destination);
     void dropFiles(const QStringList& paths);
     void copyAsCommand();
     void startRename();
@@ -204,6 +212,9 @@ private:
     TNameEditDelegate* m_delegate = nullptr;
     QLabel* m_preview = nullptr;
     QProgressBar* m_progress = nullptr;
+    QPushButton* m_copyCancel = nullptr;
+    class TWindowCopyRun* m_copyRun = nullptr;
+    std::optional<int> m_closeAfterCopy;
     QMenu* m_listMenu = nullptr;
     QMenu* m_treeMenu = nullptr;
 
