@@ -290,7 +290,9 @@ QString TFolderTreeModel::pathOf(const QModelIndex& index) const
 QModelIndex TFolderTreeModel::indexForPath(const QString& path)
 {
     const QString wanted = AddBackslash(QDir::cleanPath(path));
-    if (!wanted.startsWith(PathDelim) || !QFileInfo(wanted).isDir())
+    // Asynchronous, the caller has made sure off the window thread that the
+    // folder is there: nothing is looked at on the disk here.
+    if (!wanted.startsWith(PathDelim) || (!m_tasks && !QFileInfo(wanted).isDir()))
         return QModelIndex();
     // The deepest root that holds the folder.
     Node* node = nullptr;
