@@ -18,7 +18,7 @@
 #include "ui/global_hot_key.h"
 #include "ui/image_set.h"
 #include "ui/shutdown_inhibitor.h"
-#include "text/editor/vovevu.h"
+#include "editor/vovevu.h"
 #include "ui/item_list_view.h"
 #include "ui/log_pane_view.h"
 #include "ui/main_commands.h"

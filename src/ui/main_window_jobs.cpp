@@ -12,7 +12,7 @@
 #include "engine/job_thread.h"
 #include "platform/messages.h"
 #include "engine/sync_copy.h"
-#include "text/editor/vovevu.h"
+#include "editor/vovevu.h"
 #include "ui/escape_stop.h"
 #include "ui/item_list_view.h"
 #include "ui/window_copy_run.h"

@@ -193,8 +193,9 @@ TEST_P(UnfinishedSnapshot, GoesByTheDaysOfTheCompleteOnes)
     EXPECT_EQ(r.state.DeletedFolderCount, c.deletedFolders);
     const QString warning = QStringLiteral("   ** 未完了のﾘﾋﾞｼﾞｮﾝｺﾋﾟｰ ** ") + rev + unfinished + QLatin1Char('/');
     EXPECT_EQ(r.host.has(warning), c.unfinishedStays);
-    if (c.unfinishedStays)
+    if (c.unfinishedStays) {
         EXPECT_TRUE(r.host.log.LogLines.contains(warning));
+    }
     EXPECT_EQ(r.state.ErrorCount, 0);
 }
 
