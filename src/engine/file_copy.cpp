@@ -55,12 +55,13 @@ bool fail(int error)
 bool stopped(const std::atomic<bool>* stop) { return stop && stop->load(std::memory_order_relaxed); }
 
 // Plain read/write loop for file systems that refuse in-kernel copies. The
-// stop flag is looked at after every buffer.
+// stop flag is looked at after every buffer; a file of one buffer is
+// always finished.
 bool copyByBuffer(int in, int out, const std::atomic<bool>* stop)
 {
     static thread_local QByteArray buffer(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        if (stopped(stop))
+    for (bool first = true;; first = false) {
+        if (!first && stopped(stop))
             return fail(ECANCELED);
         const ssize_t got = ::read(in, buffer.data(), size_t(buffer.size()));
         if (got == 0)
@@ -120,8 +121,11 @@ bool copyData(int in, int out, off_t size, bool tryReflink, const std::atomic<bo
     const bool sized = size > 0;
     off_t copied = 0;
     ChunkSizer sizer(stop != nullptr);
+    // A copy once begun moves its first chunk whatever happens: a file
+    // smaller than that is always finished, as the walks expect of a copy
+    // they have started.
     while (!sized || copied < size) {
-        if (stopped(stop))
+        if (copied > 0 && stopped(stop))
             return fail(ECANCELED);
         const size_t chunk = sizer.next(sized ? size_t(size - copied) : size_t(1) << 30);
         sizer.started();

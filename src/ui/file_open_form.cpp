@@ -95,9 +95,9 @@ TFileOpenForm::TFileOpenForm(const QString& startFolder, QStringList& itemClipbo
     m_fileMask = QStringLiteral("*.*");
     m_AddListF = true;
 
+    // Whether the start folder is there is asked off the window thread when
+    // the dialog shows: a share that went away must not hold it up.
     m_startFolder = AddBackslash(startFolder);
-    if (!CheckFolderPath(m_startFolder, !m_startFolder.isEmpty()))
-        m_startFolder = FallbackFolder;
     enablePaste();
 }
 
@@ -399,20 +399,28 @@ void TFileOpenForm::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
-    {
+    const TFileOpenDlgSettings& p = m_placement;
+    m_list->setColumnWidth(0, std::clamp(ScaleX(p.ColumWidth1, true), 80, 1200));
+    m_list->setColumnWidth(1, std::clamp(ScaleX(p.ColumWidth2, true), 50, 800));
+    m_list->setColumnWidth(2, std::clamp(ScaleX(p.ColumWidth3, true), 50, 800));
+    m_list->setFocus();
+    placePreview();
+    m_startPending = true;
+    const QString start = m_startFolder;
+    m_tasks->run<bool>([start] { return CheckFolderPath(start, false); }, [this](bool& ok) {
+        m_startPending = false;
+        if (!ok) {
+            if (!m_startFolder.isEmpty())
+                MessageOK(FolderPathMessage());
+            m_startFolder = FallbackFolder;
+        }
         m_selectingTree = true;
         const bool selected = SelectTreeFolder(m_tree, m_startFolder, FallbackFolder);
         m_selectingTree = false;
         m_firstSelection = false;
         m_currentFolder = selected ? m_startFolder : FallbackFolder;
-    }
-    const TFileOpenDlgSettings& p = m_placement;
-    m_list->setColumnWidth(0, std::clamp(ScaleX(p.ColumWidth1, true), 80, 1200));
-    m_list->setColumnWidth(1, std::clamp(ScaleX(p.ColumWidth2, true), 50, 800));
-    m_list->setColumnWidth(2, std::clamp(ScaleX(p.ColumWidth3, true), 50, 800));
-    listFolder(timesort, false, 0, true);
-    m_list->setFocus();
-    placePreview();
+        listFolder(timesort, false, 0, true);
+    });
 }
 
 void TFileOpenForm::resizeEvent(QResizeEvent* event)
@@ -497,8 +505,15 @@ void TFileOpenForm::listFolder(Tsorttype2 key, bool flipF, int selectRow, bool r
             TFolderListing quick = FilterFolderListing(*m_unfiltered, pattern, key, flipF);
             takeListing(generation, quick, 0, QString(), QString(), false);
         }
-        m_tasks->run<TFolderListing>([folder, pattern, key, flipF, stop] { return ListFolderItems(folder, pattern, key, flipF, stop.get()); },
-                                     done);
+        // A large folder shows its first rows while the rest is read.
+        const TBackgroundTasks::Post post = m_tasks->poster();
+        auto first = [this, post, generation](TFolderListing& rows) {
+            auto shown = std::make_shared<TFolderListing>(std::move(rows));
+            post([this, generation, shown] { takeListing(generation, *shown, 0, QString(), QString(), false); });
+        };
+        m_tasks->run<TFolderListing>(
+            [folder, pattern, key, flipF, stop, first] { return ListFolderItems(folder, pattern, key, flipF, stop.get(), first); },
+            done);
     } else {
         auto listing = std::make_shared<TFolderListing>();
         listing->folder = m_model->folder();

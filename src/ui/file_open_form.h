@@ -69,7 +69,7 @@ public:
     const QString& currentFolder() const { return m_currentFolder; }
     const QString& listedFolder() const { return m_lastListed; }
     // A folder listing is under way.
-    bool listingPending() const { return m_pendingGeneration != 0; }
+    bool listingPending() const { return m_startPending || m_pendingGeneration != 0; }
     bool editing() const { return m_editF; }
     bool listChanged() const { return m_listChangedF; }
 
@@ -178,6 +178,7 @@ private:
     bool m_firstSelection = true;
     bool m_selectingTree = false;
     bool m_shown = false;
+    bool m_startPending = false; // the start folder is being checked
     bool m_closed = false;
     int m_editRow = -1;
     QString m_editOldName;

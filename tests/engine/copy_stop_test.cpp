@@ -48,8 +48,9 @@ SlowMount::Options slowBigFile()
 } // namespace
 
 // A stop flag that is never set changes nothing: a file of several chunks
-// arrives whole. One set before the copy begins leaves nothing behind.
-TEST(CopyStop, ChunkedCopyIsWholeAndAStopBeforeTheStartWritesNothing)
+// arrives whole. One set before a large copy begins ends it after its first
+// chunk and leaves nothing behind; a small file is always finished.
+TEST(CopyStop, ChunkedCopyIsWholeAndAStopEndsALargeCopyButNotASmallOne)
 {
     TempTree tree;
     QByteArray data(20 << 20, Qt::Uninitialized);
@@ -66,6 +67,10 @@ TEST(CopyStop, ChunkedCopyIsWholeAndAStopBeforeTheStartWritesNothing)
     EXPECT_FALSE(CopyFileOver(source, folder + QStringLiteral("again.sldasm"), &stop));
     EXPECT_EQ(LastSystemError(), ECANCELED);
     EXPECT_EQ(entriesOf(folder), QStringList{QStringLiteral("model.sldasm")});
+
+    const QString small = tree.write(QStringLiteral("src/note.txt"), "a note");
+    EXPECT_TRUE(CopyFileOver(small, folder + QStringLiteral("note.txt"), &stop));
+    EXPECT_EQ(TempTree::read(folder + QStringLiteral("note.txt")), QByteArray("a note"));
 }
 
 // A large file on a slow share: the stop set while its data flows ends the
