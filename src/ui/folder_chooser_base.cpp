@@ -104,6 +104,8 @@ TFolderChooserBase::TFolderChooserBase(bool showHidden, const QString& sizeCapti
     connect(FolderTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
         if (m_treeTimer.isActive())
             m_treeTimer.start();
+        if (!m_selecting)
+            ++m_navigation;
         const QString path = m_tree->pathOf(index);
         if (!path.isEmpty())
             folderSelected(path);
@@ -117,7 +119,10 @@ TFolderChooserBase::TFolderChooserBase(bool showHidden, const QString& sizeCapti
 
 bool TFolderChooserBase::selectFolder(const QString& folder, const QString& fallback)
 {
-    return SelectTreeFolder(FolderTree, folder, fallback);
+    m_selecting = true;
+    const bool selected = SelectTreeFolder(FolderTree, folder, fallback);
+    m_selecting = false;
+    return selected;
 }
 
 void TFolderChooserBase::applyFileMask() { m_mask = Dlgfiltmode == 1 ? QStringLiteral("*.exe") : QStringLiteral("*.*"); }
@@ -132,9 +137,14 @@ TFolderChooserBase::~TFolderChooserBase()
 void TFolderChooserBase::checkFolder(const QString& folder, bool message, std::function<void(bool ok)> then)
 {
     ++m_pendingChecks;
+    const quint64 step = ++m_navigation;
     m_tasks->run<bool>([folder] { return IsAbsoluteFolder(folder) && CheckFolderPath(folder, false); },
-                       [this, message, then = std::move(then)](bool& ok) {
+                       [this, step, message, then = std::move(then)](bool& ok) {
                            --m_pendingChecks;
+                           // The user went elsewhere while a slow share
+                           // answered: the answer is no longer asked for.
+                           if (step != m_navigation)
+                               return;
                            if (!ok && message)
                                MessageOK(FolderPathMessage());
                            then(ok);

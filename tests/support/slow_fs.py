@@ -8,7 +8,8 @@ It holds "files/" with N small files, "sub1/" to "sub3/" (each with one folder
 the zeros) and a file "small.txt". Every getattr and readdir sleeps MS
 milliseconds, every read READ-DELAY. With --dead every call blocks until the
 process gets SIGUSR1 (the server is back), as a share does whose server
-stopped answering. The file system runs in the foreground until it is
+stopped answering (after 45 s it answers anyway, so a hung test fails
+rather than holding up the run). The file system runs in the foreground until it is
 unmounted; the kernel's mount table lists it once it answers.
 """
 
@@ -132,6 +133,12 @@ def main():
     args = parser.parse_args()
     fs = SlowFs(args)
     signal.signal(signal.SIGUSR1, lambda *_: fs.alive.set())
+    # A test that hangs on the dead share gets its answers after a while and
+    # fails instead of holding up the whole run.
+    if args.dead:
+        release = threading.Timer(45.0, fs.alive.set)
+        release.daemon = True
+        release.start()
     # No caching in the kernel: every look at the share is a call here.
     FUSE(fs, args.mountpoint, foreground=True, ro=True, nothreads=False, attr_timeout=0, entry_timeout=0,
          negative_timeout=0, allow_other=False, fsname="parvellslow")
