@@ -16,7 +16,7 @@ packages=(
   qt6-translations-l10n
   xvfb trayer xdotool x11-utils dbus
   xdg-utils rsync
-  dosfstools fusefat exfatprogs exfat-fuse
+  dosfstools fusefat exfatprogs exfat-fuse python3-fusepy
   desktop-file-utils appstream
 )
 

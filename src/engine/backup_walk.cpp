@@ -399,13 +399,19 @@ int TBackUpJobThread::MakeSnapshot(int index, const QString& folder, const QStri
         if (filesShown)
             Report(QStringLiteral("   [ﾘﾋﾞｼﾞｮﾝｺﾋﾟｰ] ") + name, LineKind::Files, false);
         const QString source = folder + name;
-        if (CopyFileOver(source, into + name)) {
+        if (CopyFileOver(source, into + name, &FStop)) {
             if (filesShown)
                 ReportEnd(QStringLiteral(" <OK>"), LineKind::Files, false);
             ++FJob.CopiedCount;
             continue;
         }
         const int error = LastSystemError();
+        // Given up at the stop command: no copy is left and nothing failed.
+        if (error == ECANCELED && StopRequested()) {
+            if (filesShown)
+                ReportEnd(StoppedCopyEnd(), LineKind::Files, false);
+            break;
+        }
         if (filesShown)
             ReportEnd(QStringLiteral(" <NG>"), LineKind::Files, false);
         CountError();

@@ -301,6 +301,8 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
         FPartnerHints.timeTicks = traits.timeTicks;
         // A move deletes sources: their copies go to the medium first.
         FPartnerHints.flush = options.deleteSourceF;
+        // A large file's copy looks at the stop command between its chunks.
+        FPartnerHints.stop = &FStop;
         FPartnerFoldsCase = traits.foldsCase;
     }
 
@@ -321,6 +323,12 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
         if (copied) {
             if (lineFirst && filesShown)
                 Report(fileLine(name), LineKind::Files, false);
+            // Given up at the stop command: the partner keeps what it had.
+            if (!ok && error == ECANCELED && StopRequested()) {
+                if (filesShown)
+                    ReportEnd(StoppedCopyEnd(), LineKind::Files, false);
+                return false;
+            }
             if (ok) {
                 if (filesShown)
                     ReportEnd(QStringLiteral(" <OK>"), LineKind::Files, false);

@@ -24,6 +24,7 @@
 #include "ui/image_set.h"
 #include "ui/name_edit_delegate.h"
 #include "ui/widget_routines.h"
+#include "ui/window_copy_run.h"
 
 #include <QAction>
 #include <QApplication>
@@ -93,9 +94,9 @@ TFileOpenForm::TFileOpenForm(ProgramState& state, const QString& startFolder, QS
     m_fileMask = QStringLiteral("*.*");
     m_AddListF = true;
 
+    // Whether the start folder is there is asked off the window thread when
+    // the dialog shows: a share that went away must not hold it up.
     m_startFolder = AddBackslash(startFolder);
-    if (!CheckFolderPath(m_startFolder, !m_startFolder.isEmpty()))
-        m_startFolder = FallbackFolder;
     enablePaste();
 }
 
@@ -210,6 +211,10 @@ void TFileOpenForm::buildLayout()
     m_progress->setTextVisible(false);
     m_progress->setValue(0);
     strip->addWidget(m_progress, 1);
+    m_copyCancel = new QPushButton(QStringLiteral("キャンセル"));
+    m_copyCancel->setAutoDefault(false);
+    m_copyCancel->hide();
+    strip->addWidget(m_copyCancel);
     strip->addSpacing(m_state.display.ScaleX(5, true));
     outer->addLayout(strip);
 
@@ -397,20 +402,28 @@ void TFileOpenForm::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
-    {
+    const TFileOpenDlgSettings& p = m_placement;
+    m_list->setColumnWidth(0, std::clamp(m_state.display.ScaleX(p.ColumWidth1, true), 80, 1200));
+    m_list->setColumnWidth(1, std::clamp(m_state.display.ScaleX(p.ColumWidth2, true), 50, 800));
+    m_list->setColumnWidth(2, std::clamp(m_state.display.ScaleX(p.ColumWidth3, true), 50, 800));
+    m_list->setFocus();
+    placePreview();
+    m_startPending = true;
+    const QString start = m_startFolder;
+    m_tasks->run<bool>([start] { return CheckFolderPath(start, false); }, [this](bool& ok) {
+        m_startPending = false;
+        if (!ok) {
+            if (!m_startFolder.isEmpty())
+                MessageOK(FolderPathMessage());
+            m_startFolder = FallbackFolder;
+        }
         m_selectingTree = true;
         const bool selected = SelectTreeFolder(m_tree, m_startFolder, FallbackFolder);
         m_selectingTree = false;
         m_firstSelection = false;
         m_currentFolder = selected ? m_startFolder : FallbackFolder;
-    }
-    const TFileOpenDlgSettings& p = m_placement;
-    m_list->setColumnWidth(0, std::clamp(m_state.display.ScaleX(p.ColumWidth1, true), 80, 1200));
-    m_list->setColumnWidth(1, std::clamp(m_state.display.ScaleX(p.ColumWidth2, true), 50, 800));
-    m_list->setColumnWidth(2, std::clamp(m_state.display.ScaleX(p.ColumWidth3, true), 50, 800));
-    listFolder(timesort, false, 0, true);
-    m_list->setFocus();
-    placePreview();
+        listFolder(timesort, false, 0, true);
+    });
 }
 
 void TFileOpenForm::resizeEvent(QResizeEvent* event)
@@ -495,8 +508,15 @@ void TFileOpenForm::listFolder(Tsorttype2 key, bool flipF, int selectRow, bool r
             TFolderListing quick = FilterFolderListing(*m_unfiltered, pattern, key, flipF);
             takeListing(generation, quick, 0, QString(), QString(), false);
         }
-        m_tasks->run<TFolderListing>([folder, pattern, key, flipF, stop] { return ListFolderItems(folder, pattern, key, flipF, stop.get()); },
-                                     done);
+        // A large folder shows its first rows while the rest is read.
+        const TBackgroundTasks::Post post = m_tasks->poster();
+        auto first = [this, post, generation](TFolderListing& rows) {
+            auto shown = std::make_shared<TFolderListing>(std::move(rows));
+            post([this, generation, shown] { takeListing(generation, *shown, 0, QString(), QString(), false); });
+        };
+        m_tasks->run<TFolderListing>(
+            [folder, pattern, key, flipF, stop, first] { return ListFolderItems(folder, pattern, key, flipF, stop.get(), first); },
+            done);
     } else {
         auto listing = std::make_shared<TFolderListing>();
         listing->folder = m_model->folder();
@@ -690,7 +710,9 @@ void TFileOpenForm::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
     if (key == Qt::Key_Escape) {
-        if (!m_editF)
+        if (m_copyRun)
+            m_copyRun->requestStop();
+        else if (!m_editF)
             reject();
         return;
     }
@@ -771,7 +793,7 @@ void TFileOpenForm::openSelected(bool addOnly)
 void TFileOpenForm::restoreFiles(bool allMode)
 {
     TDataRec* e = entry();
-    if (!e || m_editF)
+    if (!e || m_editF || m_copyRun)
         return;
     if (!allMode && firstSelectedRow() < 0)
         return;
@@ -781,58 +803,92 @@ void TFileOpenForm::restoreFiles(bool allMode)
                       + QStringLiteral("ﾌｧｲﾙを復元します。既存のﾌｧｲﾙは上書きされます。\rよろしいですか?")))
         return;
     const QStringList files = selectedPaths(allMode);
-    const QString target = e->TagetDir;
-    m_progress->setMaximum(int(files.size()));
-    bool failed = false;
+    const TDataRec snapshotOf = *e; // read by the worker; the entry itself stays on this thread
+    const bool addListF = m_AddListF;
     bool added = false;
-    bool all = false;
-    for (int k = 0; k < files.size(); ++k) {
-        m_progress->setValue(k + 1);
-        const QString& file = files[k];
-        const QString destination = SnapshotSourcePath(*e, file);
-        if (destination.isEmpty())
-            continue;
-        // A working file changed after the snapshot was taken is the user's
-        // newest work: it is never replaced without being asked about.
-        const QFileInfo working(destination);
-        if (!all && working.exists() && working.lastModified() > QFileInfo(file).lastModified()) {
-            SoundBeep(3);
-            const int answer = ConfirmEachFile(
-                destination + QStringLiteral("\rは復元するﾌｧｲﾙより新しいﾌｧｲﾙです。上書きしますか？"), files.size() > 1);
-            if (answer == AnswerCancel)
-                break;
-            if (answer == AnswerNo)
+    runCopy([&](TWindowCopyRun& run) {
+        const QString target = snapshotOf.TagetDir;
+        bool failed = false;
+        bool all = false;
+        for (int k = 0; k < files.size() && !run.stopRequested(); ++k) {
+            run.progress(k + 1, int(files.size()));
+            const QString& file = files[k];
+            const QString destination = SnapshotSourcePath(snapshotOf, file);
+            if (destination.isEmpty())
                 continue;
-            if (answer == AnswerAll)
-                all = true;
-        }
-        // A folder of the working tree removed since the snapshot comes back
-        // with its file.
-        const QString folder = destination.left(destination.lastIndexOf(PathDelim) + 1);
-        if (!QFileInfo(folder).isDir() && PathPrefixEqual(target, folder, false))
-            QDir().mkpath(folder);
-        if (!CopyFileOver(file, destination)) {
-            failed = true;
-            continue;
-        }
-        if (!allMode && PathPrefixEqual(AsciiLower(target), AsciiLower(folder), false) && m_AddListF) {
-            WaitForFile(destination, true);
-            const QFileInfo info(destination);
-            if (info.exists()) {
-                AddItemTo(e->FileList,
-                          TItemRec{RelativePath(destination, target), info.size(),
-                                   LocalTimeToFileTime(info.lastModified())},
-                          QString());
-                added = true;
+            // A working file changed after the snapshot was taken is the
+            // user's newest work: it is never replaced without being asked
+            // about.
+            const QFileInfo working(destination);
+            if (!all && working.exists() && working.lastModified() > QFileInfo(file).lastModified()) {
+                SoundBeep(3);
+                const int answer = ConfirmEachFile(
+                    destination + QStringLiteral("\rは復元するﾌｧｲﾙより新しいﾌｧｲﾙです。上書きしますか？"), files.size() > 1);
+                if (answer == AnswerCancel)
+                    break;
+                if (answer == AnswerNo)
+                    continue;
+                if (answer == AnswerAll)
+                    all = true;
+            }
+            // A folder of the working tree removed since the snapshot comes
+            // back with its file.
+            const QString folder = destination.left(destination.lastIndexOf(PathDelim) + 1);
+            if (!QFileInfo(folder).isDir() && PathPrefixEqual(target, folder, false))
+                QDir().mkpath(folder);
+            if (!CopyFileOver(file, destination, run.stopFlag())) {
+                if (!run.stopRequested())
+                    failed = true;
+                continue;
+            }
+            if (!allMode && PathPrefixEqual(AsciiLower(target), AsciiLower(folder), false) && addListF) {
+                WaitForFile(destination, true);
+                const QFileInfo info(destination);
+                if (info.exists()) {
+                    const TItemRec item{RelativePath(destination, target), info.size(),
+                                        LocalTimeToFileTime(info.lastModified())};
+                    run.onWindow([&] {
+                        if (TDataRec* current = entry()) {
+                            AddItemTo(current->FileList, item, QString());
+                            added = true;
+                        }
+                    });
+                }
             }
         }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
+        if (failed)
+            MessageOK(QStringLiteral("いくつかのﾌｧｲﾙがｺﾋﾟｰに失敗しました。\rﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きが足りない可能性があります。"));
+    });
     if (added && itemListChanged)
         itemListChanged();
-    if (failed)
-        MessageOK(QStringLiteral("いくつかのﾌｧｲﾙがｺﾋﾟｰに失敗しました。\rﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きが足りない可能性があります。"));
+}
+
+void TFileOpenForm::runCopy(const std::function<void(TWindowCopyRun&)>& loop)
+{
+    if (m_copyRun)
+        return;
+    TWindowCopyRun run(m_progress, m_copyCancel);
+    m_copyRun = &run;
+    m_progressResetTimer.stop();
+    m_progress->setValue(0);
+    connect(&run, &TWindowCopyRun::stopRequestedSignal, this, [this] {
+        m_progress->setFormat(QStringLiteral("中止しています…"));
+        m_progress->setTextVisible(true);
+    });
+    try {
+        run.Run(loop);
+    } catch (const std::exception&) {
+        MessageOK(QStringLiteral("Error:FO004"));
+    }
+    m_copyRun = nullptr;
+    m_progress->setTextVisible(false);
     m_progressResetTimer.start();
+    // Closed while the copy ran: the dialog closes now that it has ended.
+    if (m_closeAfterCopy) {
+        const int result = *m_closeAfterCopy;
+        m_closeAfterCopy.reset();
+        done(result);
+    }
 }
 
 // History -------------------------------------------------------------------
@@ -862,6 +918,12 @@ void TFileOpenForm::showFileHistory()
 
 void TFileOpenForm::done(int result)
 {
+    // A copy under way is stopped first; the dialog closes once it ends.
+    if (m_copyRun) {
+        m_closeAfterCopy = result;
+        m_copyRun->requestStop();
+        return;
+    }
     if (!m_closed) {
         m_closed = true;
         if (m_editF)

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -71,7 +72,7 @@ public:
     const QString& currentFolder() const { return m_currentFolder; }
     const QString& listedFolder() const { return m_lastListed; }
     // A folder listing is under way.
-    bool listingPending() const { return m_pendingGeneration != 0; }
+    bool listingPending() const { return m_startPending || m_pendingGeneration != 0; }
     bool editing() const { return m_editF; }
     bool listChanged() const { return m_listChangedF; }
 
@@ -83,6 +84,9 @@ public:
     QCheckBox* afterCloseBox() const { return m_afterCloseChk; }
     QCheckBox* addListBox() const { return m_addListChk; }
     QProgressBar* progressBar() const { return m_progress; }
+    QPushButton* copyCancelButton() const { return m_copyCancel; }
+    // A copy started here is under way.
+    bool copyRunning() const { return m_copyRun != nullptr; }
     QTimer* treeTimer() { return &m_treeTimer; }
     QLabel* previewBox() const { return m_preview; }
 
@@ -150,11 +154,15 @@ private:
     void openSelected(bool addOnly);
     void restoreFiles(bool allMode);
     void showFileHistory();
+    // Runs a copy loop on a worker with the progress strip and its cancel
+    // button; the dialog's copy commands wait until it has ended.
+    void runCopy(const std::function<void(class TWindowCopyRun&)>& loop);
 
     // File operations (file_open_file_ops.cpp).
     void copyCommand();
     void pasteCommand();
-    void copyOneFile(const QString& source, const QString& destination);
+    // On the copy's worker; the row is shown on the window thread.
+    void copyOneFile(class TWindowCopyRun& run, const QString& source, const QString& destination);
     void dropFiles(const QStringList& paths);
     void copyAsCommand();
     void startRename();
@@ -179,6 +187,7 @@ private:
     bool m_firstSelection = true;
     bool m_selectingTree = false;
     bool m_shown = false;
+    bool m_startPending = false; // the start folder is being checked
     bool m_closed = false;
     int m_editRow = -1;
     QString m_editOldName;
@@ -213,6 +222,9 @@ private:
     TNameEditDelegate* m_delegate = nullptr;
     QLabel* m_preview = nullptr;
     QProgressBar* m_progress = nullptr;
+    QPushButton* m_copyCancel = nullptr;
+    class TWindowCopyRun* m_copyRun = nullptr;
+    std::optional<int> m_closeAfterCopy;
     QMenu* m_listMenu = nullptr;
     QMenu* m_treeMenu = nullptr;
 

@@ -273,6 +273,10 @@ void TParvellMainForm::buildLayout()
     statusLayout->addWidget(m_findErrButton);
     statusLayout->addWidget(new QLabel(QStringLiteral("進行状況")));
     statusLayout->addWidget(m_progress, 1);
+    m_copyCancel = new QPushButton(QStringLiteral("キャンセル"));
+    m_copyCancel->setFocusPolicy(Qt::NoFocus);
+    m_copyCancel->hide();
+    statusLayout->addWidget(m_copyCancel);
     lowerLayout->addWidget(status);
 
     m_splitter = new QSplitter(Qt::Vertical);

@@ -208,6 +208,11 @@ public:
     TJobState& jobState() { return m_job; }
     TJobLog& jobLog() { return m_jobLog; }
     QProgressBar* progressBar() const { return m_progress; }
+    // The cancel button of a copy started from the window (hidden otherwise).
+    QPushButton* copyCancelButton() const { return m_copyCancel; }
+    // A copy started from the window (paste, drop, copy under a new name)
+    // is under way.
+    bool windowCopyRunning() const { return m_copyRun != nullptr; }
 
     // Dialog seams, unset so far like the ones above: the synchronised copy
     // dialog (copy 1 or 2 of the current entry; copy 1 in all mode runs a
@@ -251,9 +256,11 @@ private:
     void copyItems();
     void pasteItems();
     // Copies one file of a paste and lists the copy below the selected row.
-    void pasteOneFile(const QString& source, const QString& destination);
-    // False when the pasted file's record cannot be read or listed.
-    bool listPastedFile(TDataRec& entry, const QString& path, bool existed, int row);
+    // Runs on the copy's worker; the list is changed on the window thread.
+    void pasteOneFile(class TWindowCopyRun& run, const QString& source, const QString& destination);
+    // False when the pasted file is no file or cannot be listed; record
+    // holds its size and time, read off the window thread.
+    bool listPastedFile(TDataRec& entry, const QString& path, bool isFile, const TItemRec& record, bool existed, int row);
     void copyItemAs();
     // The kept copies of the first selected item (ファイルの履歴).
     void showFileHistory();
@@ -277,6 +284,10 @@ private:
     QString copyHint(QObject* button) const;
     void setupJobs();
     void stopCommand();
+    // Runs a copy loop of the item commands on a worker (window_copy_run.h).
+    void runWindowCopy(const std::function<void(class TWindowCopyRun&)>& loop);
+    // The progress bar says "中止しています…" from a stop until the end.
+    void showStopping(bool on);
 
     ProgramState& m_state;
     TEntryStore& m_entries;
@@ -312,6 +323,8 @@ private:
     TVOVevu* m_log = nullptr;
     QPushButton* m_findErrButton = nullptr;
     QProgressBar* m_progress = nullptr;
+    QPushButton* m_copyCancel = nullptr;
+    class TWindowCopyRun* m_copyRun = nullptr;
 
     QTimer m_tabTimer;
     QTimer m_startCopyTimer;

@@ -13,7 +13,9 @@
 #include "platform/messages.h"
 #include "engine/sync_copy.h"
 #include "editor/vovevu.h"
+#include "ui/escape_stop.h"
 #include "ui/item_list_view.h"
+#include "ui/window_copy_run.h"
 #include "ui/job_dialogs.h"
 #include "ui/log_pane_view.h"
 #include "ui/shutdown_inhibitor.h"
@@ -129,6 +131,42 @@ void TParvellMainForm::setupJobs()
     });
     c->StopAction->setEnabled(false);
     InstallJobDialogs(*this);
+    // Esc stops the job or the window's copy wherever the focus is; a name
+    // being edited keeps its Esc.
+    new TEscapeStop(
+        this, [this] { return (m_job.JobRunningF || m_copyRun) && !m_editf && !m_renameItem; },
+        [this] {
+            if (m_copyRun)
+                m_copyRun->requestStop();
+            else if (m_commands->StopAction->isEnabled())
+                m_commands->StopAction->trigger();
+        });
+}
+
+void TParvellMainForm::runWindowCopy(const std::function<void(TWindowCopyRun&)>& loop)
+{
+    if (m_copyRun || m_job.JobRunningF)
+        return;
+    TWindowCopyRun run(m_progress, m_copyCancel);
+    m_copyRun = &run;
+    m_progressResetTimer.stop();
+    m_progress->setValue(0);
+    connect(&run, &TWindowCopyRun::stopRequestedSignal, this, [this] { showStopping(true); });
+    try {
+        run.Run(loop);
+    } catch (const std::exception&) {
+        MessageOK(QStringLiteral("Error:MA_NamedCopy"));
+    }
+    m_copyRun = nullptr;
+    showStopping(false);
+    m_progressResetTimer.start();
+}
+
+void TParvellMainForm::showStopping(bool on)
+{
+    // Between the stop and the end of what runs, the bar says so.
+    m_progress->setFormat(on ? QStringLiteral("中止しています…") : QStringLiteral("%p%"));
+    m_progress->setTextVisible(on);
 }
 
 void TParvellMainForm::flushLogPane() { activePane()->flush(); }
@@ -227,6 +265,7 @@ void TParvellMainForm::updateFileList()
 void TParvellMainForm::JobEndCom(bool MessShowF, bool MentemodeF, bool enableONF)
 {
     m_commands->StopAction->setEnabled(false);
+    showStopping(false);
     m_job.JobRunningF = false;
     if (m_inhibitor)
         m_inhibitor->release();
@@ -261,6 +300,8 @@ void TParvellMainForm::stopCommand()
 {
     m_jobs->RequestStop();
     m_commands->StopAction->setEnabled(false);
+    if (m_jobs->running())
+        showStopping(true);
 }
 
 void TParvellMainForm::AppOpenAutoExec(bool AfterCloseF)
