@@ -108,7 +108,7 @@ void LoadSystemSettings()
             hooks.placeWindow(s.WindowRect);
 
         CurrentEntry() = ini.readInteger(sec, key("ActiveTabIndex"), -1);
-        s.SplitterPos = ini.readInteger(sec, key("SplitterPos"), 125);
+        s.SplitterPos = ini.readInteger(sec, key("SplitterPos"), DefaultLogPaneHeight);
         if (hooks.setLogPaneHeight)
             hooks.setLogPaneHeight(s.SplitterPos);
 

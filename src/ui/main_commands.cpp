@@ -178,6 +178,14 @@ void MainCommands::buildMenus(QMenuBar* bar)
     help->addAction(VersionAction);
 }
 
+namespace {
+
+// The buttons keep close together, so that the three tool bars fit in one
+// row at the window's first width.
+const QString ToolButtonSheet = QStringLiteral("QToolButton { padding: 1px 0px; margin: 0px; }");
+
+} // namespace
+
 void MainCommands::buildToolBars(QMainWindow* window)
 {
     auto bar = [window](const QString& title) {
@@ -186,6 +194,7 @@ void MainCommands::buildToolBars(QMainWindow* window)
         toolBar->setMovable(false);
         toolBar->setFloatable(false);
         toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        toolBar->setStyleSheet(ToolButtonSheet);
         return toolBar;
     };
     BackUpBar = bar(s("ﾊﾞｯｸｱｯﾌﾟ"));
@@ -235,9 +244,9 @@ void MainCommands::updateCopyCommands(const CommandState& state)
 {
     const TDataRec* entry = state.entry;
     const bool idle = !state.jobRunning && state.dialogsOpen == 0;
-    const QString normalFace;
+    const QString normalFace = ToolButtonSheet;
     if (state.allModeF) {
-        BackUpBar->setStyleSheet(QStringLiteral("QToolBar { background: #87ceeb; }"));
+        BackUpBar->setStyleSheet(QStringLiteral("QToolBar { background: #87ceeb; } ") + ToolButtonSheet);
         OptionCopy1Action->setIcon(GetNamedIcon(s("syccopyall"), CommandImages()));
         OptionCopy1Action->setText(s("同期ｺﾋﾟｰ"));
         setButtonText(OptionCopy1Action, s("同期ｺﾋﾟｰ"));

@@ -295,15 +295,15 @@ void TParvellMainForm::installHooks()
     };
     hooks.logPaneHeight = [this] {
         const QList<int> sizes = m_splitter->sizes();
-        return sizes.size() == 2 ? sizes.at(1) : 125;
+        return sizes.size() == 2 ? sizes.at(1) : DefaultLogPaneHeight;
     };
     hooks.setDeleteImage = [this](bool recycleF) {
         m_commands->DelFileAction->setIcon(GetNamedIcon(recycleF ? QStringLiteral("trash") : QStringLiteral("delete"), CommandImages()));
     };
     hooks.itemColumnWidths = [this](int& name, int& folder, int& size) {
-        name = m_list->columnWidth(0);
-        folder = m_list->columnWidth(1);
-        size = m_list->columnWidth(3);
+        name = m_list->columnWanted(0);
+        folder = m_list->columnWanted(1);
+        size = m_list->columnWanted(3);
         return true;
     };
     hooks.selectedItemRow = [this] { return m_list->firstSelectedRow(); };
@@ -465,9 +465,9 @@ void TParvellMainForm::ShowEntry(int index)
     TDataRec* entry = EntryAt(index);
     if (previous && previous != entry) {
         previous->SelectFileItem = std::max(0, m_list->firstSelectedRow());
-        previous->ColumnWidth1 = m_list->columnWidth(0);
-        previous->ColumnWidth2 = m_list->columnWidth(1);
-        previous->ColumnWidth4 = m_list->columnWidth(3);
+        previous->ColumnWidth1 = m_list->columnWanted(0);
+        previous->ColumnWidth2 = m_list->columnWanted(1);
+        previous->ColumnWidth4 = m_list->columnWanted(3);
     }
     m_changingTabs = true;
     if (index < m_tabs->count())
@@ -475,9 +475,9 @@ void TParvellMainForm::ShowEntry(int index)
     m_changingTabs = false;
 
     m_list->clear();
-    m_list->setColumnWidth(0, std::max(20, int(entry->ColumnWidth1)));
-    m_list->setColumnWidth(1, std::max(20, int(entry->ColumnWidth2)));
-    m_list->setColumnWidth(3, std::max(20, int(entry->ColumnWidth4)));
+    m_list->setColumnWanted(0, std::max(20, int(entry->ColumnWidth1)));
+    m_list->setColumnWanted(1, std::max(20, int(entry->ColumnWidth2)));
+    m_list->setColumnWanted(3, std::max(20, int(entry->ColumnWidth4)));
     if (entry->LastBackUp == QLatin1String("clear")) {
         entry->LastBackUp.clear();
         entry->LastBackUp2 = -1;

@@ -240,6 +240,7 @@ void TParvellMainForm::JobEndCom(bool MessShowF, bool MentemodeF, bool enableONF
     DeleteUsedSynchroFiles(m_job);
     activePane()->flush();
     m_jobLog.SaveLogList(Process().folders.settings + QStringLiteral("log/"));
+    activePane()->showEnd();
     m_log->viewport()->update();
     // A benchmark that runs the program as a user does reads the job's own
     // time here: the start and close waits of a scheduled run and the

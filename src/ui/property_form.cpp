@@ -1,4 +1,5 @@
 #include "ui/property_form.h"
+#include "ui/background_tasks.h"
 
 #include "app/entry_lookups.h"
 #include "app/entry_store.h"

@@ -32,7 +32,7 @@ TEST_F(SystemSettingsTest, WithoutIniEverySettingHasItsDefault)
 
     const TSystemSettings& s = SystemSettings();
     EXPECT_EQ(placed, QRect(100, 100, 1050, 840));
-    EXPECT_EQ(pane, 125);
+    EXPECT_EQ(pane, 240); // a whole job summary in sight
     EXPECT_TRUE(trash);
     EXPECT_EQ(s.Version, 0);
     EXPECT_EQ(s.HotkeyC, QStringLiteral("Ctrl+Alt+A"));
