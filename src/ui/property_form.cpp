@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -60,6 +61,9 @@ TpropatyForm::TpropatyForm(QWidget* parent) : QDialog(parent)
     outer->addLayout(steps);
 
     PageControl = new QTabWidget(this);
+    // All seven tabs in sight: the dialog takes the width they need.
+    PageControl->setUsesScrollButtons(false);
+    PageControl->tabBar()->setElideMode(Qt::ElideNone);
     PageControl->addTab(buildTopPage(), QStringLiteral("対象"));
     PageControl->addTab(buildRevisionPage(), QStringLiteral("リビジョンコピー"));
     PageControl->addTab(buildMirrorPage(), QStringLiteral("増分/ミラー"));
