@@ -66,9 +66,9 @@ MainCommands::MainCommands(QMainWindow* window) : QObject(window), m_window(wind
     HelpBlockAcAction = make(s("ヘルプが見えない場合"), QString());
     VersionAction = make(s("バージョン情報..."), QString());
 
-    FileOpenAction = make(s("アイテムを開く(&N)"), s("openfile"));
-    FileOpenAction->setShortcut(QKeySequence(Qt::Key_Return));
-    FileOpenAction->setShortcutContext(Qt::WidgetShortcut); // the window routes Enter itself
+    // The window routes Enter itself; the menus name the key as it is
+    // printed on the keyboard (Qt would say "Return").
+    FileOpenAction = make(s("アイテムを開く(&N)") + QLatin1Char('\t') + s("Enter"), s("openfile"));
     FileCopyAction = make(s("コピー(&C)"), s("copy"));
     FileCopyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     PasteAction = make(s("貼り付け(&P)"), s("paste"));

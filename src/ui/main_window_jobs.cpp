@@ -210,8 +210,6 @@ void TParvellMainForm::JobEnded()
         m_taskRunFailed = true;
     m_taskJob = false;
     JobEndCom(true, false, true);
-    keepRunOutcomes();
-    UpdateTitle(CurrentEntry());
     updateFileList();
 }
 
@@ -234,6 +232,8 @@ void TParvellMainForm::JobEndCom(bool MessShowF, bool MentemodeF, bool enableONF
     if (enableONF)
         trayAfterDialog();
     m_jobLog.WriteJobSummary(MessShowF, MentemodeF, m_job);
+    keepRunOutcomes();
+    UpdateTitle(CurrentEntry());
     m_progressResetTimer.start();
     if (enableONF && !m_closeTimePane)
         m_list->setFocus();
