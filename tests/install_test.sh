@@ -30,7 +30,7 @@ appstreamcli validate --no-net "$prefix/share/metainfo/com.corvaneridge.Parvell.
   || fail "metainfo"
 
 version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/parvell" --version)
-[ "$version" = "Parvell $(sed -n 's/^project(Parvell VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt")" ] \
+[ "$version" = "Parvell Ver1.48 (build $(sed -n 's/^project(Parvell VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt"))" ] \
   || fail "--version printed '$version'"
 env -u DISPLAY "$prefix/bin/parvell" --help | grep -q -- '--version' || fail "--help"
 set +e

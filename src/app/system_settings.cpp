@@ -94,7 +94,7 @@ void LoadSystemSettings(ProgramState& state)
         s.WindowRect = QRect(left, top, state.display.ScaleX(width, true), state.display.ScaleY(height, true));
 
         state.entries.SetCurrent(ini.readInteger(sec, key("ActiveTabIndex"), -1));
-        s.SplitterPos = ini.readInteger(sec, key("SplitterPos"), 125);
+        s.SplitterPos = ini.readInteger(sec, key("SplitterPos"), DefaultLogPaneHeight);
 
         s.OpenC = ini.readInteger(sec, key("OpenC"), 0) + 1;
         s.MyDocumentdir = ini.readString(sec, key("MyDocumentdir"), folders.documents);

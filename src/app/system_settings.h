@@ -15,12 +15,16 @@ inline constexpr int SettingsVersionWritten = 1480;
 inline constexpr int Config1Default = 0x4F80;
 inline const QString FilterListFileName = QStringLiteral("FilterList.ini");
 
+// The log pane's first height: tall enough for the whole summary of a job
+// (its six closing lines and the line before them).
+inline constexpr int DefaultLogPaneHeight = 240;
+
 struct TSystemSettings {
     int Version = 0;                                   // as read; decides the entry-store migrations
     QString HotkeyC = QStringLiteral("Ctrl+Alt+A");    // hot key that shows the window, as text
     QString SolidWorksPath;                            // CAD explorer tool's folder; "non" when a search found none
     QRect WindowRect{100, 100, 700, 560};              // pixels, as placed or last known
-    int SplitterPos = 125;                             // lower (log) pane height, pixels
+    int SplitterPos = DefaultLogPaneHeight;            // lower (log) pane height, pixels
     int OpenC = 0;                                     // start counter; restarts at 1 when Documents moved
     QString MyDocumentdir;                             // Documents folder of the last run
 

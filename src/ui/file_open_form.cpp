@@ -140,6 +140,7 @@ void TFileOpenForm::buildLayout()
     m_tree->setModel(m_treeModel);
     m_tree->setHeaderHidden(true);
     m_tree->setUniformRowHeights(true);
+    KeepRowsTall(m_tree);
     m_tree->setDragEnabled(false);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -181,6 +182,7 @@ void TFileOpenForm::buildLayout()
     m_list->setRootIsDecorated(false);
     m_list->setItemsExpandable(false);
     m_list->setUniformRowHeights(true);
+    KeepRowsTall(m_list);
     m_list->setAllColumnsShowFocus(true);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -195,12 +197,25 @@ void TFileOpenForm::buildLayout()
     m_list->setItemDelegateForColumn(TFileListModel::NameColumn, m_delegate);
     listLabel->setBuddy(m_list);
     rightLayout->addWidget(listLabel);
-    rightLayout->addWidget(m_list, 1);
-    m_preview = new QLabel(m_list);
+    // The preview of the selected file stands in a strip of its own at the
+    // list's top right: it never covers a column.
+    auto* listRow = new QHBoxLayout;
+    listRow->setSpacing(2);
+    listRow->addWidget(m_list, 1);
+    auto* previewStrip = new QVBoxLayout;
+    previewStrip->setContentsMargins(0, ScaleY(28, true), 0, 0);
+    m_preview = new QLabel;
     m_preview->setFixedSize(52, 52);
     m_preview->setAlignment(Qt::AlignCenter);
     m_preview->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_preview->hide();
+    auto* previewRoom = new QWidget;
+    previewRoom->setFixedWidth(52);
+    previewStrip->addWidget(m_preview);
+    previewStrip->addStretch(1);
+    previewRoom->setLayout(previewStrip);
+    listRow->addWidget(previewRoom);
+    rightLayout->addLayout(listRow, 1);
     m_splitter->addWidget(right);
     m_splitter->setStretchFactor(1, 1);
 
@@ -360,7 +375,6 @@ void TFileOpenForm::loadPlacement()
         const QPoint corner = m_state.display.ClampToScreens(p.left, p.top);
         resize(std::max(300, m_state.display.ScaleX(p.width, true)), std::max(300, m_state.display.ScaleY(p.height, true)));
         move(corner);
-        m_splitter->setSizes({std::max(0, p.SplitterPos), std::max(1, width() - p.SplitterPos)});
         m_afterCloseChk->setChecked(p.AfterCloseF);
     } catch (const std::exception&) {
         MessageOK(QStringLiteral("Error:FO002"));
@@ -403,11 +417,12 @@ void TFileOpenForm::showEvent(QShowEvent* event)
         return;
     m_shown = true;
     const TFileOpenDlgSettings& p = m_placement;
+    // The tree pane takes its stored width once the dialog has its own.
+    m_splitter->setSizes({std::max(0, p.SplitterPos), std::max(1, m_splitter->width() - p.SplitterPos)});
     m_list->setColumnWidth(0, std::clamp(m_state.display.ScaleX(p.ColumWidth1, true), 80, 1200));
     m_list->setColumnWidth(1, std::clamp(m_state.display.ScaleX(p.ColumWidth2, true), 50, 800));
     m_list->setColumnWidth(2, std::clamp(m_state.display.ScaleX(p.ColumWidth3, true), 50, 800));
     m_list->setFocus();
-    placePreview();
     m_startPending = true;
     const QString start = m_startFolder;
     m_tasks->run<bool>([start] { return CheckFolderPath(start, false); }, [this](bool& ok) {
@@ -426,17 +441,7 @@ void TFileOpenForm::showEvent(QShowEvent* event)
     });
 }
 
-void TFileOpenForm::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    placePreview();
-}
-
-void TFileOpenForm::placePreview()
-{
-    const QRect client = m_list->viewport()->geometry();
-    m_preview->move(client.right() + 1 - m_preview->width(), client.top() + m_state.display.ScaleY(28, true) - m_list->header()->height());
-}
+void TFileOpenForm::resizeEvent(QResizeEvent* event) { QDialog::resizeEvent(event); }
 
 // Folder tree ---------------------------------------------------------------
 
@@ -697,11 +702,14 @@ void TFileOpenForm::updatePreview()
         return;
     }
     m_previewTimer.stop();
+    // The desktop's icon for the file, or nothing where the theme has none.
     const QIcon icon = GetShellIcon(m_model->path(row));
-    m_preview->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(48, 48));
-    placePreview();
+    if (icon.isNull()) {
+        m_preview->hide();
+        return;
+    }
+    m_preview->setPixmap(icon.pixmap(48, 48));
     m_preview->show();
-    m_preview->raise();
 }
 
 // Keys ----------------------------------------------------------------------

@@ -144,7 +144,6 @@ private:
     bool inSnapshotOfEntry(const QString& folder) const;
     void treeFolderSelected();
     void updatePreview();
-    void placePreview();
 
     QList<int> selectedRows() const;
     int firstSelectedRow() const;

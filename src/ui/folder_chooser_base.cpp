@@ -63,9 +63,9 @@ TFolderChooserBase::TFolderChooserBase(const ProgramState& state, bool showHidde
     FileView = new TItemListView;
     FileView->setHeaderLabels({QStringLiteral("名前"), QString(), QStringLiteral("日付"), sizeCaption});
     FileView->setColumnHidden(1, true);
-    FileView->setColumnWidth(0, 235);
-    FileView->setColumnWidth(2, 107);
     FileView->header()->setStretchLastSection(true);
+    FileView->setColumnWanted(0, 235);
+    FileView->setColumnWanted(2, 107);
     FileView->setContextMenuPolicy(Qt::CustomContextMenu);
     ExplorerButton = new QPushButton;
     ExplorerButton->setIcon(GetNamedIcon(QStringLiteral("explorer"), CommandImages()));

@@ -66,9 +66,9 @@ MainCommands::MainCommands(QMainWindow* window) : QObject(window), m_window(wind
     HelpBlockAcAction = make(s("ヘルプが見えない場合"), QString());
     VersionAction = make(s("バージョン情報..."), QString());
 
-    FileOpenAction = make(s("アイテムを開く(&N)"), s("openfile"));
-    FileOpenAction->setShortcut(QKeySequence(Qt::Key_Return));
-    FileOpenAction->setShortcutContext(Qt::WidgetShortcut); // the window routes Enter itself
+    // The window routes Enter itself; the menus name the key as it is
+    // printed on the keyboard (Qt would say "Return").
+    FileOpenAction = make(s("アイテムを開く(&N)") + QLatin1Char('\t') + s("Enter"), s("openfile"));
     FileCopyAction = make(s("コピー(&C)"), s("copy"));
     FileCopyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     PasteAction = make(s("貼り付け(&P)"), s("paste"));
@@ -182,6 +182,14 @@ void MainCommands::buildMenus(QMenuBar* bar)
     help->addAction(VersionAction);
 }
 
+namespace {
+
+// The buttons keep close together, so that the three tool bars fit in one
+// row at the window's first width.
+const QString ToolButtonSheet = QStringLiteral("QToolButton { padding: 1px 0px; margin: 0px; }");
+
+} // namespace
+
 void MainCommands::buildToolBars(QMainWindow* window)
 {
     auto bar = [window](const QString& title) {
@@ -190,6 +198,7 @@ void MainCommands::buildToolBars(QMainWindow* window)
         toolBar->setMovable(false);
         toolBar->setFloatable(false);
         toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        toolBar->setStyleSheet(ToolButtonSheet);
         return toolBar;
     };
     BackUpBar = bar(s("ﾊﾞｯｸｱｯﾌﾟ"));
@@ -239,9 +248,9 @@ void MainCommands::updateCopyCommands(const CommandState& state)
 {
     const TDataRec* entry = state.entry;
     const bool idle = !state.jobRunning && state.dialogsOpen == 0;
-    const QString normalFace;
+    const QString normalFace = ToolButtonSheet;
     if (state.allModeF) {
-        BackUpBar->setStyleSheet(QStringLiteral("QToolBar { background: #87ceeb; }"));
+        BackUpBar->setStyleSheet(QStringLiteral("QToolBar { background: #87ceeb; } ") + ToolButtonSheet);
         OptionCopy1Action->setIcon(GetNamedIcon(s("syccopyall"), CommandImages()));
         OptionCopy1Action->setText(s("同期ｺﾋﾟｰ"));
         setButtonText(OptionCopy1Action, s("同期ｺﾋﾟｰ"));

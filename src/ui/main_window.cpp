@@ -321,11 +321,11 @@ void TParvellMainForm::storeWindowState()
     TSystemSettings& settings = m_state.settings;
     settings.WindowRect = normalGeometry().isValid() ? normalGeometry() : geometry();
     const QList<int> sizes = m_splitter->sizes();
-    settings.SplitterPos = std::max(0, sizes.size() == 2 ? sizes.at(1) : 125);
+    settings.SplitterPos = std::max(0, sizes.size() == 2 ? sizes.at(1) : DefaultLogPaneHeight);
     if (TDataRec* current = m_entries.CurrentRec()) {
-        current->ColumnWidth1 = m_list->columnWidth(0);
-        current->ColumnWidth2 = m_list->columnWidth(1);
-        current->ColumnWidth4 = m_list->columnWidth(3);
+        current->ColumnWidth1 = m_list->columnWanted(0);
+        current->ColumnWidth2 = m_list->columnWanted(1);
+        current->ColumnWidth4 = m_list->columnWanted(3);
         current->SelectFileItem = std::max(0, m_list->firstSelectedRow());
     }
 }
@@ -500,9 +500,9 @@ void TParvellMainForm::ShowEntry(int index)
     TDataRec* entry = m_entries.EntryAt(index);
     if (previous && previous != entry) {
         previous->SelectFileItem = std::max(0, m_list->firstSelectedRow());
-        previous->ColumnWidth1 = m_list->columnWidth(0);
-        previous->ColumnWidth2 = m_list->columnWidth(1);
-        previous->ColumnWidth4 = m_list->columnWidth(3);
+        previous->ColumnWidth1 = m_list->columnWanted(0);
+        previous->ColumnWidth2 = m_list->columnWanted(1);
+        previous->ColumnWidth4 = m_list->columnWanted(3);
     }
     m_changingTabs = true;
     if (index < m_tabs->count())
@@ -510,9 +510,9 @@ void TParvellMainForm::ShowEntry(int index)
     m_changingTabs = false;
 
     m_list->clear();
-    m_list->setColumnWidth(0, std::max(20, int(entry->ColumnWidth1)));
-    m_list->setColumnWidth(1, std::max(20, int(entry->ColumnWidth2)));
-    m_list->setColumnWidth(3, std::max(20, int(entry->ColumnWidth4)));
+    m_list->setColumnWanted(0, std::max(20, int(entry->ColumnWidth1)));
+    m_list->setColumnWanted(1, std::max(20, int(entry->ColumnWidth2)));
+    m_list->setColumnWanted(3, std::max(20, int(entry->ColumnWidth4)));
     if (entry->LastBackUp == QLatin1String("clear")) {
         entry->LastBackUp.clear();
         entry->LastBackUp2 = -1;

@@ -248,8 +248,6 @@ void TParvellMainForm::JobEnded()
         m_taskRunFailed = true;
     m_taskJob = false;
     JobEndCom(true, false, true);
-    keepRunOutcomes();
-    UpdateTitle(m_entries.Current());
     updateFileList();
 }
 
@@ -273,12 +271,15 @@ void TParvellMainForm::JobEndCom(bool MessShowF, bool MentemodeF, bool enableONF
     if (enableONF)
         trayAfterDialog();
     m_jobLog.WriteJobSummary(MessShowF, MentemodeF, m_job);
+    keepRunOutcomes();
+    UpdateTitle(m_entries.Current());
     m_progressResetTimer.start();
     if (enableONF && !m_closeTimePane)
         m_list->setFocus();
     DeleteUsedSynchroFiles(m_job);
     activePane()->flush();
     m_jobLog.SaveLogList(m_state.process.folders.settings + QStringLiteral("log/"));
+    activePane()->showEnd();
     m_log->viewport()->update();
     // A benchmark that runs the program as a user does reads the job's own
     // time here: the start and close waits of a scheduled run and the

@@ -1,4 +1,5 @@
 #include "ui/property_form.h"
+#include "ui/background_tasks.h"
 
 #include "app/entry_lookups.h"
 #include "app/program_state.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -57,6 +59,9 @@ TpropatyForm::TpropatyForm(ProgramState& state, int index, QWidget* parent) : QD
     outer->addLayout(steps);
 
     PageControl = new QTabWidget(this);
+    // All seven tabs in sight: the dialog takes the width they need.
+    PageControl->setUsesScrollButtons(false);
+    PageControl->tabBar()->setElideMode(Qt::ElideNone);
     PageControl->addTab(buildTopPage(), QStringLiteral("対象"));
     PageControl->addTab(buildRevisionPage(), QStringLiteral("リビジョンコピー"));
     PageControl->addTab(buildMirrorPage(), QStringLiteral("増分/ミラー"));

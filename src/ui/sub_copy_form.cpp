@@ -316,8 +316,10 @@ void TSubCopyForm::dataload()
         const bool folderTaisyo = first ? e->subcopy1FoldertaisyoF : e->subcopy2FoldertaisyoF;
         (folderTaisyo ? FolderTaisyoRadio : FolderJogaiRadio)->setChecked(true);
 
-        setWindowTitle(QStringLiteral("同期コピー:[ ") + (first ? e->SycCopy1Name : e->SycCopy2Name)
-                       + QStringLiteral(" ]"));
+        // A copy without a name is called by its number, not by empty brackets.
+        const QString copyName = first ? e->SycCopy1Name : e->SycCopy2Name;
+        setWindowTitle(copyName.trimmed().isEmpty() ? QStringLiteral("同期コピー%1").arg(first ? 1 : 2)
+                                                    : QStringLiteral("同期コピー:[ ") + copyName + QStringLiteral(" ]"));
         SubFolderCheck->setChecked(sSubFolderCopyF);
 
         if (!offerHandOver(FolderBox1->text(), true))

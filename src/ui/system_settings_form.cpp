@@ -44,6 +44,7 @@ TSystempropatyForm::TSystempropatyForm(ProgramState& state, TSettingsEffects eff
     setFixedSize(412, 341);
 
     PageControl = new QTabWidget;
+    PageControl->setUsesScrollButtons(false);
     PageControl->addTab(buildGeneralPage(), QStringLiteral("全般"));
     PageControl->addTab(buildStartPage(), QStringLiteral("起動と終了"));
     PageControl->addTab(buildApplicationPage(), QStringLiteral("アプリケーション"));
@@ -96,6 +97,9 @@ QWidget* TSystempropatyForm::buildStartPage()
     AppCloseAutoExecChk = new QCheckBox(QStringLiteral("終了時にｺﾋﾟｰを実行(&C)"));
     AfterWinDownChk = new QCheckBox(QStringLiteral("完了したらWindowsをｼｬｯﾄﾀﾞｳﾝする(&S)"));
     AfterWinDownChk->setEnabled(false);
+    // Nothing ever acts on the box: it is kept for the stored setting but
+    // not shown, so that it promises no shutdown.
+    AfterWinDownChk->setVisible(false);
     TrayModechk = new QCheckBox(QStringLiteral("常駐する(&H)"));
     HotKey1 = new THotKeyEdit;
     HotKey1->setObjectName(QStringLiteral("HotKey1"));
@@ -119,7 +123,6 @@ QWidget* TSystempropatyForm::buildStartPage()
 
 QWidget* TSystempropatyForm::buildApplicationPage()
 {
-    auto* note = new QLabel(QStringLiteral("（このタブには現在機能が割り当てられていません）"));
 
     SolidWorksPathBox = new QLineEdit;
     SolidWorksPathBox->setMaxLength(200);
@@ -136,11 +139,11 @@ QWidget* TSystempropatyForm::buildApplicationPage()
     groupLayout->addWidget(pathLabel);
     groupLayout->addLayout(pathRow);
     groupLayout->addWidget(AppAutoSearchChk);
-    AppPathGroup->setVisible(false);
+    // The CAD tool's folder is set here (see the SolidWorks section of the
+    // README); the page is no longer empty.
 
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(note);
     layout->addWidget(AppPathGroup);
     layout->addStretch(1);
     return page;

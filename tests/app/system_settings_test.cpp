@@ -25,7 +25,7 @@ TEST_F(SystemSettingsTest, WithoutIniEverySettingHasItsDefault)
 
     const TSystemSettings& s = m_state.settings;
     EXPECT_EQ(s.WindowRect, QRect(100, 100, 1050, 840));
-    EXPECT_EQ(s.SplitterPos, 125);
+    EXPECT_EQ(s.SplitterPos, 240); // a whole job summary in sight
     EXPECT_TRUE(s.RecycleDeleteF);
     EXPECT_EQ(s.Version, 0);
     EXPECT_EQ(s.HotkeyC, QStringLiteral("Ctrl+Alt+A"));

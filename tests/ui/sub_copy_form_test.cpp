@@ -88,6 +88,12 @@ TEST_F(SubCopyFormTest, CopyWithoutFolderOneShowsTheTargetFolderAndItsNumber)
     EXPECT_EQ(second.windowTitle(), QStringLiteral("同期コピー:[ NAS ]"));
     EXPECT_EQ(second.LimitGroup->title(), QStringLiteral("同期ｺﾋﾟｰ2の限定"));
     EXPECT_TRUE(reporter.questions.isEmpty());
+
+    // A copy without a name goes by its number.
+    EntryAt(0)->SycCopy2Name.clear();
+    TSubCopyForm unnamed;
+    load(unnamed, 2);
+    EXPECT_EQ(unnamed.windowTitle(), QStringLiteral("同期コピー2"));
 }
 
 // Folder 2 is refused when it is folder 1 under another name. On Linux a
