@@ -203,7 +203,7 @@ void TFileOpenForm::buildLayout()
     listRow->setSpacing(2);
     listRow->addWidget(m_list, 1);
     auto* previewStrip = new QVBoxLayout;
-    previewStrip->setContentsMargins(0, ScaleY(28, true), 0, 0);
+    previewStrip->setContentsMargins(0, m_state.display.ScaleY(28, true), 0, 0);
     m_preview = new QLabel;
     m_preview->setFixedSize(52, 52);
     m_preview->setAlignment(Qt::AlignCenter);

@@ -119,13 +119,6 @@ TFolderChooserBase::TFolderChooserBase(const ProgramState& state, bool showHidde
     FileView->viewport()->installEventFilter(this);
 }
 
-TFolderChooserBase::~TFolderChooserBase()
-{
-    // Focus moves while the children are destroyed, after the chooser's own
-    // part is gone: the application's focus signal must not reach it.
-    disconnect(qApp, nullptr, this, nullptr);
-}
-
 bool TFolderChooserBase::selectFolder(const QString& folder, const QString& fallback)
 {
     m_selecting = true;
@@ -138,6 +131,9 @@ void TFolderChooserBase::applyFileMask() { m_mask = Dlgfiltmode == 1 ? QStringLi
 
 TFolderChooserBase::~TFolderChooserBase()
 {
+    // Focus moves while the children are destroyed, after the chooser's own
+    // part is gone: the application's focus signal must not reach it.
+    disconnect(qApp, nullptr, this, nullptr);
     if (m_stopListing)
         m_stopListing->store(true);
     m_tasks->detach();

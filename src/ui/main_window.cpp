@@ -541,7 +541,7 @@ void TParvellMainForm::UpdateTitle(int index)
     m_lastBackUp->setText(LastBackUpLine(*entry));
     // Entries gone since their run take their outcome with them.
     for (auto it = m_runOutcomes.begin(); it != m_runOutcomes.end();) {
-        const bool present = std::any_of(EntryList().begin(), EntryList().end(),
+        const bool present = std::any_of(m_entries.List().begin(), m_entries.List().end(),
                                          [&](const std::unique_ptr<TDataRec>& e) { return e.get() == it->first; });
         it = present ? std::next(it) : m_runOutcomes.erase(it);
     }

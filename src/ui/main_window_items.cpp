@@ -472,14 +472,14 @@ void TParvellMainForm::showFileHistory()
     const QStringList paths = m_list->selectedPaths(entry->TagetDir, false);
     if (paths.isEmpty())
         return;
-    const int index = CurrentEntry();
+    const int index = m_entries.Current();
     DialogScope scope(*this);
     TFileHistoryForm form(*entry, paths.first(), this);
     form.restored = [this, index](const TItemRec& item) {
         // The entry cannot go while the window is held by the dialog.
-        if (TDataRec* e = EntryAt(index)) {
+        if (TDataRec* e = m_entries.EntryAt(index)) {
             AddItemTo(e->FileList, item, QString());
-            if (index == CurrentEntry())
+            if (index == m_entries.Current())
                 updateFileList();
         }
     };

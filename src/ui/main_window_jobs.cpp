@@ -237,7 +237,7 @@ void TParvellMainForm::StartJob(TbackUpState State, bool AllF, bool allmodeF)
 void TParvellMainForm::keepRunOutcomes()
 {
     for (const auto& [index, errors] : std::as_const(m_job.EntryErrors)) {
-        if (const TDataRec* entry = EntryAt(index))
+        if (const TDataRec* entry = m_entries.EntryAt(index))
             m_runOutcomes[entry] = RunOutcome{errors, m_job.LeftOutEntries.contains(index)};
     }
 }

@@ -181,8 +181,8 @@ void TMenteForm::startPreview()
     // or the folder typed.
     QStringList roots;
     if (AllCheck->isChecked()) {
-        for (int i = 0; i < EntryCount(); ++i)
-            roots << EntryAt(i)->RevisionPath;
+        for (int i = 0; i < m_state.entries.EntryCount(); ++i)
+            roots << m_state.entries.EntryAt(i)->RevisionPath;
     } else {
         const QString folder = AddBackslash(TypedPath(FolderBox->text()));
         if (!IsAbsoluteFolder(folder)) {

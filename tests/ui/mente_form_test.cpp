@@ -348,7 +348,7 @@ bool WaitUntil(const std::function<bool()>& condition)
 TEST_F(MenteTest, CountShownBeforeTheDeletionIsWhatItRemoves)
 {
     reload();
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     QString shownFor14;
     QString shownFor0;
@@ -366,16 +366,16 @@ TEST_F(MenteTest, CountShownBeforeTheDeletionIsWhatItRemoves)
     WaitForJob(window);
     EXPECT_EQ(shownFor0, QStringLiteral("削除されるもの: ﾊﾞｯｸｱｯﾌﾟﾌｫﾙﾀﾞ 3個、ﾌｧｲﾙ 3個、3 バイト"));
     EXPECT_EQ(shownFor14, QStringLiteral("削除されるもの: ﾊﾞｯｸｱｯﾌﾟﾌｫﾙﾀﾞ 1個、ﾌｧｲﾙ 1個、1 バイト"));
-    EXPECT_EQ(snapshotsIn(EntryAt(0)->RevisionPath), 2);
+    EXPECT_EQ(snapshotsIn(m_state.entries.EntryAt(0)->RevisionPath), 2);
     const QString log = QString::fromUtf8(
-        TempTree::read(Process().folders.settings + QStringLiteral("log/ParvellLog1.txt")));
+        TempTree::read(m_state.process.folders.settings + QStringLiteral("log/ParvellLog1.txt")));
     EXPECT_TRUE(log.contains(QStringLiteral("1個のバックアップフォルダを削除しました。")));
     EXPECT_TRUE(log.trimmed().endsWith(QStringLiteral("削除したファイル: 1個、解放した容量: 1 バイト"))) << log.toStdString();
 }
 
 TEST_F(MenteTest, AStoppedCountShowsNoFigures)
 {
-    TMenteForm form(iniPath);
+    TMenteForm form(m_state, iniPath);
     form.show();
     ASSERT_TRUE(form.previewRunning());
     EXPECT_TRUE(form.PreviewStopButton->isEnabled());

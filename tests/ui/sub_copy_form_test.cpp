@@ -90,8 +90,8 @@ TEST_F(SubCopyFormTest, CopyWithoutFolderOneShowsTheTargetFolderAndItsNumber)
     EXPECT_TRUE(reporter.questions.isEmpty());
 
     // A copy without a name goes by its number.
-    EntryAt(0)->SycCopy2Name.clear();
-    TSubCopyForm unnamed;
+    m_state.entries.EntryAt(0)->SycCopy2Name.clear();
+    TSubCopyForm unnamed(m_state);
     load(unnamed, 2);
     EXPECT_EQ(unnamed.windowTitle(), QStringLiteral("同期コピー2"));
 }
