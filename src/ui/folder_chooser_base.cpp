@@ -103,11 +103,15 @@ TFolderChooserBase::TFolderChooserBase(const ProgramState& state, bool showHidde
     m_treeTimer.setSingleShot(true);
     m_treeTimer.setInterval(600);
     connect(&m_treeTimer, &QTimer::timeout, this, &TFolderChooserBase::ListNewest);
-    connect(FolderTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
+    connect(FolderTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& index, const QModelIndex& previous) {
         if (m_treeTimer.isActive())
             m_treeTimer.start();
-        if (!m_selecting)
+        // The tree makes its first row current by itself when it takes the
+        // focus: that is no move of the user's.
+        if (!m_selecting && previous.isValid())
             ++m_navigation;
+
         const QString path = m_tree->pathOf(index);
         if (!path.isEmpty())
             folderSelected(path);
