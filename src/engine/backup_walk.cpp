@@ -303,8 +303,9 @@ std::unique_ptr<TTreeReadAhead> TBackUpJobThread::startReadAhead(int index, cons
     const QString mirror = e.MirrorPath;
     // Runs on the reading thread: reads only, and decides the way down as
     // the walk does.
+    const TReadTiming timing = FSettings.reading;
     auto reader = [=](const QString& folder, TReadAheadUnit& unit, std::vector<QString>& subfolders) {
-        unit.walk = TFolderRecord::read(folder, revisionF || mirrorF);
+        unit.walk = TFolderRecord::read(folder, revisionF || mirrorF, timing);
         if (!subfoldersF)
             return;
         DirReader dir(unit.walk);
@@ -323,6 +324,7 @@ std::unique_ptr<TTreeReadAhead> TBackUpJobThread::startReadAhead(int index, cons
     if (mirrorF) {
         partnerReader = [=](const QString& folder, TReadAheadUnit& unit) {
             auto partner = std::make_shared<FolderListing>();
+            partner->timing = timing;
             partner->read(mirror + RelativePath(folder, target), true, true);
             unit.partner = std::move(partner);
         };

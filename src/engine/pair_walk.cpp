@@ -231,6 +231,7 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
     bool partnerStale = partnerRead != nullptr;
     if (!partnerRead) {
         auto fresh = std::make_shared<FolderListing>();
+        fresh->timing = FSettings.reading;
         fresh->read(partnerFolder, true);
         partnerRead = std::move(fresh);
     }
@@ -241,6 +242,7 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
             return;
         }
         auto fresh = std::make_shared<FolderListing>();
+        fresh->timing = FSettings.reading;
         fresh->read(partnerFolder, true);
         partnerRead = std::move(fresh);
         partnerStale = false;
@@ -680,6 +682,7 @@ void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, cons
         std::shared_ptr<const FolderListing> sourceRead = unit ? unit->partner : nullptr;
         if (!sourceRead) {
             auto fresh = std::make_shared<FolderListing>();
+            fresh->timing = FSettings.reading;
             fresh->read(sourceFolder, false);
             sourceRead = std::move(fresh);
         }
@@ -830,8 +833,9 @@ std::unique_ptr<TTreeReadAhead> TBackUpJobThread::startDeletionReadAhead(const Q
 {
     // Runs on the reading thread: reads only, and goes down where the
     // deletion walk will: copy folders whose source folder is there.
+    const TReadTiming timing = FSettings.reading;
     auto reader = [=](const QString& folder, TReadAheadUnit& unit, std::vector<QString>& subfolders) {
-        unit.walk = TFolderRecord::read(folder, false);
+        unit.walk = TFolderRecord::read(folder, false, timing);
         if (!rules.descendF)
             return;
         const QByteArray sourceFolder = QFile::encodeName(sourceRoot + RelativePath(folder, copyRoot));
@@ -852,6 +856,7 @@ std::unique_ptr<TTreeReadAhead> TBackUpJobThread::startDeletionReadAhead(const Q
     // The source folders are read side by side with the copy's.
     auto sourceReader = [=](const QString& folder, TReadAheadUnit& unit) {
         auto source = std::make_shared<FolderListing>();
+        source->timing = timing;
         source->read(sourceRoot + RelativePath(folder, copyRoot), false, true);
         unit.partner = std::move(source);
     };
