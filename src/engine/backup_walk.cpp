@@ -319,8 +319,9 @@ std::unique_ptr<TTreeReadAhead> TBackUpJobThread::startReadAhead(int index, cons
     // the walk does.
     // Each folder is opened relative to its parent, held open by the chain.
     auto chain = std::make_shared<TFolderChain>(root);
+    const TReadTiming timing = FSettings.reading;
     auto reader = [=](const QString& folder, TReadAheadUnit& unit, std::vector<QString>& subfolders) {
-        unit.walk = TFolderRecord::read(folder, revisionF || mirrorF, chain->open(folder));
+        unit.walk = TFolderRecord::read(folder, revisionF || mirrorF, chain->open(folder), timing);
         if (!subfoldersF)
             return;
         DirReader dir(unit.walk);
@@ -336,6 +337,7 @@ std::unique_ptr<TTreeReadAhead> TBackUpJobThread::startReadAhead(int index, cons
         partnerReader = [=](const QString& folder, TReadAheadUnit& unit) {
             auto partner = std::make_shared<FolderListing>();
             const QString partnerFolder = mirror + RelativePath(folder, target);
+            partner->timing = timing;
             partner->read(partnerFolder, true, true, partnerChain->open(partnerFolder));
             unit.partner = std::move(partner);
         };

@@ -28,7 +28,7 @@ void FolderListing::read(DirReader& dir, bool wantTimes)
         return;
     }
     haveSelf = dir.folderStatus(self);
-    changedJustBefore = haveSelf && FolderChangedJustNow(self);
+    changedJustBefore = haveSelf && FolderChangedJustNow(self, timing.changeSettleMs);
     while (dir.next()) {
         if (IsOwnTempName(dir.rawName())) {
             temps.emplace_back(dir.rawName());

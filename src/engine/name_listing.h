@@ -36,6 +36,9 @@ struct FolderListing {
     // when kept.
     QString folder;
     TKeptFolder kept;
+    // How recent a change may be for the listing to stand for the folder;
+    // set before the reading.
+    TReadTiming timing;
 
     // keepFolder keeps a descriptor of the folder for current(). opened,
     // when given, is the folder held open (read from it, not by the path).

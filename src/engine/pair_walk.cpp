@@ -246,6 +246,7 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
     bool partnerStale = partnerRead != nullptr;
     if (!partnerRead) {
         auto fresh = std::make_shared<FolderListing>();
+        fresh->timing = FSettings.reading;
         fresh->read(partnerFolder, true);
         partnerRead = std::move(fresh);
     }
@@ -256,6 +257,7 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
             return;
         }
         auto fresh = std::make_shared<FolderListing>();
+        fresh->timing = FSettings.reading;
         fresh->read(partnerFolder, true);
         partnerRead = std::move(fresh);
         partnerStale = false;
@@ -677,6 +679,7 @@ void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, cons
         std::shared_ptr<const FolderListing> sourceRead = unit ? unit->partner : nullptr;
         if (!sourceRead) {
             auto fresh = std::make_shared<FolderListing>();
+            fresh->timing = FSettings.reading;
             fresh->read(sourceFolder, false);
             sourceRead = std::move(fresh);
         }
@@ -835,8 +838,9 @@ std::unique_ptr<TTreeReadAhead> TBackUpJobThread::startDeletionReadAhead(const Q
     auto chain = std::make_shared<TFolderChain>(copyRoot);
     auto sourceLooks = std::make_shared<TFolderChain>(sourceRoot);
     const TWalkPolicy policy(rules);
+    const TReadTiming timing = FSettings.reading;
     auto reader = [=](const QString& folder, TReadAheadUnit& unit, std::vector<QString>& subfolders) {
-        unit.walk = TFolderRecord::read(folder, false, chain->open(folder));
+        unit.walk = TFolderRecord::read(folder, false, chain->open(folder), timing);
         if (!rules.descendF)
             return;
         const QString sourcePath = sourceRoot + RelativePath(folder, copyRoot);
@@ -862,6 +866,7 @@ std::unique_ptr<TTreeReadAhead> TBackUpJobThread::startDeletionReadAhead(const Q
     auto sourceReader = [=](const QString& folder, TReadAheadUnit& unit) {
         auto source = std::make_shared<FolderListing>();
         const QString sourceFolder = sourceRoot + RelativePath(folder, copyRoot);
+        source->timing = timing;
         source->read(sourceFolder, false, true, sourceChain->open(sourceFolder));
         unit.partner = std::move(source);
     };

@@ -91,6 +91,7 @@ int RunParvell(int argc, char** argv)
     ProgramState state;
     ProcessState& process = state.process;
     process.flags.headlessF = headless;
+    state.timing = TimingFromEnvironment();
     process.folders = ResolveFolders();
     if (process.folders.program.isEmpty() || process.folders.settings.isEmpty())
         return 0;

@@ -63,9 +63,9 @@ TEndInfoForm::TEndInfoForm(TParvellMainForm& window) : QDialog(&window), m_windo
     move(main.x() + (main.width() - width()) / 2, main.y() + (main.height() - FormHeight) / 2);
 
     m_startTimer.setSingleShot(true);
-    m_startTimer.setInterval(StartDelayMs);
+    m_startTimer.setInterval(m_window.state().timing.closeCopyStartMs);
     m_closeTimer.setSingleShot(true);
-    m_closeTimer.setInterval(CloseDelayMs);
+    m_closeTimer.setInterval(m_window.state().timing.closeCopyEndMs);
     connect(&m_startTimer, &QTimer::timeout, this, &TEndInfoForm::StartTimerTimer);
     connect(&m_closeTimer, &QTimer::timeout, this, [this] {
         m_closeTimer.stop();

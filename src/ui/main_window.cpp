@@ -89,8 +89,8 @@ TParvellMainForm::TParvellMainForm(ProgramState& state, QWidget* parent)
     for (QTimer* timer : {&m_tabTimer, &m_startCopyTimer, &m_closeWaitTimer, &m_progressResetTimer})
         timer->setSingleShot(true);
     m_tabTimer.setInterval(200);
-    m_startCopyTimer.setInterval(2000);
-    m_closeWaitTimer.setInterval(3000);
+    m_startCopyTimer.setInterval(m_state.timing.startCopyMs);
+    m_closeWaitTimer.setInterval(m_state.timing.taskCloseWaitMs);
     m_progressResetTimer.setInterval(2000);
     connect(&m_tabTimer, &QTimer::timeout, this, [this] {
         if (m_tabs->currentIndex() >= 0)
@@ -728,7 +728,7 @@ void TParvellMainForm::runFirstShow()
         }
         if (settings.LastErrorF) {
             m_paneView->reset(QStringLiteral("前回のﾊﾞｯｸｱｯﾌﾟでｴﾗｰが発生しました。\r\nﾛｸﾞの記録を参照ください。\r\n"));
-            m_startCopyTimer.setInterval(3000);
+            m_startCopyTimer.setInterval(m_state.timing.startCopyAfterErrorMs);
         } else {
             StatusDraw(QStringLiteral("Parvell 起動"), true);
         }

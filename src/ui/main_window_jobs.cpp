@@ -87,7 +87,7 @@ void TParvellMainForm::setupJobs()
     connect(m_jobs.get(), &TJobController::jobStarting, this, &TParvellMainForm::JobStartCom);
 
     connect(&m_startCopyTimer, &QTimer::timeout, this, [this] {
-        m_startCopyTimer.setInterval(2000);
+        m_startCopyTimer.setInterval(m_state.timing.startCopyMs);
         const ProcessFlags& flags = m_state.process.flags;
         AppOpenAutoExec(flags.taskModeF || !flags.startVisible);
     });
@@ -190,6 +190,7 @@ TJobSettings TParvellMainForm::jobSettings() const
     settings.PrintLev4F = s.PrintLev4F;
     settings.RecycleDeleteF = s.RecycleDeleteF;
     settings.AllModeF = s.AllModeF;
+    settings.reading = m_state.timing.reading;
     return settings;
 }
 

@@ -167,11 +167,14 @@ TEST(FolderRecord, AReadingStandsForItsFolderOnlyWhileNothingInItChanged)
                 early.read(folder, true, keep);
                 EXPECT_FALSE(early.current());
             }
-            QThread::msleep(60);
+            // Without the settling time the same folder stands for itself
+            // until it changes.
+            const TReadTiming noSettling{0, TReadTiming().maxAgeMs};
             FolderListing listing;
+            listing.timing = noSettling;
             listing.read(folder, true, keep);
             ASSERT_EQ(listing.kept.kept(), keep);
-            const auto record = TFolderRecord::read(folder, true);
+            const auto record = TFolderRecord::read(folder, true, noSettling);
             change.make(folder, tree);
             EXPECT_EQ(listing.current(), change.stillCurrent);
             EXPECT_EQ(record->fresh(), change.stillCurrent);
@@ -210,17 +213,16 @@ protected:
         }
         tree.mkdir(QStringLiteral("t/skip/deep/deeper"));
         root = tree.path(QStringLiteral("t/"));
-        // Folders changed just before they are read are read again by the
-        // walk: the tree is left alone for a moment first.
-        QThread::msleep(60);
     }
 
     // Reads a folder and goes into every subfolder except "skip" when the
     // walk leaves it out.
     TTreeReadAhead::Reader reader(bool readSkip)
     {
+        // The tree was made just now: without a settling time its folders
+        // stand for themselves, and the walk takes what was read ahead.
         return [=](const QString& folder, TReadAheadUnit& unit, std::vector<QString>& subfolders) {
-            unit.walk = TFolderRecord::read(folder, true);
+            unit.walk = TFolderRecord::read(folder, true, TReadTiming{0, TReadTiming().maxAgeMs});
             DirReader dir(unit.walk);
             while (dir.next()) {
                 if (dir.kind() == DirReader::Kind::Folder && (readSkip || dir.name() != QStringLiteral("skip")))

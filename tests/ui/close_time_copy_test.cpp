@@ -124,6 +124,8 @@ protected:
 
 TEST_F(CloseTimeCopy, ClosingTheWindowCopiesThenEnds)
 {
+    m_state.timing.closeCopyStartMs = 200;
+    m_state.timing.closeCopyEndMs = 200;
     storeEntries([this] { mirrorEntry(); });
     TParvellMainForm window(m_state);
     InstallDialogHooks(window);
@@ -142,8 +144,9 @@ TEST_F(CloseTimeCopy, ClosingTheWindowCopiesThenEnds)
     ASSERT_TRUE(seen.opened) << "the close-time dialog did not open";
     EXPECT_EQ(seen.caption, QStringLiteral("Parvell の終了処理"));
     EXPECT_TRUE(stopAtFirst);
-    // 1.5 s of waiting and 2 s after the job before it closes by itself.
-    EXPECT_GE(seen.closedMs - seen.openMs, 3000);
+    // The wait before the job and the wait after it before it closes by
+    // itself (coarse timers may fire a little early).
+    EXPECT_GE(seen.closedMs - seen.openMs, 360);
     EXPECT_TRUE(seen.paneText.startsWith(QStringLiteral("終了時のｺﾋﾟｰを準備しています...")));
     EXPECT_TRUE(seen.paneText.contains(QStringLiteral("作業が終了しました。"))) << seen.paneText.toStdString();
     EXPECT_TRUE(seen.paneText.contains(QStringLiteral("301個のファイルをコピーしました。"))) << seen.paneText.toStdString();
@@ -187,6 +190,9 @@ TEST_F(CloseTimeCopy, TheDialogCannotBeClosedWhileTheJobRuns)
 
 TEST_F(CloseTimeCopy, EscDuringTheWaitSkipsTheCopy)
 {
+    // Long enough a wait for Esc to come during it.
+    m_state.timing.closeCopyStartMs = 300;
+    m_state.timing.closeCopyEndMs = 200;
     storeEntries([this] { mirrorEntry(); });
     TParvellMainForm window(m_state);
     InstallDialogHooks(window);
@@ -207,9 +213,9 @@ TEST_F(CloseTimeCopy, EscDuringTheWaitSkipsTheCopy)
     ASSERT_TRUE(escPressed);
     EXPECT_FALSE(jobSeen);
     EXPECT_TRUE(seen.paneText.contains(QStringLiteral("終了時の自動処理は中止されました。"))) << seen.paneText.toStdString();
-    // It still closes two seconds after the wait ended (coarse timers may
-    // fire a little early, so only the order of magnitude is checked).
-    EXPECT_GE(seen.closedMs - seen.openMs, 3000);
+    // It still closes its closing wait after the wait ended (coarse timers
+    // may fire a little early, so only the order of magnitude is checked).
+    EXPECT_GE(seen.closedMs - seen.openMs, 450);
     EXPECT_FALSE(QFileInfo::exists(m_mirror + QStringLiteral("plan0.dwg")));
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(m_state.settings.LastErrorF);

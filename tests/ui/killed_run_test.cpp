@@ -80,6 +80,7 @@ protected:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path(QStringLiteral("runtime")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), home.path(QStringLiteral("data")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("PARVELL_TEST_TIMING"), ShortTimingText());
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(PARVELL_BINARY), {QStringLiteral("/t")});
         ASSERT_TRUE(program.waitForStarted(10000));

@@ -161,6 +161,7 @@ TEST_F(MainWindowTest, ARefusedHandOverLeavesNoTaskMode)
 // goes on until the job has ended, and task mode ends with it.
 TEST_F(MainWindowTest, AHandOverWhoseJobOutlastsTheCloseWaitLeavesNoTaskMode)
 {
+    m_state.timing.taskCloseWaitMs = 200;
     TParvellMainForm window(m_state);
     window.show();
     m_state.process.flags.trayModeF = true;
@@ -170,7 +171,7 @@ TEST_F(MainWindowTest, AHandOverWhoseJobOutlastsTheCloseWaitLeavesNoTaskMode)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.jobs().running(); }, 20000));
     // The job goes on past the close wait.
     window.jobState().JobRunningF = true;
-    QTest::qWait(3500);
+    QTest::qWait(3 * m_state.timing.taskCloseWaitMs);
     EXPECT_TRUE(m_state.process.flags.taskModeF) << "task mode ended while the job still ran";
     window.jobState().JobRunningF = false;
     EXPECT_TRUE(QTest::qWaitFor([&] { return !m_state.process.flags.taskModeF; }, 10000));

@@ -253,6 +253,7 @@ protected:
         m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path(QStringLiteral("runtime")));
         m_env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path(QStringLiteral("data")));
         m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_env.insert(QStringLiteral("PARVELL_TEST_TIMING"), ShortTimingText());
         m_env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     }
 

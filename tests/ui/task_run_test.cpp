@@ -85,6 +85,7 @@ protected:
         m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path(QStringLiteral("runtime")));
         m_env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path(QStringLiteral("data")));
         m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_env.insert(QStringLiteral("PARVELL_TEST_TIMING"), ShortTimingText());
     }
 
     RunResult run(const QStringList& args) { return run(args, m_env); }
@@ -196,6 +197,7 @@ TEST_F(ScheduledRun, RunsFromCronsBareEnvironment)
     bare.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
     bare.insert(QStringLiteral("SHELL"), QStringLiteral("/bin/sh"));
     bare.insert(QStringLiteral("LOGNAME"), qEnvironmentVariable("LOGNAME", QStringLiteral("root")));
+    bare.insert(QStringLiteral("PARVELL_TEST_TIMING"), ShortTimingText());
     m_env = bare;
     expectCopiesAndLog(run({QStringLiteral("/t")}));
     EXPECT_TRUE(log().contains(QStringLiteral("画面に接続できないため、ウィンドウを表示せずに実行しています。")));

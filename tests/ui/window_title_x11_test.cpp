@@ -123,6 +123,7 @@ protected:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path(QStringLiteral("runtime")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path(QStringLiteral("data")));
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("PARVELL_TEST_TIMING"), ShortTimingText());
         // No session bus: without one, the D-Bus library may try to launch a
         // bus for the display, which can take long on a loaded machine; the
         // title does not depend on it.
