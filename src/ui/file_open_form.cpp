@@ -791,6 +791,8 @@ void TFileOpenForm::restoreFiles(bool allMode)
     bool failed = false;
     bool added = false;
     bool all = false;
+    int restored = 0;
+    int failures = 0;
     for (int k = 0; k < files.size(); ++k) {
         m_progress->setValue(k + 1);
         const QString& file = files[k];
@@ -818,8 +820,10 @@ void TFileOpenForm::restoreFiles(bool allMode)
             QDir().mkpath(folder);
         if (!CopyFileOver(file, destination)) {
             failed = true;
+            ++failures;
             continue;
         }
+        ++restored;
         if (!allMode && PathPrefixEqual(AsciiLower(target), AsciiLower(folder), false) && m_AddListF) {
             WaitForFile(destination, true);
             const QFileInfo info(destination);
@@ -835,6 +839,8 @@ void TFileOpenForm::restoreFiles(bool allMode)
     }
     if (added && itemListChanged)
         itemListChanged();
+    if (reportResult)
+        reportResult(RestoreResultLine(restored, failures, target));
     if (failed)
         MessageOK(QStringLiteral("いくつかのﾌｧｲﾙがｺﾋﾟｰに失敗しました。\rﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きが足りない可能性があります。"));
     m_progressResetTimer.start();
@@ -866,9 +872,18 @@ void TFileOpenForm::done(int result)
     QDialog::done(result);
 }
 
+QString RestoreResultLine(int restored, int failed, const QString& target)
+{
+    QString line = target + QStringLiteral(" に") + QString::number(restored) + QStringLiteral("個のﾌｧｲﾙを復元しました。");
+    if (failed > 0)
+        line += QStringLiteral(" Error:") + QString::number(failed) + QStringLiteral("個のﾌｧｲﾙを復元できませんでした。");
+    return line;
+}
+
 int RunFileOpenDialog(QWidget* parent, const QString& startFolder, QStringList& itemClipboard, const TFileOpenHooks& hooks)
 {
     TFileOpenForm form(startFolder, itemClipboard, parent);
+    form.reportResult = hooks.reportResult;
     form.openWithCadExplorer = hooks.openWithCadExplorer;
     form.itemListChanged = hooks.itemListChanged;
     form.itemListInTimeOrder = hooks.itemListInTimeOrder;
