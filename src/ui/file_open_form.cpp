@@ -814,6 +814,8 @@ void TFileOpenForm::restoreFiles(bool allMode)
     const TDataRec snapshotOf = *e; // read by the worker; the entry itself stays on this thread
     const bool addListF = m_AddListF;
     bool added = false;
+    int restored = 0;
+    int failures = 0;
     runCopy([&](TWindowCopyRun& run) {
         const QString target = snapshotOf.TagetDir;
         bool failed = false;
@@ -845,10 +847,13 @@ void TFileOpenForm::restoreFiles(bool allMode)
             if (!QFileInfo(folder).isDir() && PathPrefixEqual(target, folder, false))
                 QDir().mkpath(folder);
             if (!CopyFileOver(file, destination, run.stopFlag())) {
-                if (!run.stopRequested())
+                if (!run.stopRequested()) {
                     failed = true;
+                    ++failures;
+                }
                 continue;
             }
+            ++restored;
             if (!allMode && PathPrefixEqual(AsciiLower(target), AsciiLower(folder), false) && addListF) {
                 WaitForFile(destination, true);
                 const QFileInfo info(destination);
@@ -869,6 +874,8 @@ void TFileOpenForm::restoreFiles(bool allMode)
     });
     if (added && itemListChanged)
         itemListChanged();
+    if (reportResult)
+        reportResult(RestoreResultLine(restored, failures, snapshotOf.TagetDir));
 }
 
 void TFileOpenForm::runCopy(const std::function<void(TWindowCopyRun&)>& loop)
@@ -954,9 +961,18 @@ void TFileOpenForm::done(int result)
     QDialog::done(result);
 }
 
+QString RestoreResultLine(int restored, int failed, const QString& target)
+{
+    QString line = target + QStringLiteral(" に") + QString::number(restored) + QStringLiteral("個のﾌｧｲﾙを復元しました。");
+    if (failed > 0)
+        line += QStringLiteral(" Error:") + QString::number(failed) + QStringLiteral("個のﾌｧｲﾙを復元できませんでした。");
+    return line;
+}
+
 int RunFileOpenDialog(QWidget* parent, ProgramState& state, const QString& startFolder, QStringList& itemClipboard, const TFileOpenHooks& hooks)
 {
     TFileOpenForm form(state, startFolder, itemClipboard, parent);
+    form.reportResult = hooks.reportResult;
     form.openWithCadExplorer = hooks.openWithCadExplorer;
     form.itemListChanged = hooks.itemListChanged;
     form.itemListInTimeOrder = hooks.itemListInTimeOrder;

@@ -57,6 +57,8 @@ public:
     std::function<void()> itemListChanged;
     // The window shows the item list newest first (it is trimmed before opening).
     std::function<bool()> itemListInTimeOrder;
+    // A restore's result line for the window's log pane.
+    std::function<void(const QString& line)> reportResult;
     // Opening a file with its application (default: the desktop's opener)
     // and a folder with the file explorer.
     FileOpener openFile;
@@ -238,6 +240,9 @@ struct TFileOpenHooks {
     std::function<void(const QString& path)> openWithCadExplorer;
     std::function<void()> itemListChanged;
     std::function<bool()> itemListInTimeOrder;
+    std::function<void(const QString& line)> reportResult;
 };
+// The log pane's line after a restore into target.
+QString RestoreResultLine(int restored, int failed, const QString& target);
 int RunFileOpenDialog(QWidget* parent, ProgramState& state, const QString& startFolder, QStringList& itemClipboard,
                       const TFileOpenHooks& hooks);
