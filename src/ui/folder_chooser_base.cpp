@@ -1,12 +1,14 @@
 #include "ui/folder_chooser_base.h"
 
 #include "app/entry_store.h"
+#include "app/help_contexts.h"
 #include "app/process_state.h"
 #include "app/system_settings.h"
 #include "engine/path_routines.h"
 #include "engine/selection_rules.h"
 #include "engine/shell_routines.h"
 #include "platform/messages.h"
+#include "ui/dialog_help.h"
 #include "ui/folder_tree_model.h"
 #include "ui/image_set.h"
 #include "ui/item_list_view.h"
@@ -89,6 +91,7 @@ TFolderChooserBase::TFolderChooserBase(bool showHidden, const QString& sizeCapti
         button->setAutoDefault(false);
     OKButton->setDefault(true);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(HelpButton, &QPushButton::clicked, this, [] { ShowDialogHelp(HelpContext::FolderChooser); });
 
     m_paneMenu = new QMenu(this);
     m_treeTimer.setSingleShot(true);
@@ -173,6 +176,10 @@ void TFolderChooserBase::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F5) {
         refreshTree();
+        return;
+    }
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        ShowDialogHelp(HelpContext::FolderChooser);
         return;
     }
     QDialog::keyPressEvent(event);

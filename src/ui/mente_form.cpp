@@ -5,6 +5,7 @@
 #include "engine/folder_checks.h"
 #include "engine/path_routines.h"
 #include "platform/messages.h"
+#include "app/help_contexts.h"
 #include "ui/dialog_help.h"
 #include "ui/folder_choice.h"
 
@@ -21,7 +22,7 @@
 #include <exception>
 
 namespace {
-constexpr int HelpTopic = 42;
+constexpr int HelpTopic = HelpContext::MaintenanceDialog;
 }
 
 TMenteForm::TMenteForm(const QString& iniPath, QWidget* parent) : QDialog(parent), m_iniPath(iniPath)

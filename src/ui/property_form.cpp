@@ -7,6 +7,7 @@
 #include "app/system_settings.h"
 #include "app/typed_path.h"
 #include "app/window_hooks.h"
+#include "ui/dialog_help.h"
 #include "engine/destination_overlap.h"
 #include "engine/folder_checks.h"
 #include "engine/path_routines.h"
@@ -435,11 +436,7 @@ void TpropatyForm::updateDefaultButton()
 
 void TpropatyForm::showHelp()
 {
-    const int context = PropertyPageHelp(PageControl->currentIndex(), SystemSettings().SetupDoneF);
-    Q_UNUSED(context);
-    const QString helpFile = Process().folders.program + QStringLiteral("Parvell.chm");
-    if (QFileInfo::exists(helpFile))
-        OpenWithApp(QString(), helpFile);
+    ShowDialogHelp(PropertyPageHelp(PageControl->currentIndex(), SystemSettings().SetupDoneF));
 }
 
 void TpropatyForm::openExplorer(const QLineEdit* box)

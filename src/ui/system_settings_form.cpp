@@ -4,6 +4,7 @@
 #include "app/process_state.h"
 #include "app/system_settings.h"
 #include "platform/messages.h"
+#include "app/help_contexts.h"
 #include "ui/dialog_help.h"
 #include "ui/dir_select_form.h"
 #include "ui/hot_key_edit.h"
@@ -217,11 +218,11 @@ int TSystempropatyForm::helpTopic() const
 {
     switch (PageControl->currentIndex()) {
     case 0:
-        return 4;
+        return HelpContext::SettingsGeneral;
     case 1:
-        return 47;
+        return HelpContext::SettingsStartEnd;
     default:
-        return 20;
+        return HelpContext::SettingsApplications;
     }
 }
 
