@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QHelpEngineCore>
 #include <QHelpIndexWidget>
 #include <QLineEdit>
 #include <QListWidget>
@@ -89,6 +90,37 @@ TEST_P(HelpTopic, ResolvesToAPageWithContent)
 
 INSTANTIATE_TEST_SUITE_P(EveryContextNumber, HelpTopic, ::testing::ValuesIn(HelpContext::AllTopics),
                          [](const ::testing::TestParamInfo<int>& info) { return "context_" + std::to_string(info.param); });
+
+// Every link and image of every page names something the collection holds.
+TEST(HelpPages, EveryLinkAndImageResolves)
+{
+    QHelpEngineCore engine(BuiltCollection);
+    engine.setReadOnly(true);
+    ASSERT_TRUE(engine.setupData());
+    const QRegularExpression reference(QStringLiteral("(href|src)=\"([^\"]+)\""));
+    int pages = 0;
+    for (const QString& space : engine.registeredDocumentations()) {
+        for (const QUrl& page : engine.files(space, QString(), QStringLiteral("html"))) {
+            ++pages;
+            const QString html = QString::fromUtf8(engine.fileData(page));
+            for (auto it = reference.globalMatch(html); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                QUrl target = page.resolved(QUrl(m.captured(2)));
+                if (target.scheme() != QLatin1String("qthelp"))
+                    continue;
+                const QString anchor = target.fragment();
+                target.setFragment(QString());
+                const QString text = QString::fromUtf8(engine.fileData(target));
+                EXPECT_FALSE(text.isEmpty()) << page.fileName().toStdString() << " -> " << m.captured(2).toStdString();
+                if (!anchor.isEmpty()) {
+                    EXPECT_TRUE(text.contains(QStringLiteral("name=\"") + anchor + QLatin1Char('"')))
+                        << page.fileName().toStdString() << " -> " << m.captured(2).toStdString();
+                }
+            }
+        }
+    }
+    EXPECT_GE(pages, 20);
+}
 
 // The numbers the windows compute come from the table, and no window asks
 // for a number by a literal the table does not hold.
