@@ -12,7 +12,6 @@ inline constexpr int Index = 0;
 // Commands of the main window.
 inline constexpr int HelpCommand = 1;
 inline constexpr int PropertyCommand = 3;
-inline constexpr int OpenFolderCommand = 4;
 inline constexpr int MaintenanceCommand = 5;
 inline constexpr int SyncCopyCommand = 7;
 inline constexpr int SettingsCommand = 8;
@@ -32,8 +31,7 @@ inline constexpr int PropertySyncCopy = 14;
 inline constexpr int PropertyList = 12;
 inline constexpr int PropertyLink = 65;
 
-// The system settings dialog as a whole and its three pages. Its first page
-// shares its number with the folder command.
+// The system settings dialog as a whole and its three pages.
 inline constexpr int SettingsDialog = 26;
 inline constexpr int SettingsGeneral = 4;
 inline constexpr int SettingsStartEnd = 47;
@@ -41,6 +39,9 @@ inline constexpr int SettingsApplications = 20;
 
 // The browse and restore dialog, the folder choosers, maintenance.
 inline constexpr int BrowseDialog = 35;
+// The two folder commands open the browse dialog and its topic; the number
+// 4 is the first settings page's.
+inline constexpr int OpenFolderCommand = BrowseDialog;
 inline constexpr int FolderChooser = 36;
 inline constexpr int MaintenanceDialog = 42;
 
@@ -50,8 +51,7 @@ inline constexpr int FileHistory = 70;
 inline constexpr int Notifications = 71;
 inline constexpr int MaintenancePreview = 72;
 
-// Every topic number above, each once (without Index; the folder command
-// shares the first settings page's number).
+// Every topic number above, each once (without Index).
 inline constexpr int AllTopics[] = {
     HelpCommand,      PropertyCommand,  MaintenanceCommand, SyncCopyCommand,
     SettingsCommand,  MainWindow,       SyncCopyDialog,    PropertyTarget,     PropertyFirstSetup,

@@ -5,7 +5,49 @@
 #include "ui/help_files.h"
 #include "ui/help_window.h"
 
+#include <QAction>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+
+namespace {
+
+const char* const HelpContextProperty = "parvellHelpContext";
+
+// Watches one menu for F1.
+class TMenuHelpKey final : public QObject {
+public:
+    explicit TMenuHelpKey(QMenu* menu) : QObject(menu), m_menu(menu) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+
+        if (watched != m_menu || event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
+            return false;
+        QAction* active = m_menu->activeAction();
+        const QVariant context = active ? active->property(HelpContextProperty) : QVariant();
+        if (!context.isValid())
+            return false;
+        // The menu closes first, so the help window comes up in front.
+        for (QWidget* w = m_menu; w; w = qobject_cast<QMenu*>(w->parentWidget()))
+            w->close();
+        ShowDialogHelp(context.toInt());
+        return true;
+    }
+
+private:
+    QMenu* m_menu;
+};
+
+} // namespace
+
+void SetHelpContext(QAction* action, int context) { action->setProperty(HelpContextProperty, context); }
+
+void InstallMenuHelpKey(QMenu* menu) { menu->installEventFilter(new TMenuHelpKey(menu)); }
 
 void ShowDialogHelp(int context)
 {

@@ -6,6 +6,16 @@
 // collection is said in a message that tells what to do.
 void ShowDialogHelp(int context);
 
+class QAction;
+class QMenu;
+
+// The help context of a command: F1 on its highlighted menu item opens it.
+void SetHelpContext(QAction* action, int context);
+
+// F1 on a highlighted item of the menu opens the item's help context, when it
+// has one.
+void InstallMenuHelpKey(QMenu* menu);
+
 // What "ヘルプが見えない場合" says: where the help files are, or that they are
 // missing and how to get them back.
 void ShowHelpTrouble();

@@ -28,6 +28,8 @@
 #include <QHelpIndexWidget>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -451,6 +453,64 @@ TEST_F(MainWindowHelp, F1TheHelpCommandAndTheTopicSearch)
     window.commands()->HelpSearchAction->trigger();
     EXPECT_EQ(help.Tabs->currentIndex(), THelpWindow::IndexTab);
     EXPECT_EQ(help.IndexFilter->text(), QString());
+}
+
+// The menu of the window's menu bar that holds action.
+QMenu* MenuBarMenuOf(QMainWindow& window, QAction* action)
+{
+    for (QAction* top : window.menuBar()->actions()) {
+        if (top->menu() && top->menu()->actions().contains(action))
+            return top->menu();
+    }
+    return nullptr;
+}
+
+// F1 on a highlighted menu item opens that command's topic; on an item
+// without one the key does nothing.
+TEST_F(MainWindowHelp, F1OnAMenuItemOpensTheCommandsTopic)
+{
+    HelpWindowHolder holder;
+    THelpWindow& help = *holder.window;
+    TParvellMainForm window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const struct {
+        QAction* action;
+        int context;
+    } cases[] = {
+        {window.commands()->MenteAction, HelpContext::MaintenanceCommand},
+        {window.commands()->FolderOpenAction, HelpContext::OpenFolderCommand},
+        {window.commands()->SystemPropertyAction, HelpContext::SettingsCommand},
+        {window.commands()->OptionCopy1Action, HelpContext::SyncCopyCommand},
+        {window.commands()->BackUpPropertyAction, HelpContext::PropertyCommand},
+        {window.commands()->OpenHelpAction, HelpContext::HelpCommand},
+    };
+    for (const auto& c : cases) {
+        QMenu* menu = MenuBarMenuOf(window, c.action);
+        ASSERT_NE(menu, nullptr) << c.action->text().toStdString();
+        help.hide();
+        // Away from the pointer, which would otherwise choose the item under it.
+        menu->popup(window.mapToGlobal(QPoint(400, 300)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QApplication::processEvents();
+        // A greyed item cannot be highlighted; the key is what is tested here.
+        c.action->setEnabled(true);
+        menu->setActiveAction(c.action);
+        QTest::keyClick(menu, Qt::Key_F1);
+        EXPECT_FALSE(menu->isVisible()) << c.action->text().toStdString();
+        EXPECT_TRUE(help.isVisible()) << c.action->text().toStdString();
+        EXPECT_EQ(help.currentPage(), help.topicUrl(c.context)) << c.action->text().toStdString();
+    }
+    // Without a topic of its own the item keeps the key, and the menu stays.
+    QMenu* menu = MenuBarMenuOf(window, window.commands()->VersionAction);
+    ASSERT_NE(menu, nullptr);
+    help.hide();
+    menu->popup(window.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    menu->setActiveAction(window.commands()->VersionAction);
+    QTest::keyClick(menu, Qt::Key_F1);
+    EXPECT_FALSE(help.isVisible());
+    menu->close();
 }
 
 TEST_F(MainWindowHelp, TheHelpTroubleItemSaysWhereTheHelpIsAndHidesItself)
