@@ -33,7 +33,6 @@ TDirSelectForm::TDirSelectForm(const ProgramState& state, const QString& startFo
     m_lower->addWidget(pathLabel);
     m_lower->addWidget(PathBox);
     m_lower->addWidget(new QLabel(QStringLiteral("(ﾌｫﾙﾀﾞが存在しない場合は自動的に作成されます。)")));
-    HelpButton->setEnabled(false);
     setTabOrder(FolderTree, FileView);
     setTabOrder(FileView, PathBox);
     setTabOrder(PathBox, OKButton);

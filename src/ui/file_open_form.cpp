@@ -17,6 +17,7 @@
 #include "platform/desktop_open.h"
 #include "platform/messages.h"
 #include "ui/background_tasks.h"
+#include "app/help_contexts.h"
 #include "ui/dialog_help.h"
 #include "ui/file_history_form.h"
 #include "ui/file_list_model.h"
@@ -273,7 +274,7 @@ void TFileOpenForm::buildLayout()
     connect(m_explorerButton, &QPushButton::clicked, this, [this] { OpenExplorer->trigger(); });
     connect(m_updateButton, &QPushButton::clicked, this, &TFileOpenForm::refreshList);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_helpButton, &QPushButton::clicked, this, [] { ShowDialogHelp(35); });
+    connect(m_helpButton, &QPushButton::clicked, this, [] { ShowDialogHelp(HelpContext::BrowseDialog); });
     connect(m_addListChk, &QCheckBox::clicked, this, [this] { m_AddListF = m_addListChk->isChecked(); });
 }
 
@@ -740,7 +741,7 @@ void TFileOpenForm::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (key == Qt::Key_F1) {
-        ShowDialogHelp(35);
+        ShowDialogHelp(HelpContext::BrowseDialog);
         return;
     }
     QDialog::keyPressEvent(event);

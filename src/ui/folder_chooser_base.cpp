@@ -1,6 +1,7 @@
 #include "ui/folder_chooser_base.h"
 
 #include "app/entry_store.h"
+#include "app/help_contexts.h"
 #include "app/process_state.h"
 #include "app/system_settings.h"
 #include "app/typed_path.h"
@@ -10,6 +11,7 @@
 #include "engine/selection_rules.h"
 #include "engine/shell_routines.h"
 #include "platform/messages.h"
+#include "ui/dialog_help.h"
 #include "ui/background_tasks.h"
 #include "ui/folder_tree_model.h"
 #include "ui/image_set.h"
@@ -98,6 +100,7 @@ TFolderChooserBase::TFolderChooserBase(const ProgramState& state, bool showHidde
         button->setAutoDefault(false);
     OKButton->setDefault(true);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(HelpButton, &QPushButton::clicked, this, [] { ShowDialogHelp(HelpContext::FolderChooser); });
 
     m_paneMenu = new QMenu(this);
     m_treeTimer.setSingleShot(true);
@@ -260,6 +263,10 @@ void TFolderChooserBase::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F5) {
         refreshTree();
+        return;
+    }
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        ShowDialogHelp(HelpContext::FolderChooser);
         return;
     }
     QDialog::keyPressEvent(event);

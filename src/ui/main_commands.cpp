@@ -1,6 +1,8 @@
 #include "ui/main_commands.h"
 
+#include "app/help_contexts.h"
 #include "engine/data_rec.h"
+#include "ui/dialog_help.h"
 #include "ui/image_set.h"
 
 #include <QAction>
@@ -65,6 +67,16 @@ MainCommands::MainCommands(QMainWindow* window) : QObject(window), m_window(wind
     HelpSearchAction = make(s("トピックの検索(&S)"), QString());
     HelpBlockAcAction = make(s("ヘルプが見えない場合"), QString());
     VersionAction = make(s("バージョン情報..."), QString());
+    // F1 on these menu items opens their own help topic.
+    for (const auto& [action, context] : {std::pair{OpenHelpAction, HelpContext::HelpCommand},
+                                          std::pair{BackUpPropertyAction, HelpContext::PropertyCommand},
+                                          std::pair{FolderOpenAction, HelpContext::OpenFolderCommand},
+                                          std::pair{FolderOpenAction2, HelpContext::OpenFolderCommand},
+                                          std::pair{MenteAction, HelpContext::MaintenanceCommand},
+                                          std::pair{OptionCopy1Action, HelpContext::SyncCopyCommand},
+                                          std::pair{OptionCopy2Action, HelpContext::SyncCopyCommand},
+                                          std::pair{SystemPropertyAction, HelpContext::SettingsCommand}})
+        SetHelpContext(action, context);
 
     // The window routes Enter itself; the menus name the key as it is
     // printed on the keyboard (Qt would say "Return").
@@ -180,6 +192,8 @@ void MainCommands::buildMenus(QMenuBar* bar)
     help->addAction(HelpBlockAcAction);
     help->addSeparator();
     help->addAction(VersionAction);
+    for (QMenu* menu : {file, backup, edit, settings, help})
+        InstallMenuHelpKey(menu);
 }
 
 namespace {

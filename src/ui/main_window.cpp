@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include "app/display_scale.h"
+#include "app/help_contexts.h"
 #include "app/entry_store.h"
 #include "app/item_list_ops.h"
 #include "app/item_target_folder.h"
@@ -14,7 +15,9 @@
 #include "platform/messages.h"
 #include "engine/path_routines.h"
 #include "engine/shell_routines.h"
+#include "ui/dialog_help.h"
 #include "ui/global_hot_key.h"
+#include "ui/help_window.h"
 #include "ui/image_set.h"
 #include "ui/shutdown_inhibitor.h"
 #include "editor/vovevu.h"
@@ -135,7 +138,7 @@ TParvellMainForm::TParvellMainForm(ProgramState& state, QWidget* parent)
     connect(listKey, &QShortcut::activated, this, [this] { m_list->setFocus(); });
     auto* tabKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_T), this);
     connect(tabKey, &QShortcut::activated, this, [this] { m_tabs->setFocus(); });
-    connect(m_commands->HelpSearchAction, &QAction::triggered, this, [this] { showHelpTopic(0); });
+    connect(m_commands->HelpSearchAction, &QAction::triggered, this, [this] { showHelpTopic(HelpContext::Index); });
     // While the pointer rests on a copy button the title names what it copies.
     for (QAction* action : {m_commands->RevisionCopyAction, m_commands->MirrorCopyAction, m_commands->OptionCopy1Action,
                             m_commands->OptionCopy2Action}) {
@@ -144,7 +147,7 @@ TParvellMainForm::TParvellMainForm(ProgramState& state, QWidget* parent)
     }
     auto* helpKey = new QAction(this);
     helpKey->setShortcut(QKeySequence::HelpContents);
-    connect(helpKey, &QAction::triggered, this, [this] { showHelpTopic(37); });
+    connect(helpKey, &QAction::triggered, this, [this] { showHelpTopic(HelpContext::MainWindow); });
     addAction(helpKey);
     connect(&m_progressResetTimer, &QTimer::timeout, this, [this] { m_progress->setValue(0); });
 
@@ -156,7 +159,6 @@ TParvellMainForm::TParvellMainForm(ProgramState& state, QWidget* parent)
     applyLoadedSettings();
     TSystemSettings& settings = m_state.settings;
     m_commands->ALLBackUpAction->setChecked(settings.AllModeF);
-    m_helpFile = m_state.process.folders.program + QStringLiteral("Parvell.chm");
     EnableCommands(false);
     if (m_entries.VersionMark() != QLatin1String("1.48")) {
         settings.OpenC = 1;
@@ -180,6 +182,8 @@ TParvellMainForm::~TParvellMainForm()
     if (m_state.settings.SetupDoneF && !flags.loadFailedF)
         saveSettings();
     m_entries.FreeAllEntries();
+    // The help window goes with the program's window.
+    delete THelpWindow::existing();
 }
 
 void TParvellMainForm::buildLayout()
@@ -380,10 +384,10 @@ void TParvellMainForm::connectCommands()
         CopyTextToClipboard(m_log->Text());
     });
     connect(c->HelpBlockAcAction, &QAction::triggered, this, [this] {
-        ShowHelpFileProperties(m_helpFile);
+        ShowHelpTrouble();
         m_state.settings.HelpBlockMenuF = false;
     });
-    connect(c->OpenHelpAction, &QAction::triggered, this, [this] { showHelpTopic(37); });
+    connect(c->OpenHelpAction, &QAction::triggered, this, [this] { showHelpTopic(HelpContext::MainWindow); });
     connect(c->FindErrAction, &QAction::triggered, this, &TParvellMainForm::findError);
     connect(c->OpenExplolerAction, &QAction::triggered, this, [this] {
         if (m_log->hasFocus()) {
@@ -408,12 +412,7 @@ void TParvellMainForm::connectCommands()
     });
 }
 
-void TParvellMainForm::showHelpTopic(int topic)
-{
-    Q_UNUSED(topic);
-    if (QFileInfo::exists(m_helpFile))
-        OpenWithApp(QString(), m_helpFile);
-}
+void TParvellMainForm::showHelpTopic(int topic) { ShowDialogHelp(topic); }
 
 CommandState TParvellMainForm::commandState() const
 {

@@ -356,7 +356,6 @@ private:
     bool m_changingTabs = false;
     QString m_markerName;
     QString m_jobCaption;
-    QString m_helpFile;
     QStringList m_itemClipboard;
 
     std::unique_ptr<TTrayIcon> m_tray;

@@ -6,6 +6,7 @@
 #include "engine/old_folders_plan.h"
 #include "engine/path_routines.h"
 #include "platform/messages.h"
+#include "app/help_contexts.h"
 #include "ui/background_tasks.h"
 #include "ui/dialog_help.h"
 #include "ui/folder_choice.h"
@@ -23,7 +24,8 @@
 #include <exception>
 
 namespace {
-constexpr int HelpTopic = 42;
+constexpr int HelpTopic = HelpContext::MaintenanceDialog;
+}
 
 struct PreviewResult {
     TOldFolderCounts counts;

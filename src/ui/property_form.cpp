@@ -6,6 +6,8 @@
 #include "app/property_rules.h"
 #include "app/system_settings.h"
 #include "app/typed_path.h"
+#include "app/window_hooks.h"
+#include "ui/dialog_help.h"
 #include "engine/destination_overlap.h"
 #include "engine/folder_checks.h"
 #include "engine/path_routines.h"
@@ -433,11 +435,7 @@ void TpropatyForm::updateDefaultButton()
 
 void TpropatyForm::showHelp()
 {
-    const int context = PropertyPageHelp(PageControl->currentIndex(), m_state.settings.SetupDoneF);
-    Q_UNUSED(context);
-    const QString helpFile = m_state.process.folders.program + QStringLiteral("Parvell.chm");
-    if (QFileInfo::exists(helpFile))
-        OpenWithApp(QString(), helpFile);
+    ShowDialogHelp(PropertyPageHelp(PageControl->currentIndex(), m_state.settings.SetupDoneF));
 }
 
 void TpropatyForm::openExplorer(const QLineEdit* box)

@@ -8,6 +8,7 @@
 #include "engine/shell_routines.h"
 #include "engine/sync_copy.h"
 #include "platform/messages.h"
+#include "app/help_contexts.h"
 #include "ui/dialog_help.h"
 #include "ui/folder_choice.h"
 #include "ui/image_set.h"
@@ -33,7 +34,7 @@ namespace {
 
 constexpr int FolderBoxLimit = 200;
 constexpr int ListBoxLimit = 1000;
-constexpr int HelpTopic = 9;
+constexpr int HelpTopic = HelpContext::SyncCopyDialog;
 
 const QString RefusedFolder = QStringLiteral("ﾌｫﾙﾀﾞが存在しないか、指定が間違っています。");
 

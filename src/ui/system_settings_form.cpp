@@ -2,6 +2,7 @@
 
 #include "app/program_state.h"
 #include "platform/messages.h"
+#include "app/help_contexts.h"
 #include "ui/dialog_help.h"
 #include "ui/dir_select_form.h"
 #include "ui/hot_key_edit.h"
@@ -218,11 +219,11 @@ int TSystempropatyForm::helpTopic() const
 {
     switch (PageControl->currentIndex()) {
     case 0:
-        return 4;
+        return HelpContext::SettingsGeneral;
     case 1:
-        return 47;
+        return HelpContext::SettingsStartEnd;
     default:
-        return 20;
+        return HelpContext::SettingsApplications;
     }
 }
 
