@@ -24,8 +24,8 @@
 #include <exception>
 
 namespace {
+
 constexpr int HelpTopic = HelpContext::MaintenanceDialog;
-}
 
 struct PreviewResult {
     TOldFolderCounts counts;

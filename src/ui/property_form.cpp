@@ -6,7 +6,6 @@
 #include "app/property_rules.h"
 #include "app/system_settings.h"
 #include "app/typed_path.h"
-#include "app/window_hooks.h"
 #include "ui/dialog_help.h"
 #include "engine/destination_overlap.h"
 #include "engine/folder_checks.h"

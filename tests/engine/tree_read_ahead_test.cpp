@@ -174,7 +174,7 @@ TEST(FolderRecord, AReadingStandsForItsFolderOnlyWhileNothingInItChanged)
             listing.timing = noSettling;
             listing.read(folder, true, keep);
             ASSERT_EQ(listing.kept.kept(), keep);
-            const auto record = TFolderRecord::read(folder, true, noSettling);
+            const auto record = TFolderRecord::read(folder, true, nullptr, noSettling);
             change.make(folder, tree);
             EXPECT_EQ(listing.current(), change.stillCurrent);
             EXPECT_EQ(record->fresh(), change.stillCurrent);
@@ -222,7 +222,7 @@ protected:
         // The tree was made just now: without a settling time its folders
         // stand for themselves, and the walk takes what was read ahead.
         return [=](const QString& folder, TReadAheadUnit& unit, std::vector<QString>& subfolders) {
-            unit.walk = TFolderRecord::read(folder, true, TReadTiming{0, TReadTiming().maxAgeMs});
+            unit.walk = TFolderRecord::read(folder, true, nullptr, TReadTiming{0, TReadTiming().maxAgeMs});
             DirReader dir(unit.walk);
             while (dir.next()) {
                 if (dir.kind() == DirReader::Kind::Folder && (readSkip || dir.name() != QStringLiteral("skip")))
