@@ -118,6 +118,7 @@ void LoadSystemSettings()
             s.OpenC = 1;
 
         DecodeConfig1(ini.readInteger(sec, key("Config1"), Config1Default), s);
+        s.NotifyF = ini.readBool(sec, key("NotifyF"), true);
 
         stage = QStringLiteral("002");
         const QString filterPath = SettingsFilePath(FilterListFileName);
@@ -196,6 +197,7 @@ void SaveSystemSettings()
         ini.writeInteger(sec, key("ActiveTabIndex"), CurrentEntry());
         ini.writeString(sec, key("MyDocumentdir"), folders.documents);
         ini.writeInteger(sec, key("Config1"), EncodeConfig1(s));
+        ini.writeBool(sec, key("NotifyF"), s.NotifyF);
         ini.writeBool(sec, key("TrayModeF"), flags.trayModeF);
         ini.writeBool(sec, key("StartVisible"), flags.startVisible);
         ini.writeBool(sec, key("AppOpenAutoExecF"), flags.appOpenAutoExecF);

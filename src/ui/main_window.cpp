@@ -15,6 +15,7 @@
 #include "platform/messages.h"
 #include "engine/path_routines.h"
 #include "engine/shell_routines.h"
+#include "ui/desktop_notifier.h"
 #include "ui/global_hot_key.h"
 #include "ui/image_set.h"
 #include "ui/shutdown_inhibitor.h"
@@ -737,7 +738,7 @@ void TParvellMainForm::closeEvent(QCloseEvent* event)
         event->accept();
         // The window is already hidden, so its close no longer counts as the
         // last window closing: end the program explicitly.
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        quitProgram();
     }
 }
 

@@ -98,6 +98,7 @@ QWidget* TSystempropatyForm::buildStartPage()
     AppCloseAutoExecChk = new QCheckBox(QStringLiteral("終了時にｺﾋﾟｰを実行(&C)"));
     AfterWinDownChk = new QCheckBox(QStringLiteral("完了したらWindowsをｼｬｯﾄﾀﾞｳﾝする(&S)"));
     AfterWinDownChk->setEnabled(false);
+    NotifyChk = new QCheckBox(QStringLiteral("ｽｹｼﾞｭｰﾙと終了時のｺﾋﾟｰのｴﾗｰを通知する(&N)"));
     TrayModechk = new QCheckBox(QStringLiteral("常駐する(&H)"));
     HotKey1 = new THotKeyEdit;
     HotKey1->setObjectName(QStringLiteral("HotKey1"));
@@ -113,7 +114,7 @@ QWidget* TSystempropatyForm::buildStartPage()
 
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(group(QStringLiteral("起動と終了時のタスク"), {AppOpenAutoExecChk, AppCloseAutoExecChk, AfterWinDownChk}));
+    layout->addWidget(group(QStringLiteral("起動と終了時のタスク"), {AppOpenAutoExecChk, AppCloseAutoExecChk, AfterWinDownChk, NotifyChk}));
     layout->addWidget(group(QStringLiteral("常駐の設定"), {TrayModechk, hotKeyRow, SOpenchk}));
     layout->addStretch(1);
     return page;
@@ -167,6 +168,7 @@ void TSystempropatyForm::loadSettings()
     AppAutoSearchChk->setChecked(s.AppAutoSearchF);
     AppOpenAutoExecChk->setChecked(flags.appOpenAutoExecF);
     AppCloseAutoExecChk->setChecked(s.AppCloseAutoExecF);
+    NotifyChk->setChecked(s.NotifyF);
     AfterWinDownChk->setChecked(false);
     SolidWorksPathBox->setText(s.SolidWorksPath == NotFoundMark ? QString() : s.SolidWorksPath);
     SOpenchk->setChecked(flags.startVisible);
@@ -198,6 +200,7 @@ void TSystempropatyForm::OKButtonClick()
     s.AppAutoSearchF = AppAutoSearchChk->isChecked();
     flags.appOpenAutoExecF = AppOpenAutoExecChk->isChecked();
     s.AppCloseAutoExecF = AppCloseAutoExecChk->isChecked();
+    s.NotifyF = NotifyChk->isChecked();
 
     // Without tray mode the program always starts with its window.
     flags.startVisible = SOpenchk->isChecked() || !flags.trayModeF;
