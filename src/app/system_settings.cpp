@@ -197,7 +197,6 @@ void SaveSystemSettings()
         ini.writeInteger(sec, key("ActiveTabIndex"), CurrentEntry());
         ini.writeString(sec, key("MyDocumentdir"), folders.documents);
         ini.writeInteger(sec, key("Config1"), EncodeConfig1(s));
-        ini.writeBool(sec, key("NotifyF"), s.NotifyF);
         ini.writeBool(sec, key("TrayModeF"), flags.trayModeF);
         ini.writeBool(sec, key("StartVisible"), flags.startVisible);
         ini.writeBool(sec, key("AppOpenAutoExecF"), flags.appOpenAutoExecF);
@@ -212,6 +211,8 @@ void SaveSystemSettings()
     if (iniReadable) {
         for (int g = 0; g < 7; ++g)
             ini.writeString(SystemSection, filterKey(g), JoinFilterGroup(s.GlobalFilters, g));
+        // Keys of our own come after the ones the format has always had.
+        ini.writeBool(SystemSection, key("NotifyF"), s.NotifyF);
         if (!failed && !ini.save())
             failed = true;
     }
