@@ -56,7 +56,10 @@ void TParvellMainForm::notifyRunEnded(bool closeTime)
 
 void TParvellMainForm::quitProgram()
 {
-    if (m_notifier && m_notifier->openCount() > 0 && !Process().flags.headlessF) {
+    // Also a notification with nothing to choose is waited for until the
+    // server has taken it (at most its answer time), so the end of the
+    // process cannot cut it off.
+    if (m_notifier && m_notifier->openCount() > 0) {
         m_quitPending = true;
         m_notifyWaitTimer.start();
         return;
