@@ -8,6 +8,7 @@
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
 #include "ui/desktop_notifier.h"
+#include "ui/dialog_hooks.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTabBar>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +222,36 @@ TEST_F(NoticeTest, ACleanRunSaysNothingAndTheSettingSilencesIt)
         EXPECT_EQ(window.jobState().ErrorCount == 0, c.stickThere);
         EXPECT_EQ(m_bus.server.received.size(), c.expected);
     }
+}
+
+// The copy at program close: told the same way, and the program waits for
+// the notification before it ends.
+TEST_F(NoticeTest, ACloseTimeRunWithErrorsIsToldAndWaitedFor)
+{
+    SystemSettings().AppCloseAutoExecF = true;
+    EntryAt(1)->CloseSycF_r = true;
+    save();
+    TParvellMainForm window;
+    InstallDialogHooks(window);
+    window.setNotificationBus(m_bus.client);
+    window.show();
+    // A dialog that never closes ends the test instead of hanging it.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget())
+            dialog->close();
+    });
+    guard.start(60000);
+    window.close();
+    ASSERT_TRUE(waitFor([&] { return !m_bus.server.received.isEmpty(); }));
+    ASSERT_EQ(m_bus.server.received.size(), 1);
+    const Notice& n = m_bus.server.received.first();
+    EXPECT_TRUE(n.summary.startsWith(QStringLiteral("Parvell: USBの図面 - ")));
+    EXPECT_TRUE(n.body.startsWith(QStringLiteral("終了時のｺﾋﾟｰで")));
+    EXPECT_TRUE(window.quitPending());
+    m_bus.send("NotificationClosed", n.id, uint(1));
+    EXPECT_TRUE(waitFor([&] { return window.notifier()->openCount() == 0; }));
 }
 
 TEST_F(NoticeTest, TheSettingIsKeptInTheSettingsFile)
