@@ -17,6 +17,9 @@ void TJobState::BeginJob()
     EntryOutcomes.clear();
     JobRunningF = true;
     YesToAllF = false;
+    LeftOutFolders.clear();
+    EntryErrors.clear();
+    LeftOutEntries.clear();
 }
 
 void GetJobState(const TDataRec& e, TbackUpState State, bool& revisioncopyF, bool& MirrorCopyF, bool& SycCopy1F,

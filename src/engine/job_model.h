@@ -2,6 +2,8 @@
 
 #include "engine/data_rec.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -85,6 +87,14 @@ struct TJobState {
     std::atomic<bool> YesToAllF{false};
     // Hand-over files used by the job, deleted when it ends.
     QStringList UsedSynchroFiles;
+    // Folders of passes that selected no file because all that they hold is
+    // in subfolders the pass leaves out; the summary names them.
+    QStringList LeftOutFolders;
+    // The errors of each entry the job ran, by entry index (written by the
+    // job thread only while it runs).
+    QList<QPair<int, int>> EntryErrors;
+    // Entries whose pass selected nothing with subfolders left out.
+    QList<int> LeftOutEntries;
     // One record per entry the job ran, written by the job thread only
     // while it runs.
     std::vector<TEntryOutcome> EntryOutcomes;

@@ -382,11 +382,14 @@ void TParvellMainForm::previewIcon()
     }
     m_previewTimer.stop();
     const QString path = m_list->selectedPaths(entry->TagetDir, false).value(0);
+    // The desktop's icon for the file, or nothing where the theme has none.
     const QIcon icon = GetShellIcon(path);
-    m_preview->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(48, 48));
-    m_preview->move(m_list->viewport()->width() - m_preview->width(), m_list->header()->height() + 28);
+    if (icon.isNull()) {
+        m_preview->hide();
+        return;
+    }
+    m_preview->setPixmap(icon.pixmap(48, 48));
     m_preview->show();
-    m_preview->raise();
 }
 
 void TParvellMainForm::dropFiles(const QString& folder, const QStringList& paths)
