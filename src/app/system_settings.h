@@ -42,6 +42,10 @@ struct TSystemSettings {
     bool AllModeF = false;          // 1: the copy commands act on all entries
     bool AfterWinDownF = false;     // 0: the settings dialog's shutdown box; kept, read by nothing
 
+    // "NotifyF": a desktop notification when a scheduled or close-time run
+    // ends with errors.
+    bool NotifyF = true;
+
     Tfilttext GlobalFilters = DefaultGlobalFilters(); // colour filters a new entry starts with
     QStringList FilterHistory;                        // the browse dialog's filter strings ("FilterList.ini")
 

@@ -14,6 +14,7 @@ void TJobState::BeginJob()
     DeletedFileCount = 0;
     DeletedFolderCount = 0;
     DeletedByteCount = 0;
+    EntryOutcomes.clear();
     JobRunningF = true;
     YesToAllF = false;
     LeftOutFolders.clear();

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <vector>
 
 class TJobLog;
 
@@ -59,6 +60,17 @@ struct TDeleteFolderParam {
     bool dAlldelF = false;    // run over the revision folders of every entry
 };
 
+// How one entry's part of a job went, for word after an unattended run.
+struct TEntryOutcome {
+    int index = -1;
+    QString name;
+    int errors = 0;
+    bool targetMissing = false; // the target folder was not there
+    bool mirrorMissing = false; // the mirror folder could not be found or made
+    QString targetDir;
+    QString mirrorPath;
+};
+
 // The state of the job that runs or ran last. The window thread resets it
 // before a job and reads it after; while the job runs, the job thread counts
 // (and the window thread may count a refused task start), so the counters are
@@ -84,6 +96,9 @@ struct TJobState {
     QList<QPair<int, int>> EntryErrors;
     // Entries whose pass selected nothing with subfolders left out.
     QList<int> LeftOutEntries;
+    // One record per entry the job ran, written by the job thread only
+    // while it runs.
+    std::vector<TEntryOutcome> EntryOutcomes;
 
     // The reset of the job start: stop flag and counters cleared, running set.
     void BeginJob();

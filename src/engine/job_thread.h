@@ -236,6 +236,10 @@ protected:
     quint8 DiskErr2 = 0;
     // Set by a pair walk when it tried to copy something.
     bool CopiedSomethingF = false;
+    // The entry under way found its target folder, or its mirror folder,
+    // missing.
+    bool FTargetMissingF = false;
+    bool FMirrorMissingF = false;
     // When the job started (nanoseconds since the epoch): temporary files
     // older than this are left over from an earlier run.
     qint64 FStartNs = 0;

@@ -130,6 +130,7 @@ void TEndInfoForm::JobEnded()
 {
     m_window.JobEndCom(true, false, true);
     m_window.state().settings.LastErrorF = m_window.jobState().ErrorCount > 0;
+    m_window.notifyRunEnded(true);
     m_closeTimer.start();
 }
 

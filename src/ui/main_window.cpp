@@ -15,6 +15,7 @@
 #include "platform/messages.h"
 #include "engine/path_routines.h"
 #include "engine/shell_routines.h"
+#include "ui/desktop_notifier.h"
 #include "ui/dialog_help.h"
 #include "ui/global_hot_key.h"
 #include "ui/help_window.h"
@@ -799,7 +800,7 @@ void TParvellMainForm::closeEvent(QCloseEvent* event)
         event->accept();
         // The window is already hidden, so its close no longer counts as the
         // last window closing: end the program explicitly.
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        quitProgram();
     }
 }
 

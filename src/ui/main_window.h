@@ -25,7 +25,9 @@ class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QTabBar;
+class QDBusConnection;
 class TBackUpJobThread;
+class TDesktopNotifier;
 class TGlobalHotKey;
 class TShutdownInhibitor;
 class TVOVevu;
@@ -206,6 +208,22 @@ public:
     // non-zero exit code, so a timer or cron sees the failure.
     bool taskRunFailed() const { return m_taskRunFailed; }
     TJobState& jobState() { return m_job; }
+
+    // Word from unattended runs (main_window_notices.cpp). A scheduled or
+    // close-time run that ended with errors, or found a target or mirror
+    // folder missing, is told by a desktop notification per entry (unless
+    // switched off in the settings); choosing one shows the window on that
+    // entry with the run's log. The program does not end while such a
+    // notification is open, for at most NotificationWaitMs.
+    void notifyRunEnded(bool closeTime);
+    // Ends the program, once the notifications of its last run are answered.
+    void quitProgram();
+    // The bus the notifications go to (tests give a private one); the
+    // desktop's session bus is taken at the first notification otherwise.
+    void setNotificationBus(const QDBusConnection& bus);
+    TDesktopNotifier* notifier() const { return m_notifier.get(); }
+    bool quitPending() const { return m_quitPending; }
+    static constexpr int NotificationWaitMs = 10 * 60 * 1000;
     TJobLog& jobLog() { return m_jobLog; }
     QProgressBar* progressBar() const { return m_progress; }
     // The cancel button of a copy started from the window (hidden otherwise).
@@ -361,6 +379,10 @@ private:
     std::unique_ptr<TTrayIcon> m_tray;
     std::unique_ptr<TGlobalHotKey> m_hotKey;
     std::unique_ptr<TShutdownInhibitor> m_inhibitor;
+    std::unique_ptr<TDesktopNotifier> m_notifier;
+    bool m_quitPending = false;
+    QTimer m_notifyWaitTimer;
+    void notificationChosen(int entryIndex);
     // Closing in tray mode without a notification area said once why the
     // window stays.
     bool m_noTrayCloseSaid = false;

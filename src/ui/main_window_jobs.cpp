@@ -247,8 +247,11 @@ void TParvellMainForm::JobEnded()
 {
     if (m_taskJob && m_job.ErrorCount > 0)
         m_taskRunFailed = true;
+    const bool taskJob = m_taskJob;
     m_taskJob = false;
     JobEndCom(true, false, true);
+    if (taskJob)
+        notifyRunEnded(false);
     updateFileList();
 }
 

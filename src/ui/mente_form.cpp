@@ -113,9 +113,20 @@ TMenteForm::TMenteForm(const ProgramState& state, const QString& iniPath, QWidge
     m_previewTimer.setSingleShot(true);
     m_previewTimer.setInterval(400);
     connect(&m_previewTimer, &QTimer::timeout, this, &TMenteForm::startPreview);
+    // Figures of other days or another folder are never left standing
+    // while the new ones are awaited.
+    auto changed = [this] {
+        if (m_previewStop)
+            m_previewStop->store(true);
+        m_previewStop.reset();
+        ++m_previewGeneration;
+        PreviewStopButton->setEnabled(false);
+        PreviewLabel->setText(QStringLiteral("削除されるものを数えています..."));
+        m_previewTimer.start();
+    };
     for (QLineEdit* box : {DaysBox, FolderBox})
-        connect(box, &QLineEdit::textChanged, &m_previewTimer, qOverload<>(&QTimer::start));
-    connect(AllCheck, &QCheckBox::toggled, &m_previewTimer, qOverload<>(&QTimer::start));
+        connect(box, &QLineEdit::textChanged, this, changed);
+    connect(AllCheck, &QCheckBox::toggled, this, changed);
     connect(PreviewStopButton, &QPushButton::clicked, this, &TMenteForm::stopPreview);
 
     try {

@@ -101,6 +101,7 @@ QWidget* TSystempropatyForm::buildStartPage()
     // Nothing ever acts on the box: it is kept for the stored setting but
     // not shown, so that it promises no shutdown.
     AfterWinDownChk->setVisible(false);
+    NotifyChk = new QCheckBox(QStringLiteral("ｽｹｼﾞｭｰﾙと終了時のｺﾋﾟｰのｴﾗｰを通知する(&N)"));
     TrayModechk = new QCheckBox(QStringLiteral("常駐する(&H)"));
     HotKey1 = new THotKeyEdit;
     HotKey1->setObjectName(QStringLiteral("HotKey1"));
@@ -116,7 +117,7 @@ QWidget* TSystempropatyForm::buildStartPage()
 
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(group(QStringLiteral("起動と終了時のタスク"), {AppOpenAutoExecChk, AppCloseAutoExecChk, AfterWinDownChk}));
+    layout->addWidget(group(QStringLiteral("起動と終了時のタスク"), {AppOpenAutoExecChk, AppCloseAutoExecChk, AfterWinDownChk, NotifyChk}));
     layout->addWidget(group(QStringLiteral("常駐の設定"), {TrayModechk, hotKeyRow, SOpenchk}));
     layout->addStretch(1);
     return page;
@@ -169,6 +170,7 @@ void TSystempropatyForm::loadSettings()
     AppAutoSearchChk->setChecked(s.AppAutoSearchF);
     AppOpenAutoExecChk->setChecked(flags.appOpenAutoExecF);
     AppCloseAutoExecChk->setChecked(s.AppCloseAutoExecF);
+    NotifyChk->setChecked(s.NotifyF);
     AfterWinDownChk->setChecked(false);
     SolidWorksPathBox->setText(s.SolidWorksPath == NotFoundMark ? QString() : s.SolidWorksPath);
     SOpenchk->setChecked(flags.startVisible);
@@ -200,6 +202,7 @@ void TSystempropatyForm::OKButtonClick()
     s.AppAutoSearchF = AppAutoSearchChk->isChecked();
     flags.appOpenAutoExecF = AppOpenAutoExecChk->isChecked();
     s.AppCloseAutoExecF = AppCloseAutoExecChk->isChecked();
+    s.NotifyF = NotifyChk->isChecked();
 
     // Without tray mode the program always starts with its window.
     flags.startVisible = SOpenchk->isChecked() || !flags.trayModeF;

@@ -124,7 +124,7 @@ TEST_F(SystemSettingsTest, SaveWritesEveryKeyInOrderAndKeepsOtherSections)
                                QStringLiteral("StartVisible"), QStringLiteral("AppOpenAutoExecF"),
                                QStringLiteral("GlFilttext1"), QStringLiteral("GlFilttext2"), QStringLiteral("GlFilttext3"),
                                QStringLiteral("GlFilttext4"), QStringLiteral("GlFilttext5"), QStringLiteral("GlFilttext6"),
-                               QStringLiteral("GlFilttext7"), QStringLiteral("day")};
+                               QStringLiteral("GlFilttext7"), QStringLiteral("NotifyF"), QStringLiteral("day")};
     EXPECT_EQ(keys, expected);
     EXPECT_TRUE(exists(QStringLiteral("Parvell_data.ini")));
     EXPECT_TRUE(exists(QStringLiteral("BackUpFileList.ini")));

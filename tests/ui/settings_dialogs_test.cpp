@@ -95,6 +95,8 @@ TEST_F(SettingsDialogs, OkAppliesInOrderAndTheSettingsAreStored)
         form->RecycleChk->setChecked(false);
         form->AppOpenAutoExecChk->setChecked(true);
         form->AppCloseAutoExecChk->setChecked(true);
+        EXPECT_TRUE(form->NotifyChk->isChecked());
+        form->NotifyChk->setChecked(false);
         form->TrayModechk->setChecked(true);
         form->SOpenchk->setChecked(false);
         form->HotKey1->setFocus();
@@ -123,6 +125,7 @@ TEST_F(SettingsDialogs, OkAppliesInOrderAndTheSettingsAreStored)
     // Bits 14, 13, 10, 8, 7, 6: help item, close-time copy, progress,
     // warnings, errors, set up; no files shown, no trash.
     EXPECT_EQ(ini.readInteger(SystemSection, QStringLiteral("Config1"), 0), 0x65C0);
+    EXPECT_FALSE(ini.readBool(SystemSection, QStringLiteral("NotifyF"), true));
 
     // Read back as the next start reads them.
     forgetLoaded();
