@@ -3,6 +3,7 @@
 
 #include "ui/main_window.h"
 
+#include "app/program_state.h"
 #include "app/entry_store.h"
 #include "app/process_state.h"
 #include "app/system_settings.h"
@@ -29,12 +30,12 @@ void TParvellMainForm::setNotificationBus(const QDBusConnection& bus)
 
 void TParvellMainForm::notifyRunEnded(bool closeTime)
 {
-    if (!SystemSettings().NotifyF)
+    if (!m_state.settings.NotifyF)
         return;
     const QString kind = closeTime ? QStringLiteral("終了時のｺﾋﾟｰ") : QStringLiteral("ｽｹｼﾞｭｰﾙされたﾀｽｸ");
     // A window that cannot be shown cannot show the log: such a run's
     // notifications offer nothing to choose and keep nothing waiting.
-    const bool canShow = !Process().flags.headlessF;
+    const bool canShow = !m_state.process.flags.headlessF;
     for (const TEntryOutcome& outcome : m_job.EntryOutcomes) {
         if (outcome.errors == 0 && !outcome.targetMissing && !outcome.mirrorMissing)
             continue;
@@ -69,7 +70,7 @@ void TParvellMainForm::quitProgram()
 
 void TParvellMainForm::notificationChosen(int entryIndex)
 {
-    ProcessFlags& flags = Process().flags;
+    ProcessFlags& flags = m_state.process.flags;
     if (m_quitPending) {
         // The program was only waiting for this: it stays, as if started
         // by the user.
@@ -79,7 +80,7 @@ void TParvellMainForm::notificationChosen(int entryIndex)
         flags.taskModeF = false;
     }
     ShowFromTray();
-    if (entryIndex >= 0 && entryIndex < EntryCount() && !m_job.JobRunningF) {
+    if (entryIndex >= 0 && entryIndex < m_entries.EntryCount() && !m_job.JobRunningF) {
         m_tabs->setCurrentIndex(entryIndex);
         ShowEntry(entryIndex);
     }
