@@ -2,6 +2,8 @@
 
 #include "engine/data_rec.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -67,10 +69,20 @@ struct TJobState {
     std::atomic<int> CopiedCount{0};
     std::atomic<int> DeletedFileCount{0};
     std::atomic<int> DeletedFolderCount{0};
+    // Bytes of the plain files the deletions of the job removed.
+    std::atomic<qint64> DeletedByteCount{0};
     // Written by the job thread only while it runs.
     std::atomic<bool> YesToAllF{false};
     // Hand-over files used by the job, deleted when it ends.
     QStringList UsedSynchroFiles;
+    // Folders of passes that selected no file because all that they hold is
+    // in subfolders the pass leaves out; the summary names them.
+    QStringList LeftOutFolders;
+    // The errors of each entry the job ran, by entry index (written by the
+    // job thread only while it runs).
+    QList<QPair<int, int>> EntryErrors;
+    // Entries whose pass selected nothing with subfolders left out.
+    QList<int> LeftOutEntries;
 
     // The reset of the job start: stop flag and counters cleared, running set.
     void BeginJob();

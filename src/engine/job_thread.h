@@ -20,6 +20,7 @@
 
 class TCopyWorkers;
 class TOpenFolder;
+class TTrashMover;
 class TTreeReadAhead;
 struct TReadAheadUnit;
 
@@ -177,10 +178,18 @@ protected:
     bool DeleteWalkFile(const QString& path, qint64 size);
     // The same for the file name of folder (held open, at folderPath).
     bool DeleteWalkFileAt(const TOpenFolder& folder, const QString& folderPath, const char* name, qint64 size);
+    // The job's way into the trash, made when the first entry goes there.
+    TTrashMover& Trash();
 
     // Shared with the copy steps.
     void RunEntries();
     bool RunEntry(int index, TbackUpState State);
+    bool RunEntryPasses(int index, TbackUpState State);
+    // Notes a synchronised copy that selected nothing on either side while
+    // one side holds subfolders the copy leaves out.
+    bool NoteLeftOutSync(int index, const QString& path1, const QString& path2, const QString& extList,
+                         bool extOnlyListedF, bool firstOnlyListedF, const QString& firstList,
+                         const QString& deeperList);
     // Makes folder when missing, with its log lines; likeFolder, when
     // given, is the folder it copies: the folders made take the permission
     // bits of their originals. With root (the copy's root, which folder lies
@@ -248,6 +257,7 @@ protected:
     // The threads that copy small files for the pair walks, made when the
     // first walk needs them and ended with the job.
     std::unique_ptr<TCopyWorkers> FCopyWorkers;
+    std::unique_ptr<TTrashMover> FTrash;
     // The reading ahead of the walk under way (the mirror deletion walk or
     // the backup walk), and what it read for the folder whose incremental
     // step comes next.

@@ -14,6 +14,7 @@
 #include "platform/system_error.h"
 #include "platform/temp_file.h"
 #include "engine/time_resolution.h"
+#include "engine/trash_mover.h"
 #include "engine/tree_read_ahead.h"
 
 #include <QByteArray>
@@ -132,28 +133,40 @@ struct PendingMove {
 
 bool TBackUpJobThread::DeleteWalkFile(const QString& path, qint64 size)
 {
-    return DeleteFileEx(path, RecycleF && size < RecycleSizeLimit);
+    if (!(RecycleF && size < RecycleSizeLimit))
+        return DeleteFileEx(path, false);
+    if (path.size() > PATH_MAX) {
+        SetLastSystemError(ENAMETOOLONG);
+        return false;
+    }
+    const qsizetype slash = path.lastIndexOf(PathDelim);
+    const QString folderPath = path.left(slash + 1);
+    const TOpenFolder folder = TOpenFolder::openPath(folderPath);
+    if (!folder.isOpen()) {
+        SetLastSystemError(folder.error());
+        return false;
+    }
+    return Trash().moveAt(folder.fd(), folderPath, QFile::encodeName(path.mid(slash + 1)).constData());
 }
 
 bool TBackUpJobThread::DeleteWalkFileAt(const TOpenFolder& folder, const QString& folderPath, const char* name,
                                         qint64 size)
 {
-    const QString path = folderPath + QFile::decodeName(name);
     // Paths the file routines refuse are refused here too.
-    if (path.size() > PATH_MAX) {
+    if (folderPath.size() + qsizetype(qstrlen(name)) > PATH_MAX) {
         SetLastSystemError(ENAMETOOLONG);
         return false;
     }
-    if (RecycleF && size < RecycleSizeLimit) {
-        // The trash takes the file by its path: only while that path still
-        // leads into the folder held open.
-        if (!folder.isAt(folderPath)) {
-            SetLastSystemError(ENOENT);
-            return false;
-        }
-        return DeleteFileEx(path, true);
-    }
+    if (RecycleF && size < RecycleSizeLimit)
+        return Trash().moveAt(folder.fd(), folderPath, name);
     return folder.removeFile(name);
+}
+
+TTrashMover& TBackUpJobThread::Trash()
+{
+    if (!FTrash)
+        FTrash = std::make_unique<TTrashMover>();
+    return *FTrash;
 }
 
 void TBackUpJobThread::IncrementalStep(int index, const QString& folder)
@@ -912,8 +925,7 @@ bool TBackUpJobThread::DeleteFolderLoggedAt(const TOpenFolder& parent, const QSt
         Report(QStringLiteral("   [削除] ") + folder, LineKind::Files, false);
     // The trash takes the folder by its path: only while that path still
     // leads into the folder held open.
-    const bool ok = RecycleF ? parent.isAt(parentPath) && DeleteFolderEx(folder, true)
-                             : DeleteTreeAt(parent, parentPath, name, true);
+    const bool ok = RecycleF ? Trash().moveAt(parent.fd(), parentPath, name) : DeleteTreeAt(parent, parentPath, name, true);
     if (ok) {
         ++FJob.DeletedFolderCount;
         if (filesShown)
@@ -968,11 +980,13 @@ bool TBackUpJobThread::DeleteTreeAt(const TOpenFolder& parent, const QString& pa
                 struct stat st {};
                 if (kind == DirReader::Kind::File && dir.status(st))
                     size = qint64(st.st_size);
-                if (DeleteWalkFileAt(here, folder, dir.rawName(), size))
+                if (DeleteWalkFileAt(here, folder, dir.rawName(), size)) {
                     ++FJob.DeletedFileCount;
+                    FJob.DeletedByteCount += size;
+                }
             }
         }
-        const bool removed = RecycleF ? parent.isAt(parentPath) && DeleteFolderEx(folder, true) : parent.removeFolder(name);
+        const bool removed = RecycleF ? Trash().moveAt(parent.fd(), parentPath, name) : parent.removeFolder(name);
         return removed && result;
     } catch (...) {
         FHost.showMessage(QStringLiteral("Error:MA011"));

@@ -4,7 +4,7 @@
 #include "engine/job_model.h"
 #include "app/job_controller.h"
 #include "platform/rounding.h"
-#include "text/editor/vovevu.h"
+#include "editor/vovevu.h"
 #include "ui/log_pane_view.h"
 #include "ui/main_window.h"
 

@@ -15,7 +15,7 @@
 #include "engine/selection_rules.h"
 #include "engine/shell_routines.h"
 #include "platform/messages.h"
-#include "text/editor/drop_files.h"
+#include "editor/drop_files.h"
 #include "ui/file_list_model.h"
 #include "ui/named_copy_form.h"
 

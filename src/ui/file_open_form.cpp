@@ -21,6 +21,7 @@
 #include "ui/background_tasks.h"
 #include "app/help_contexts.h"
 #include "ui/dialog_help.h"
+#include "ui/file_history_form.h"
 #include "ui/file_list_model.h"
 #include "ui/folder_tree_model.h"
 #include "ui/image_set.h"
@@ -286,6 +287,7 @@ void TFileOpenForm::buildMenus()
                    QKeySequence(Qt::Key_Delete), m_list);
     CutAction = make(QStringLiteral("切り取り(&C)"), QString(), QKeySequence(Qt::CTRL | Qt::Key_X), m_list);
     CutAction->setVisible(false);
+    FileHistory = make(FileHistoryCaption(), QString(), QKeySequence(Qt::CTRL | Qt::Key_H), m_list);
 
     m_listMenu = new QMenu(this);
     m_listMenu->addAction(ItemOpen);
@@ -301,6 +303,8 @@ void TFileOpenForm::buildMenus()
     m_listMenu->addSeparator();
     m_listMenu->addAction(Delete1);
     m_listMenu->addAction(CutAction);
+    m_listMenu->addSeparator();
+    m_listMenu->addAction(FileHistory);
 
     OpenExplorer2 = make(QStringLiteral("エクスプローラ...(&E)"), QStringLiteral("explorer"), {}, m_tree);
     PasteAction2 = make(QStringLiteral("貼り付け(&P)"), QStringLiteral("paste"), QKeySequence(Qt::CTRL | Qt::Key_V), m_tree);
@@ -313,7 +317,7 @@ void TFileOpenForm::buildMenus()
 
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         const bool rows = m_model->rowCount() > 0 && firstSelectedRow() >= 0;
-        for (QAction* action : {ItemOpen, Additem, CopyAction, CopyFile1, rename, Delete1})
+        for (QAction* action : {ItemOpen, Additem, CopyAction, CopyFile1, rename, Delete1, FileHistory})
             action->setEnabled(rows);
         m_listMenu->popup(m_list->viewport()->mapToGlobal(at));
     });
@@ -338,6 +342,7 @@ void TFileOpenForm::buildMenus()
     connect(CopyFile1, &QAction::triggered, this, &TFileOpenForm::copyAsCommand);
     connect(rename, &QAction::triggered, this, &TFileOpenForm::startRename);
     connect(Delete1, &QAction::triggered, this, &TFileOpenForm::deleteCommand);
+    connect(FileHistory, &QAction::triggered, this, &TFileOpenForm::showFileHistory);
 }
 
 void TFileOpenForm::loadPlacement()
@@ -594,7 +599,7 @@ bool TFileOpenForm::inSnapshotOfEntry(const QString& folder) const
 void TFileOpenForm::enableCommands()
 {
     const bool rows = m_model->rowCount() > 0;
-    for (QAction* action : {ItemOpen, CopyFile1, CopyAction, Additem, rename, Delete1})
+    for (QAction* action : {ItemOpen, CopyFile1, CopyAction, Additem, rename, Delete1, FileHistory})
         action->setEnabled(rows);
     m_okButton->setEnabled(rows);
     const bool snapshot = inSnapshotOfEntry(m_model->folder());
@@ -831,6 +836,29 @@ void TFileOpenForm::restoreFiles(bool allMode)
     if (failed)
         MessageOK(QStringLiteral("いくつかのﾌｧｲﾙがｺﾋﾟｰに失敗しました。\rﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きが足りない可能性があります。"));
     m_progressResetTimer.start();
+}
+
+// History -------------------------------------------------------------------
+
+void TFileOpenForm::showFileHistory()
+{
+    TDataRec* e = entry();
+    const int row = firstSelectedRow();
+    if (!e || m_editF || row < 0)
+        return;
+    TFileHistoryForm form(*e, m_model->path(row), this);
+    form.openFile = [this](const QString& path) { return openFile ? openFile(path) : OpenWithApp(QString(), path); };
+    form.restored = [this](const TItemRec& item) {
+        TDataRec* current = entry();
+        if (!current || !m_AddListF)
+            return;
+        AddItemTo(current->FileList, item, QString());
+        if (itemListChanged)
+            itemListChanged();
+    };
+    if (historyOpened)
+        historyOpened(form);
+    form.exec();
 }
 
 // Closing -------------------------------------------------------------------

@@ -25,6 +25,7 @@ class QPushButton;
 class QSplitter;
 class QTreeView;
 class TBackgroundTasks;
+class TFileHistoryForm;
 class TFileListModel;
 class TFolderTreeModel;
 class TNameEditDelegate;
@@ -97,6 +98,10 @@ public:
     QAction* OpenExplorer2 = nullptr;
     QAction* PasteAction2 = nullptr;
     QAction* MoveMainFolderAll = nullptr;
+    // The kept copies of the first selected file (ファイルの履歴).
+    QAction* FileHistory = nullptr;
+    // Called with the history window before it runs (tests drive it here).
+    std::function<void(TFileHistoryForm&)> historyOpened;
 
     // Lists the folder shown in the tree again (F5).
     void refreshList();
@@ -142,6 +147,7 @@ private:
     // Open, list, restore (file_open_form.cpp).
     void openSelected(bool addOnly);
     void restoreFiles(bool allMode);
+    void showFileHistory();
 
     // File operations (file_open_file_ops.cpp).
     void copyCommand();

@@ -14,6 +14,7 @@
 #include "ui/item_list_view.h"
 #include "ui/widget_routines.h"
 
+#include <QApplication>
 #include <QAction>
 #include <QDir>
 #include <QHBoxLayout>
@@ -109,6 +110,13 @@ TFolderChooserBase::TFolderChooserBase(bool showHidden, const QString& sizeCapti
             [this](const QPoint& at) { m_paneMenu->popup(FileView->viewport()->mapToGlobal(at)); });
     FolderTree->installEventFilter(this);
     FileView->viewport()->installEventFilter(this);
+}
+
+TFolderChooserBase::~TFolderChooserBase()
+{
+    // Focus moves while the children are destroyed, after the chooser's own
+    // part is gone: the application's focus signal must not reach it.
+    disconnect(qApp, nullptr, this, nullptr);
 }
 
 bool TFolderChooserBase::selectFolder(const QString& folder, const QString& fallback)

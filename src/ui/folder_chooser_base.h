@@ -43,6 +43,7 @@ public:
 
 protected:
     TFolderChooserBase(bool showHidden, const QString& sizeCaption, QWidget* parent);
+    ~TFolderChooserBase() override;
 
     // Called when the tree's selection moves to folder.
     virtual void folderSelected(const QString& folder) = 0;

@@ -93,6 +93,9 @@ MainCommands::MainCommands(QMainWindow* window) : QObject(window), m_window(wind
     DellistAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
     DelFileAction = make(s("削除(&X)"), s("trash"));
     DelFileAction->setShortcut(QKeySequence(Qt::Key_Delete));
+    FileHistoryAction = make(s("ファイルの履歴(&H)..."), QString(), s("選択したファイルのバックアップの一覧を開きます"));
+    FileHistoryAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    SetHelpContext(FileHistoryAction, HelpContext::FileHistory);
 
     buildMenus(window->menuBar());
     buildToolBars(window);
@@ -175,6 +178,8 @@ void MainCommands::buildMenus(QMenuBar* bar)
     edit->addSeparator();
     edit->addAction(DellistAction);
     edit->addAction(DelFileAction);
+    edit->addSeparator();
+    edit->addAction(FileHistoryAction);
 
     QMenu* settings = bar->addMenu(s("設定(&S)"));
     settings->addAction(MenteAction);
@@ -311,6 +316,7 @@ void MainCommands::applyDialogs(const CommandState& state)
 void MainCommands::enableItemCommands(bool on, const CommandState& state)
 {
     const bool enabled = on && !state.jobRunning;
-    for (QAction* action : {FileOpenAction, DellistAction, RenameAction, DelFileAction, CopyAction, FileCopyAction})
+    for (QAction* action :
+         {FileOpenAction, DellistAction, RenameAction, DelFileAction, CopyAction, FileCopyAction, FileHistoryAction})
         action->setEnabled(enabled);
 }

@@ -21,7 +21,7 @@
 #include "ui/help_window.h"
 #include "ui/image_set.h"
 #include "ui/shutdown_inhibitor.h"
-#include "text/editor/vovevu.h"
+#include "editor/vovevu.h"
 #include "ui/item_list_view.h"
 #include "ui/log_pane_view.h"
 #include "ui/main_commands.h"
@@ -174,6 +174,9 @@ TParvellMainForm::TParvellMainForm(QWidget* parent)
 
 TParvellMainForm::~TParvellMainForm()
 {
+    // The list's model is reset while the children are destroyed, after
+    // this window's own part is gone: its signals must not reach it.
+    m_list->model()->disconnect(this);
     const ProcessFlags& flags = Process().flags;
     if (SystemSettings().SetupDoneF && !flags.loadFailedF)
         SaveSystemSettings();
@@ -198,16 +201,29 @@ void TParvellMainForm::buildLayout()
     m_tabs->addTab(QString());
     upperLayout->addWidget(m_tabs);
 
+    // The preview of the selected item stands in a strip of its own at the
+    // list's top right, so it never covers a column, whatever the width.
+    auto* listRow = new QWidget;
+    auto* listRowLayout = new QHBoxLayout(listRow);
+    listRowLayout->setContentsMargins(0, 0, 0, 0);
+    listRowLayout->setSpacing(2);
     m_list = new TItemListView;
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    upperLayout->addWidget(m_list, 1);
-
-    m_preview = new QLabel(m_list);
+    listRowLayout->addWidget(m_list, 1);
+    auto* previewStrip = new QWidget;
+    previewStrip->setFixedWidth(52);
+    auto* previewLayout = new QVBoxLayout(previewStrip);
+    previewLayout->setContentsMargins(0, 28, 0, 0);
+    m_preview = new QLabel;
     m_preview->setFixedSize(52, 52);
     m_preview->setFrameShape(QFrame::Panel);
     m_preview->setFrameShadow(QFrame::Sunken);
     m_preview->setAlignment(Qt::AlignCenter);
     m_preview->hide();
+    previewLayout->addWidget(m_preview);
+    previewLayout->addStretch(1);
+    listRowLayout->addWidget(previewStrip);
+    upperLayout->addWidget(listRow, 1);
 
     auto* bottomBar = new QWidget;
     bottomBar->setFixedHeight(20);
@@ -216,10 +232,13 @@ void TParvellMainForm::buildLayout()
     m_markerIcon = new QLabel;
     m_markerIcon->setFixedSize(16, 16);
     m_lastBackUp = new QLabel;
+    m_lastRunNote = new QLabel;
+    m_lastRunNote->setObjectName(QStringLiteral("lastRunNote"));
     m_addListBox = new QCheckBox(QStringLiteral("開いたｱｲﾃﾑを上位に移動(&A)"));
     m_addListBox->setChecked(true);
     bottomLayout->addWidget(m_markerIcon);
-    bottomLayout->addWidget(m_lastBackUp, 1);
+    bottomLayout->addWidget(m_lastBackUp);
+    bottomLayout->addWidget(m_lastRunNote, 1);
     bottomLayout->addWidget(m_addListBox);
     upperLayout->addWidget(bottomBar);
 
@@ -487,6 +506,18 @@ void TParvellMainForm::UpdateTitle(int index)
     m_jobCaption = JobEntryCaption(allModeF, *entry);
     // The line tells the current entry's last backup in both modes.
     m_lastBackUp->setText(LastBackUpLine(*entry));
+    // Entries gone since their run take their outcome with them.
+    for (auto it = m_runOutcomes.begin(); it != m_runOutcomes.end();) {
+        const bool present = std::any_of(EntryList().begin(), EntryList().end(),
+                                         [&](const std::unique_ptr<TDataRec>& e) { return e.get() == it->first; });
+        it = present ? std::next(it) : m_runOutcomes.erase(it);
+    }
+    const auto outcome = m_runOutcomes.find(entry);
+    const int errors = outcome == m_runOutcomes.end() ? 0 : outcome->second.errors;
+    const bool leftOutF = outcome != m_runOutcomes.end() && outcome->second.leftOutF;
+    m_lastRunNote->setText(LastRunNote(errors, leftOutF));
+    m_lastRunNote->setStyleSheet(errors > 0 ? QStringLiteral("color: #c00000;")
+                                            : QStringLiteral("color: #a05000;"));
     m_markerName = LastBackUpMarker(*entry, TodayDayNumber());
     m_markerIcon->setPixmap(GetNamedIcon(m_markerName, MarkerImages()).pixmap(16, 16));
 }

@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class MainCommands;
@@ -140,6 +141,8 @@ public:
     QTabBar* tabStrip() const { return m_tabs; }
     TVOVevu* logPane() const { return m_log; }
     QLabel* lastBackUpLabel() const { return m_lastBackUp; }
+    QLabel* lastRunNoteLabel() const { return m_lastRunNote; }
+    QLabel* previewBox() const { return m_preview; }
     QString lastBackUpMarker() const { return m_markerName; }
     QString jobEntryCaption() const { return m_jobCaption; }
     // The item list shows the newest items first (time order, not reversed).
@@ -235,6 +238,8 @@ private:
     // False when the pasted file's record cannot be read or listed.
     bool listPastedFile(TDataRec& entry, const QString& path, bool existed, int row);
     void copyItemAs();
+    // The kept copies of the first selected item (ファイルの履歴).
+    void showFileHistory();
     void startRename();
     void itemEdited(class QTreeWidgetItem* item, int column);
     void previewIcon();
@@ -274,6 +279,15 @@ private:
     QLabel* m_preview = nullptr;
     QLabel* m_markerIcon = nullptr;
     QLabel* m_lastBackUp = nullptr;
+    // Beside the last-backup line: how the entry's last run went when it
+    // had errors or copied nothing for want of subfolders.
+    QLabel* m_lastRunNote = nullptr;
+    struct RunOutcome {
+        int errors = 0;
+        bool leftOutF = false;
+    };
+    std::map<const TDataRec*, RunOutcome> m_runOutcomes;
+    void keepRunOutcomes();
     QCheckBox* m_addListBox = nullptr;
     QSplitter* m_splitter = nullptr;
     TVOVevu* m_log = nullptr;

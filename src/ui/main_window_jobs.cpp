@@ -12,7 +12,7 @@
 #include "engine/job_thread.h"
 #include "platform/messages.h"
 #include "engine/sync_copy.h"
-#include "text/editor/vovevu.h"
+#include "editor/vovevu.h"
 #include "ui/item_list_view.h"
 #include "ui/job_dialogs.h"
 #include "ui/log_pane_view.h"
@@ -196,14 +196,22 @@ void TParvellMainForm::StartJob(TbackUpState State, bool AllF, bool allmodeF)
         [this](int) { JobEnded(); });
 }
 
+void TParvellMainForm::keepRunOutcomes()
+{
+    for (const auto& [index, errors] : std::as_const(m_job.EntryErrors)) {
+        if (const TDataRec* entry = EntryAt(index))
+            m_runOutcomes[entry] = RunOutcome{errors, m_job.LeftOutEntries.contains(index)};
+    }
+}
+
 void TParvellMainForm::JobEnded()
 {
     if (m_taskJob && m_job.ErrorCount > 0)
         m_taskRunFailed = true;
     m_taskJob = false;
     JobEndCom(true, false, true);
-    if (m_job.ErrorCount == 0 && !m_job.AbortF)
-        UpdateTitle(CurrentEntry());
+    keepRunOutcomes();
+    UpdateTitle(CurrentEntry());
     updateFileList();
 }
 

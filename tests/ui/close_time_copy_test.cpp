@@ -10,7 +10,7 @@
 #include "app/system_settings.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
-#include "text/editor/vovevu.h"
+#include "editor/vovevu.h"
 #include "ui/dialog_hooks.h"
 #include "ui/end_info_form.h"
 #include "ui/main_window.h"

@@ -9,6 +9,7 @@
 #include "support/temp_tree.h"
 #include "ui/dialog_help.h"
 #include "ui/dir_select_form.h"
+#include "ui/file_history_form.h"
 #include "ui/file_open_form.h"
 #include "ui/folder_select_form.h"
 #include "ui/help_files.h"
@@ -337,6 +338,8 @@ struct DialogCase {
     // Makes the dialog, sets it up (a page chosen) and says which context
     // it must open.
     std::function<std::unique_ptr<QWidget>(int& context)> make;
+    // The dialog has a "ヘルプ" button besides F1.
+    bool helpButton = true;
 };
 
 class DialogHelp : public MainWindowTest, public ::testing::WithParamInterface<DialogCase> {
@@ -374,6 +377,8 @@ TEST_P(DialogHelp, F1AndTheHelpButtonOpenTheTopic)
     EXPECT_TRUE(help.isVisible());
     EXPECT_EQ(help.currentPage(), expected) << "F1 showed " << help.currentPage().toString().toStdString();
 
+    if (!GetParam().helpButton)
+        return;
     help.hide();
     help.showContext(HelpContext::HelpCommand);
     help.hide();
@@ -421,6 +426,7 @@ const DialogCase DialogCases[] = {
     {"property_link", [](int& c) { return PropertyPage<TpropatyForm>(LinkPage, true, c); }},
     {"browse", [](int& c) { c = HelpContext::BrowseDialog; return std::unique_ptr<QWidget>(new TFileOpenForm(EntryAt(0)->TagetDir, g_clipboard)); }},
     {"folder_browse_chooser", [](int& c) { c = HelpContext::FolderChooser; return std::unique_ptr<QWidget>(new TDirSelectForm(EntryAt(0)->TagetDir)); }},
+    {"file_history", [](int& c) { c = HelpContext::FileHistory; return std::unique_ptr<QWidget>(new TFileHistoryForm(*EntryAt(0), EntryAt(0)->TagetDir + QStringLiteral("a.dwg"))); }, false},
     {"folder_list_chooser", [](int& c) { c = HelpContext::FolderChooser; return std::unique_ptr<QWidget>(new TFolderSelectForm(EntryAt(0)->TagetDir, EntryAt(1)->TagetDir, QString())); }},
 };
 

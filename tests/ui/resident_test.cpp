@@ -11,7 +11,7 @@
 #include "app/system_settings.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
-#include "text/editor/vovevu.h"
+#include "editor/vovevu.h"
 #include "ui/application_start.h"
 #include "ui/hot_key_text.h"
 #include "ui/main_commands.h"

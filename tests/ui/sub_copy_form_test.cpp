@@ -383,8 +383,9 @@ TEST_P(TypedFolder, CopyButtonReadsItAsMeantAndMakesNothingInTheWorkingFolder)
     EXPECT_EQ(box == 1 ? EntryAt(0)->SubcopyPath1_1 : EntryAt(0)->SubcopyPath1_2, expected);
     // Folder 1 must exist before the copy (made after the question); folder
     // 2 is made by the copy itself.
-    if (box == 1)
+    if (box == 1) {
         EXPECT_TRUE(QFileInfo(expected).isDir());
+    }
 }
 
 TEST_P(TypedFolder, OkKeepsItAsMeantOrRefusesIt)

@@ -6,6 +6,7 @@
 #include "app/process_state.h"
 #include "app/system_settings.h"
 #include "support/temp_tree.h"
+#include "support/x_display.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -41,7 +42,7 @@ protected:
     {
         for (const char* tool : {"Xvfb", "xdotool", "xprop", "xdpyinfo"}) {
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                GTEST_SKIP() << tool << " is not installed";
+                SKIP_OR_FAIL_WITHOUT_X(tool << " is not installed");
         }
         // A display number of our own: the first one whose socket is free.
         for (int number = 70 + int(getpid() % 100); number < 300 && m_display.isEmpty(); ++number) {
@@ -69,7 +70,7 @@ protected:
                 stopServer();
         }
         if (m_display.isEmpty())
-            GTEST_SKIP() << "no virtual X server could be started";
+            SKIP_OR_FAIL_WITHOUT_X("no virtual X server could be started");
     }
 
     // Whether the X server of display takes a client.

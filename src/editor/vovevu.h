@@ -1,7 +1,7 @@
 #pragma once
 
-#include "text/editor/editor_model.h"
-#include "text/editor/editor_painter.h"
+#include "editor/editor_model.h"
+#include "editor/editor_painter.h"
 
 #include <QAbstractScrollArea>
 #include <QList>

@@ -1,8 +1,8 @@
 // The editor control and the input method: the composition is shown in
 // place at the caret, its result is typed, and the candidate window is
 // placed at the caret.
-#include "text/editor/vovevu.h"
-#include "text/editor/vovevu_input_scope.h"
+#include "editor/vovevu.h"
+#include "editor/vovevu_input_scope.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>

@@ -1,4 +1,4 @@
-#include "text/editor/drop_files.h"
+#include "editor/drop_files.h"
 
 #include <QMimeData>
 #include <QUrl>

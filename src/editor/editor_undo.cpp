@@ -1,4 +1,4 @@
-#include "text/editor/editor_undo.h"
+#include "editor/editor_undo.h"
 
 bool TUndoHistory::Push(const TUndoRecord& record)
 {

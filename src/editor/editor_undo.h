@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text/editor/editor_types.h"
+#include "editor/editor_types.h"
 
 #include <deque>
 

@@ -1,6 +1,6 @@
 // The editor control's keyboard: caret keys, editing keys, typed characters.
-#include "text/editor/vovevu.h"
-#include "text/editor/vovevu_input_scope.h"
+#include "editor/vovevu.h"
+#include "editor/vovevu_input_scope.h"
 
 #include <QKeyEvent>
 

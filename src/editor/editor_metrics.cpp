@@ -1,4 +1,4 @@
-#include "text/editor/editor_metrics.h"
+#include "editor/editor_metrics.h"
 
 #include <QChar>
 #include <QFontMetrics>

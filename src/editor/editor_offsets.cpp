@@ -1,5 +1,5 @@
 // Offsets into the editor's whole text, for tools that see it as one string.
-#include "text/editor/editor_model.h"
+#include "editor/editor_model.h"
 
 #include <algorithm>
 

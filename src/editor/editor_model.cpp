@@ -1,7 +1,7 @@
-#include "text/editor/editor_model.h"
+#include "editor/editor_model.h"
 
 #include "platform/messages.h"
-#include "text/editor/editor_font.h"
+#include "editor/editor_font.h"
 #include "text/text_file.h"
 
 #include <algorithm>

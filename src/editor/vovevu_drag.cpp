@@ -1,8 +1,8 @@
 // Dragging the editor's selected text and dropping text and file lists on
 // it, through Qt's drag and drop.
-#include "text/editor/vovevu.h"
-#include "text/editor/drop_files.h"
-#include "text/editor/vovevu_input_scope.h"
+#include "editor/vovevu.h"
+#include "editor/drop_files.h"
+#include "editor/vovevu_input_scope.h"
 
 #include <QApplication>
 #include <QDrag>

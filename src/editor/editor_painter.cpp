@@ -1,6 +1,6 @@
-#include "text/editor/editor_painter.h"
+#include "editor/editor_painter.h"
 
-#include "text/editor/editor_model.h"
+#include "editor/editor_model.h"
 
 #include <QPainter>
 

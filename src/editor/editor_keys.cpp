@@ -1,6 +1,6 @@
 // The caret keys, typing and the editing keys of the editor, without the
 // window: the control maps its key events onto these.
-#include "text/editor/editor_model.h"
+#include "editor/editor_model.h"
 
 #include <algorithm>
 #include <cmath>

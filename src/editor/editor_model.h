@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/rounding.h"
-#include "text/editor/editor_metrics.h"
-#include "text/editor/editor_types.h"
-#include "text/editor/editor_undo.h"
+#include "editor/editor_metrics.h"
+#include "editor/editor_types.h"
+#include "editor/editor_undo.h"
 #include "text/ju_strings.h"
 
 #include <QColor>

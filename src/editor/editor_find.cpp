@@ -1,6 +1,6 @@
 // Search and replace of the editor model. The model never compares text
 // itself: every test goes to the OnFind handler.
-#include "text/editor/editor_model.h"
+#include "editor/editor_model.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "text/editor/vovevu.h"
+#include "editor/vovevu.h"
 
 #include "platform/messages.h"
-#include "text/editor/vovevu_accessible.h"
-#include "text/editor/vovevu_input_scope.h"
+#include "editor/vovevu_accessible.h"
+#include "editor/vovevu_input_scope.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "text/editor/editor_font.h"
+#include "editor/editor_font.h"
 
 #include <QFontDatabase>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "text/editor/vovevu_accessible.h"
+#include "editor/vovevu_accessible.h"
 
-#include "text/editor/vovevu.h"
+#include "editor/vovevu.h"
 
 #include <QScrollBar>
 

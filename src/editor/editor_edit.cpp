@@ -1,6 +1,6 @@
 // Selection, clipboard, editing primitives and the undo history of the
 // editor model.
-#include "text/editor/editor_model.h"
+#include "editor/editor_model.h"
 
 #include "platform/messages.h"
 

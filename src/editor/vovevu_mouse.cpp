@@ -1,7 +1,7 @@
 // The editor control's mouse: clicks, drag selection with auto-scroll, the
 // wheel, the context menu and the extra buttons.
-#include "text/editor/vovevu.h"
-#include "text/editor/vovevu_input_scope.h"
+#include "editor/vovevu.h"
+#include "editor/vovevu_input_scope.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
