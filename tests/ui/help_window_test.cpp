@@ -330,6 +330,16 @@ TEST(HelpWindow, LinksBetweenPagesAndBackward)
     EXPECT_EQ(help.currentPage(), start);
 }
 
+TEST(HelpWindow, EscClosesIt)
+{
+    HelpWindowHolder holder;
+    THelpWindow& help = *holder.window;
+    help.showContext(HelpContext::MainWindow);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&help));
+    QTest::keyClick(help.Browser, Qt::Key_Escape);
+    EXPECT_FALSE(help.isVisible());
+}
+
 // ---------------------------------------------------------------------------
 // F1 and the help buttons of every dialog.
 
