@@ -1,10 +1,12 @@
 #include "ui/file_history_form.h"
 
+#include "app/help_contexts.h"
 #include "engine/file_copy.h"
 #include "engine/path_routines.h"
 #include "engine/shell_routines.h"
 #include "platform/messages.h"
 #include "ui/background_tasks.h"
+#include "ui/dialog_help.h"
 #include "ui/item_list_view.h"
 
 #include <QDir>
@@ -347,6 +349,10 @@ void TFileHistoryForm::keyPressEvent(QKeyEvent* event)
     }
     if (event->key() == Qt::Key_F5) {
         refresh();
+        return;
+    }
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        ShowDialogHelp(HelpContext::FileHistory);
         return;
     }
     QDialog::keyPressEvent(event);

@@ -98,6 +98,10 @@ THelpWindow::THelpWindow(const QString& collection, QWidget* parent)
     back->setEnabled(false);
     forward->setEnabled(false);
     bar->addAction(QStringLiteral("目次"), this, [this] { showPage(topicUrl(HelpContext::HelpCommand)); });
+    auto* closeKey = new QAction(this);
+    closeKey->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(closeKey, &QAction::triggered, this, &QWidget::close);
+    addAction(closeKey);
     connect(Browser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
     connect(Browser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
 

@@ -95,6 +95,7 @@ MainCommands::MainCommands(QMainWindow* window) : QObject(window), m_window(wind
     DelFileAction->setShortcut(QKeySequence(Qt::Key_Delete));
     FileHistoryAction = make(s("ファイルの履歴(&H)..."), QString(), s("選択したファイルのバックアップの一覧を開きます"));
     FileHistoryAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    SetHelpContext(FileHistoryAction, HelpContext::FileHistory);
 
     buildMenus(window->menuBar());
     buildToolBars(window);

@@ -1,12 +1,14 @@
 #include "ui/mente_form.h"
 
 #include "app/program_state.h"
+#include "app/entry_store.h"
+#include "app/help_contexts.h"
 #include "app/typed_path.h"
 #include "engine/folder_checks.h"
 #include "engine/old_folders_plan.h"
 #include "engine/path_routines.h"
 #include "platform/messages.h"
-#include "app/help_contexts.h"
+
 #include "ui/background_tasks.h"
 #include "ui/dialog_help.h"
 #include "ui/folder_choice.h"

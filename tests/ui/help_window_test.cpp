@@ -9,6 +9,7 @@
 #include "support/temp_tree.h"
 #include "ui/dialog_help.h"
 #include "ui/dir_select_form.h"
+#include "ui/file_history_form.h"
 #include "ui/file_open_form.h"
 #include "ui/folder_select_form.h"
 #include "ui/help_files.h"
@@ -329,6 +330,16 @@ TEST(HelpWindow, LinksBetweenPagesAndBackward)
     EXPECT_EQ(help.currentPage(), start);
 }
 
+TEST(HelpWindow, EscClosesIt)
+{
+    HelpWindowHolder holder;
+    THelpWindow& help = *holder.window;
+    help.showContext(HelpContext::MainWindow);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&help));
+    QTest::keyClick(help.Browser, Qt::Key_Escape);
+    EXPECT_FALSE(help.isVisible());
+}
+
 // ---------------------------------------------------------------------------
 // F1 and the help buttons of every dialog.
 
@@ -337,6 +348,8 @@ struct DialogCase {
     // Makes the dialog, sets it up (a page chosen) and says which context
     // it must open.
     std::function<std::unique_ptr<QWidget>(ProgramState& state, int& context)> make;
+    // The dialog has a "ヘルプ" button besides F1.
+    bool helpButton = true;
 };
 
 class DialogHelp : public MainWindowTest, public ::testing::WithParamInterface<DialogCase> {
@@ -374,6 +387,8 @@ TEST_P(DialogHelp, F1AndTheHelpButtonOpenTheTopic)
     EXPECT_TRUE(help.isVisible());
     EXPECT_EQ(help.currentPage(), expected) << "F1 showed " << help.currentPage().toString().toStdString();
 
+    if (!GetParam().helpButton)
+        return;
     help.hide();
     help.showContext(HelpContext::HelpCommand);
     help.hide();
@@ -421,6 +436,7 @@ const DialogCase DialogCases[] = {
     {"property_link", [](ProgramState& s, int& c) { return PropertyPage<TpropatyForm>(s, LinkPage, true, c); }},
     {"browse", [](ProgramState& s, int& c) { c = HelpContext::BrowseDialog; return std::unique_ptr<QWidget>(new TFileOpenForm(s, s.entries.EntryAt(0)->TagetDir, g_clipboard)); }},
     {"folder_browse_chooser", [](ProgramState& s, int& c) { c = HelpContext::FolderChooser; return std::unique_ptr<QWidget>(new TDirSelectForm(s, s.entries.EntryAt(0)->TagetDir)); }},
+    {"file_history", [](ProgramState& s, int& c) { c = HelpContext::FileHistory; return std::unique_ptr<QWidget>(new TFileHistoryForm(*s.entries.EntryAt(0), s.entries.EntryAt(0)->TagetDir + QStringLiteral("a.dwg"))); }, false},
     {"folder_list_chooser", [](ProgramState& s, int& c) { c = HelpContext::FolderChooser; return std::unique_ptr<QWidget>(new TFolderSelectForm(s, s.entries.EntryAt(0)->TagetDir, s.entries.EntryAt(1)->TagetDir, QString())); }},
 };
 
