@@ -272,6 +272,8 @@ private:
     QString copyHint(QObject* button) const;
     void setupJobs();
     void stopCommand();
+    // The end of a scheduled run's job closes the window it is to close.
+    void closeAfterTask();
 
     ProgramState& m_state;
     TEntryStore& m_entries;

@@ -169,6 +169,14 @@ protected:
 
 } // namespace
 
+// The run ends with its job, not after its close wait (which here would
+// outlast the minute run() waits).
+TEST_F(ScheduledRun, EndsAsSoonAsItsJobHasEnded)
+{
+    m_env.insert(QStringLiteral("PARVELL_TEST_TIMING"), ShortTimingText() + QStringLiteral(",taskCloseWaitMs=600000"));
+    expectCopiesAndLog(run({QStringLiteral("/t")}));
+}
+
 TEST_F(ScheduledRun, CopiesWritesItsLogAndEnds)
 {
     expectCopiesAndLog(run({QStringLiteral("/t")}));
