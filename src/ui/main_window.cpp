@@ -101,8 +101,9 @@ TParvellMainForm::TParvellMainForm(ProgramState& state, QWidget* parent)
             ShowEntry(m_tabs->currentIndex());
     });
     // A scheduled run ends the program (or, handed over to a hidden window,
-    // goes back to the notification area) once its job is done: while the
-    // job still runs the close would be refused, so the wait starts again.
+    // goes back to the notification area) once its job is done: at the job's
+    // end, or when this wait runs out first and nothing runs any more; while
+    // a job still runs the close would be refused, so the wait starts again.
     connect(&m_closeWaitTimer, &QTimer::timeout, this, [this] {
         if (m_jobs->running())
             m_closeWaitTimer.start();

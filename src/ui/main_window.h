@@ -306,6 +306,8 @@ private:
     void runWindowCopy(const std::function<void(class TWindowCopyRun&)>& loop);
     // The progress bar says "中止しています…" from a stop until the end.
     void showStopping(bool on);
+    // The end of a scheduled run's job closes the window it is to close.
+    void closeAfterTask();
 
     ProgramState& m_state;
     TEntryStore& m_entries;

@@ -245,6 +245,7 @@ void TParvellMainForm::keepRunOutcomes()
 
 void TParvellMainForm::JobEnded()
 {
+    const bool taskEnded = m_taskJob;
     if (m_taskJob && m_job.ErrorCount > 0)
         m_taskRunFailed = true;
     const bool taskJob = m_taskJob;
@@ -253,6 +254,19 @@ void TParvellMainForm::JobEnded()
     if (taskJob)
         notifyRunEnded(false);
     updateFileList();
+    // A scheduled run that is to close the window does so once its job has
+    // ended, when the job's end has been handled. The close wait stays for
+    // what keeps it open now: another job, or a dialog.
+    if (taskEnded && m_closeWaitTimer.isActive())
+        QMetaObject::invokeMethod(this, &TParvellMainForm::closeAfterTask, Qt::QueuedConnection);
+}
+
+void TParvellMainForm::closeAfterTask()
+{
+    if (!m_closeWaitTimer.isActive() || m_jobs->running() || QApplication::activeModalWidget() || m_dialogsOpen > 0)
+        return;
+    m_closeWaitTimer.stop();
+    close();
 }
 
 void TParvellMainForm::updateFileList()
@@ -333,10 +347,12 @@ void TParvellMainForm::AppOpenAutoExec(bool AfterCloseF)
         EnableCommands(true);
         return;
     }
-    StartJob(flags.taskModeF ? TbackUpState::stTask : TbackUpState::stOpen, true, false);
-    QApplication::processEvents();
+    // The close wait runs from the job's start, so a job that has ended by
+    // the time this returns still closes the window at its end.
     if (AfterCloseF)
         m_closeWaitTimer.start();
-    else
+    StartJob(flags.taskModeF ? TbackUpState::stTask : TbackUpState::stOpen, true, false);
+    QApplication::processEvents();
+    if (!AfterCloseF)
         flags.taskModeF = false;
 }

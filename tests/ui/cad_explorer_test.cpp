@@ -9,11 +9,11 @@
 #include "support/case_name.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
+#include "support/wait.h"
 #include "ui/search_dir_info_form.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -30,20 +30,16 @@ const QString NotFound = QStringLiteral("SolidWorks Explorer が見つかりま�
 // Reads the argument file the stand-in tool writes, waiting for it a while.
 QStringList toolArguments(const QString& file)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 10000) {
+    QByteArray bytes;
+    const bool written = WaitUntil([&] {
         QFile out(file);
-        if (out.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = out.readAll();
-            if (bytes.endsWith("\n--end--\n")) {
-                QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
-                return lines.mid(0, lines.size() - 2);
-            }
-        }
-        QTest::qWait(20);
-    }
-    return {QStringLiteral("<the tool was not started>")};
+        bytes = out.open(QIODevice::ReadOnly) ? out.readAll() : QByteArray();
+        return bytes.endsWith("\n--end--\n");
+    }, 10000, 20);
+    if (!written)
+        return {QStringLiteral("<the tool was not started>")};
+    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    return lines.mid(0, lines.size() - 2);
 }
 
 enum class Stop { None, Button, Esc };

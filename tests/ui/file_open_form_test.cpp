@@ -11,6 +11,7 @@
 #include "support/program_fixture.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
+#include "support/wait.h"
 #include "ui/dialog_hooks.h"
 #include "ui/file_list_model.h"
 #include "ui/folder_tree_model.h"
@@ -28,7 +29,6 @@
 #include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
@@ -66,13 +66,7 @@ QString TrashHome::s_trash;
 // Lets the event loop run until done() holds, at most five seconds.
 bool waitFor(const std::function<bool()>& done)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 5000)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    return WaitUntil(done, 5000);
     return true;
 }
 

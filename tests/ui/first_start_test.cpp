@@ -10,12 +10,12 @@
 #include "support/program_fixture.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
+#include "support/wait.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -85,10 +85,7 @@ TEST_F(FirstStart, PropertiesDialogSetsUpTheFirstEntryAndBackUpCopies)
     EXPECT_TRUE(reporter.messages.value(0).startsWith(QStringLiteral("最初に")));
 
     window.commands()->BackUpAction->trigger();
-    QElapsedTimer timer;
-    timer.start();
-    while (window.jobRunning() && timer.elapsed() < 20000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    WaitUntil([&] { return !window.jobRunning(); }, 20000);
     ASSERT_FALSE(window.jobRunning());
     const QStringList snapshots = QDir(work).entryList({QStringLiteral("BackUp *")}, QDir::Dirs);
     ASSERT_EQ(snapshots.size(), 1) << window.jobLog().LogLines.join(QLatin1Char('\n')).toStdString();

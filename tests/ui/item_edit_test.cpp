@@ -8,6 +8,7 @@
 #include "app/item_list_ops.h"
 #include "app/system_settings.h"
 #include "support/case_name.h"
+#include "support/wait.h"
 #include "ui/cad_explorer.h"
 #include "ui/main_commands.h"
 #include "ui/message_box_reporter.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QInputMethodEvent>
@@ -209,10 +209,7 @@ TEST_F(ItemEditTest, APartFileGoesToTheCadToolInsteadOfTheEditor)
     SetCadSearchRoot(QString());
 
     EXPECT_FALSE(qobject_cast<QLineEdit*>(QApplication::focusWidget())) << "a name editor opened";
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFileInfo::exists(output) && clock.elapsed() < 10000)
-        QTest::qWait(20);
+    WaitUntil([&] { return QFileInfo::exists(output); });
     EXPECT_EQ(TempTree::read(output), QFile::encodeName(part) + "\n");
     EXPECT_EQ(QApplication::clipboard()->text(), part);
     EXPECT_EQ(m_state.settings.SolidWorksPath, m_home.path(QStringLiteral("opt/SOLIDWORKS Corp/SOLIDWORKS Explorer/")));

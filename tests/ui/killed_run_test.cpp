@@ -6,15 +6,15 @@
 #include "app/system_settings.h"
 #include "support/program_fixture.h"
 #include "support/mounted_stick.h"
+#include "support/wait.h"
+#include "platform/temp_file.h"
 #include "support/temp_tree.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +31,16 @@ QStringList filesBelow(const QString& folder)
         files << QDir(folder).relativeFilePath(it.next());
     files.sort();
     return files;
+}
+
+// Whether one of the files is a temporary file of a copy.
+bool holdsTempFile(const QStringList& files)
+{
+    for (const QString& file : files) {
+        if (IsOwnTempName(QFile::encodeName(QFileInfo(file).fileName()).constData()))
+            return true;
+    }
+    return false;
 }
 
 class KilledRun : public ProgramFixture {
@@ -87,20 +97,35 @@ protected:
     }
 
     // Kills a run once the mirror holds at least count files (temporary
-    // ones included), or when it ends first.
-    void killAfter(const QString& mirror, int count)
+    // ones included). True when the kill landed in the middle of the run's
+    // copies: the program was still running, and the mirror held fewer
+    // copies than the working folder has files (or a copy's temporary file).
+    bool killAfter(const QString& mirror, int count)
     {
         QProcess program;
         start(program);
-        QElapsedTimer clock;
-        clock.start();
-        while (program.state() == QProcess::Running && clock.elapsed() < 60000) {
-            if (QFileInfo::exists(mirror) && filesBelow(mirror).size() >= count)
-                break;
-            QThread::msleep(2);
-        }
+        const int sources = int(filesBelow(work).size());
+        QStringList seen;
+        WaitUntil([&] {
+            if (program.state() != QProcess::Running)
+                return true;
+            seen = QFileInfo::exists(mirror) ? filesBelow(mirror) : QStringList();
+            return seen.size() >= count;
+        }, 60000, 0);
+        const bool running = program.state() == QProcess::Running;
         ::kill(pid_t(program.processId()), SIGKILL);
         program.waitForFinished(10000);
+        return running && (holdsTempFile(filesBelow(mirror)) || seen.size() < sources);
+    }
+
+    // Kills runs until one kill lands in the middle of the copies (a run
+    // may end between the look and the kill), a few tries at most.
+    void killMidCopy(const QString& mirror, int count)
+    {
+        bool landed = false;
+        for (int attempt = 0; attempt < 5 && !landed; ++attempt)
+            landed = killAfter(mirror, count);
+        EXPECT_TRUE(landed) << "no kill after " << count << " files came before the copies had ended";
     }
 
     void expectWholeMirror(const QString& mirror)
@@ -129,7 +154,7 @@ TEST_F(KilledRun, OntoAUsbStickLeavesNoPartialFileBehind)
     const QString mirror = stick.root() + QStringLiteral("mirror/");
     writeSettings(mirror);
     for (int count : {1, 6, 13, 19})
-        killAfter(mirror, count);
+        killMidCopy(mirror, count);
     expectWholeMirror(mirror);
 }
 
@@ -138,7 +163,7 @@ TEST_F(KilledRun, OntoTheDiskLeavesNoPartialFileBehind)
     const QString mirror = home.path(QStringLiteral("mirror/"));
     writeSettings(mirror);
     for (int count : {1, 6, 13, 19})
-        killAfter(mirror, count);
+        killMidCopy(mirror, count);
     expectWholeMirror(mirror);
 }
 

@@ -7,6 +7,7 @@
 #include "app/system_settings.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
+#include "support/wait.h"
 #include "ui/dir_select_form.h"
 #include "ui/item_list_view.h"
 #include "ui/main_commands.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMimeData>
 #include <QUrl>
@@ -135,10 +135,7 @@ TEST_F(MainWindowTest, AScheduledStartIsRefusedWhileAModalDialogIsOpen)
     ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
     window.trayOpen3(1);
     EXPECT_TRUE(window.jobRunning());
-    QElapsedTimer timer;
-    timer.start();
-    while (window.jobRunning() && timer.elapsed() < 20000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    WaitUntil([&] { return !window.jobRunning(); }, 20000);
     EXPECT_FALSE(window.jobRunning());
 }
 
@@ -163,10 +160,7 @@ TEST_F(MainWindowTest, UnattendedNotesGoToTheJobLog)
     ASSERT_GE(lines.size(), 2);
     EXPECT_TRUE(lines.first().contains(QStringLiteral("ｺﾋﾟｰ開始")));
     EXPECT_TRUE(lines.contains(early));
-    QElapsedTimer timer;
-    timer.start();
-    while (window.jobRunning() && timer.elapsed() < 20000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    WaitUntil([&] { return !window.jobRunning(); }, 20000);
     EXPECT_FALSE(window.jobRunning());
 }
 

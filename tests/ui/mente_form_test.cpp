@@ -9,6 +9,7 @@
 #include "support/recording_reporter.h"
 #include "support/scratch_places.h"
 #include "support/temp_tree.h"
+#include "support/wait.h"
 #include "ui/main_commands.h"
 #include "ui/main_window.h"
 
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,10 +53,7 @@ void WhenMenteShown(std::function<void(TMenteForm&)> act)
 
 void WaitForJob(const TParvellMainForm& window)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (window.jobRunning() && timer.elapsed() < 20000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    WaitUntil([&] { return !window.jobRunning(); }, 20000);
     QApplication::processEvents();
 }
 

@@ -4,6 +4,7 @@
 // a scheduled hand-over never leaves task mode behind.
 
 #include "main_window_fixture.h"
+#include "support/wait.h"
 #include "app/job_controller.h"
 #include "ui/main_commands.h"
 #include "ui/maintenance_start.h"
@@ -157,24 +158,45 @@ TEST_F(MainWindowTest, ARefusedHandOverLeavesNoTaskMode)
     dialog.close();
 }
 
-// A hand-over to a hidden window whose job outlasts the close wait: the wait
-// goes on until the job has ended, and task mode ends with it.
-TEST_F(MainWindowTest, AHandOverWhoseJobOutlastsTheCloseWaitLeavesNoTaskMode)
+// A hand-over to a hidden window: the window goes back to the notification
+// area as soon as the scheduled job has ended, long before the close wait
+// would have run out.
+TEST_F(MainWindowTest, AHandOverEndsWithItsJob)
 {
-    m_state.timing.taskCloseWaitMs = 200;
+    m_state.timing.taskCloseWaitMs = 600000;
     TParvellMainForm window(m_state);
     window.show();
     m_state.process.flags.trayModeF = true;
     m_state.process.flags.hiddenF = true;
     window.trayOpen3(1);
     ASSERT_TRUE(m_state.process.flags.taskModeF);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.jobs().running(); }, 20000));
-    // The job goes on past the close wait.
-    window.jobState().JobRunningF = true;
-    QTest::qWait(3 * m_state.timing.taskCloseWaitMs);
-    EXPECT_TRUE(m_state.process.flags.taskModeF) << "task mode ended while the job still ran";
+    EXPECT_TRUE(WaitUntil([&] { return !m_state.process.flags.taskModeF; }, 20000))
+        << "task mode outlasted the job: " << window.jobLog().LogLines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(window.jobRunning());
+}
+
+// When something still runs at the job's end, the close wait takes over: it
+// starts again while a job runs, and task mode ends once nothing runs.
+TEST_F(MainWindowTest, AHandOverWhoseJobOutlastsTheCloseWaitLeavesNoTaskMode)
+{
+    m_state.timing.taskCloseWaitMs = 100;
+    TParvellMainForm window(m_state);
+    window.show();
+    m_state.process.flags.trayModeF = true;
+    m_state.process.flags.hiddenF = true;
+    // Another job (as far as the window can tell) starts as this one ends.
+    bool ended = false;
+    QObject::connect(&window.jobs(), &TJobController::jobFinished, &window, [&] {
+        ended = true;
+        window.jobState().JobRunningF = true;
+    });
+    window.trayOpen3(1);
+    ASSERT_TRUE(m_state.process.flags.taskModeF);
+    ASSERT_TRUE(WaitUntil([&] { return ended; }, 20000));
+    RunEventsFor(5 * m_state.timing.taskCloseWaitMs);
+    EXPECT_TRUE(m_state.process.flags.taskModeF) << "task mode ended while a job still ran";
     window.jobState().JobRunningF = false;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_state.process.flags.taskModeF; }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return !m_state.process.flags.taskModeF; }, 10000));
 }
 
 // Tray mode on a desktop without a notification area: closing the window

@@ -50,36 +50,6 @@ protected:
     RecordingReporter m_reporter;
 };
 
-// Every stored field of two entries that differs, by name.
-QStringList differences(const TDataRec& a, const TDataRec& b)
-{
-    QStringList out;
-#define PARVELL_SAME(field) \
-    if (!(a.field == b.field)) \
-        out << QStringLiteral(#field);
-    PARVELL_SAME(BackUpName) PARVELL_SAME(TagetDir) PARVELL_SAME(OldCurDir) PARVELL_SAME(CopyExt)
-    PARVELL_SAME(RejectPath) PARVELL_SAME(AllRejectPath) PARVELL_SAME(MirrorPath) PARVELL_SAME(RevisionPath)
-    PARVELL_SAME(LastBackUp) PARVELL_SAME(ExttaisyoF) PARVELL_SAME(SubFoldercopyF) PARVELL_SAME(FoldertaisyoF)
-    PARVELL_SAME(RevisionCopyF) PARVELL_SAME(UpdateListF) PARVELL_SAME(AutodelF) PARVELL_SAME(AddcopyUpdateF)
-    PARVELL_SAME(AllSycF_r) PARVELL_SAME(BackUpSycF_r) PARVELL_SAME(OpenSycF_r) PARVELL_SAME(CloseSycF_r)
-    PARVELL_SAME(TaskSycF_r) PARVELL_SAME(MirroringF) PARVELL_SAME(MirrorDelF) PARVELL_SAME(ZoubunDelF)
-    PARVELL_SAME(AllSycF_m) PARVELL_SAME(BackUpSycF_m) PARVELL_SAME(OpenSycF_m) PARVELL_SAME(CloseSycF_m)
-    PARVELL_SAME(TaskSycF_m) PARVELL_SAME(subcopy1F) PARVELL_SAME(subcopy2F) PARVELL_SAME(Subcopy1UpdateListF)
-    PARVELL_SAME(Subcopy2UpdateListF) PARVELL_SAME(subcopy1ExttaisyoF) PARVELL_SAME(subcopy1FoldertaisyoF)
-    PARVELL_SAME(subcopy2ExttaisyoF) PARVELL_SAME(subcopy2FoldertaisyoF) PARVELL_SAME(SubFoldercopyop1)
-    PARVELL_SAME(SubFoldercopyop2) PARVELL_SAME(AllSycF_C1) PARVELL_SAME(BackUpSycF_C1) PARVELL_SAME(OpenSycF_C1)
-    PARVELL_SAME(CloseSycF_C1) PARVELL_SAME(TaskSycF_C1) PARVELL_SAME(AllSycF_C2) PARVELL_SAME(BackUpSycF_C2)
-    PARVELL_SAME(OpenSycF_C2) PARVELL_SAME(CloseSycF_C2) PARVELL_SAME(TaskSycF_C2) PARVELL_SAME(DontNewWriteF_C1)
-    PARVELL_SAME(DontNewWriteF_C2) PARVELL_SAME(AutodelDay) PARVELL_SAME(LastBackUp2) PARVELL_SAME(SelectFileItem)
-    PARVELL_SAME(maxlistc) PARVELL_SAME(ColumnWidth1) PARVELL_SAME(ColumnWidth2) PARVELL_SAME(ColumnWidth4)
-    PARVELL_SAME(SubcopyPath1_1) PARVELL_SAME(SubcopyPath2_1) PARVELL_SAME(SubcopyPath1_2) PARVELL_SAME(SubcopyPath2_2)
-    PARVELL_SAME(SubcopyRejPath1) PARVELL_SAME(SubcopyRejPath2) PARVELL_SAME(allSubcopyRejPath1)
-    PARVELL_SAME(allSubcopyRejPath2) PARVELL_SAME(SubCopyExt1) PARVELL_SAME(SubCopyExt2) PARVELL_SAME(SycCopy1Name)
-    PARVELL_SAME(SycCopy2Name) PARVELL_SAME(filttext)
-#undef PARVELL_SAME
-    return out;
-}
-
 // Random settings in the form the dialog stores them: lower-case extension
 // lists, folders ending in "/", normalised folder lists, values inside the
 // boxes' limits, and only combinations the enabling rules allow.
@@ -180,7 +150,7 @@ TEST_F(PropertyFormTest, UntouchedDialogGivesBackEveryField)
         const TDataRec before = *m_state.entries.EntryAt(0);
         TpropatyForm form(m_state, m_state.entries.Current());
         ASSERT_TRUE(form.ParamGet(0)) << "seed " << seed << ": " << m_reporter.messages.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(differences(before, *m_state.entries.EntryAt(0)), QStringList()) << "seed " << seed;
+        EXPECT_TRUE(before == *m_state.entries.EntryAt(0)) << "seed " << seed;
         EXPECT_TRUE(m_reporter.messages.isEmpty()) << "seed " << seed;
     }
 }

@@ -12,6 +12,7 @@
 #include "support/program_fixture.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
+#include "support/wait.h"
 #include "editor/vovevu.h"
 #include "ui/application_start.h"
 #include "ui/hot_key_text.h"
@@ -23,7 +24,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
@@ -34,15 +34,6 @@
 #include <functional>
 
 namespace {
-
-bool waitFor(const std::function<bool()>& condition, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
 
 struct MenuState {
     bool open;
@@ -133,7 +124,7 @@ TEST_F(ResidentTest, AHiddenStartWithoutANotificationAreaShowsTheWindow)
 
     // The first job's log (and so its log file) says it as well.
     window.StartJob(TbackUpState::stBackUP, false, false);
-    ASSERT_TRUE(waitFor([&] { return !window.jobRunning(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !window.jobRunning(); }));
     const QString log = QString::fromUtf8(TempTree::read(m_settings + QStringLiteral("log/ParvellLog1.txt")));
     EXPECT_TRUE(log.contains(NoTrayNote)) << log.toStdString();
 }
@@ -200,7 +191,7 @@ TEST_F(ResidentTest, ADialogOrAJobDisablesTheTrayMenu)
 
     window.StartJob(TbackUpState::stBackUP, false, false);
     EXPECT_EQ(menuState(window), (MenuState{false, false, true}));
-    ASSERT_TRUE(waitFor([&] { return !window.jobRunning(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !window.jobRunning(); }));
     EXPECT_EQ(menuState(window), (MenuState{false, true, true}));
 }
 

@@ -12,6 +12,7 @@
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
 #include "support/x_display.h"
+#include "support/wait.h"
 #include "editor/vovevu.h"
 #include "ui/global_hot_key.h"
 #include "ui/tray_icon.h"
@@ -19,7 +20,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -36,17 +36,8 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
-
 // Some time for a key that should do nothing to have done it.
-void settle(int ms = 700) { waitFor([] { return false; }, ms); }
+void settle(int ms = 700) { RunEventsFor(ms); }
 
 // Runs xdotool on the test display with an argument list.
 bool xdotool(const QStringList& arguments, QString* out = nullptr)
@@ -90,7 +81,7 @@ protected:
     std::unique_ptr<TParvellMainForm> hiddenWindow()
     {
         auto window = std::make_unique<TParvellMainForm>(m_state);
-        if (!waitFor([] { return TTrayIcon::available(); }, 5000))
+        if (!WaitUntil([] { return TTrayIcon::available(); }, 5000))
             return nullptr;
         window->StartWindow(false);
         return window;
@@ -107,7 +98,7 @@ TEST_F(ResidentX11Test, TheIconIsEmbeddedInTheTrayHost)
     ASSERT_TRUE(window) << "the tray host (trayer) offers no notification area";
     QSystemTrayIcon* icon = window->trayIcon()->icon();
     EXPECT_TRUE(icon->isVisible());
-    ASSERT_TRUE(waitFor([&] { return !icon->geometry().isEmpty(); }, 5000)) << "the icon was not embedded";
+    ASSERT_TRUE(WaitUntil([&] { return !icon->geometry().isEmpty(); }, 5000)) << "the icon was not embedded";
     EXPECT_FALSE(window->isVisible());
 }
 
@@ -120,11 +111,11 @@ TEST_F(ResidentX11Test, ALeftClickOnTheIconShowsTheHiddenStart)
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(window->trayIcon()->openItem()->isEnabled());
     QSystemTrayIcon* icon = window->trayIcon()->icon();
-    ASSERT_TRUE(waitFor([&] { return !icon->geometry().isEmpty(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return !icon->geometry().isEmpty(); }, 5000));
     // The icon is this process's only mapped window while the main window
     // is hidden; the click goes where the tray host put it.
     QString found;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                  QString::number(QCoreApplication::applicationPid())},
                 &found);
@@ -133,7 +124,7 @@ TEST_F(ResidentX11Test, ALeftClickOnTheIconShowsTheHiddenStart)
     const QString iconWindow = found.trimmed().split(u'\n').first();
     ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), iconWindow, QStringLiteral("8"),
                          QStringLiteral("8"), QStringLiteral("click"), QStringLiteral("1")}));
-    ASSERT_TRUE(waitFor([&] { return window->isVisible(); })) << "the click did not show the window";
+    ASSERT_TRUE(WaitUntil([&] { return window->isVisible(); })) << "the click did not show the window";
     EXPECT_FALSE(m_state.process.flags.hiddenF);
     window->flushLogPane();
     EXPECT_TRUE(window->logPane()->Text().contains(QStringLiteral("Parvell 起動")));
@@ -157,7 +148,7 @@ TEST_F(ResidentX11Test, TheHotKeyShowsTheHiddenWindow)
             ASSERT_TRUE(press(toggle));
         }
         ASSERT_TRUE(press(QStringLiteral("ctrl+alt+a")));
-        EXPECT_TRUE(waitFor([&] { return window->isVisible(); })) << "the hot key did not show the window";
+        EXPECT_TRUE(WaitUntil([&] { return window->isVisible(); })) << "the hot key did not show the window";
         EXPECT_FALSE(m_state.process.flags.hiddenF);
         if (!toggle.isEmpty()) {
             ASSERT_TRUE(press(toggle));
@@ -179,7 +170,7 @@ TEST_F(ResidentX11Test, AChangedHotKeyReplacesTheOldOne)
     settle();
     EXPECT_FALSE(window->isVisible()) << "the old key still works";
     ASSERT_TRUE(press(QStringLiteral("ctrl+alt+b")));
-    EXPECT_TRUE(waitFor([&] { return window->isVisible(); })) << "the new key does not work";
+    EXPECT_TRUE(WaitUntil([&] { return window->isVisible(); })) << "the new key does not work";
 }
 
 // A key another program holds is refused without a message; once it lets
@@ -304,12 +295,10 @@ TEST_F(ResidentProgramTest, AScheduledRunInTrayModeCopiesAndEnds)
     start(m_first, {QStringLiteral("/t")});
     ASSERT_TRUE(m_first.waitForStarted(10000));
     bool everShown = false;
-    QElapsedTimer timer;
-    timer.start();
-    while (m_first.state() != QProcess::NotRunning && timer.elapsed() < 60000) {
+    WaitUntil([&] {
         everShown = everShown || windowShown(m_first.processId());
-        m_first.waitForFinished(200);
-    }
+        return m_first.state() == QProcess::NotRunning;
+    }, 60000, 200);
     ASSERT_EQ(m_first.state(), QProcess::NotRunning) << "the scheduled run did not end: " << log().toStdString();
     EXPECT_EQ(m_first.exitCode(), 0) << m_first.readAllStandardError().toStdString();
     EXPECT_FALSE(everShown) << log().toStdString();
@@ -324,16 +313,16 @@ TEST_F(ResidentProgramTest, AScheduledRunHandedToAHiddenCopyShowsRunsAndHides)
     start(m_first, {});
     ASSERT_TRUE(m_first.waitForStarted(10000));
     // The running copy listens once its runtime socket is there.
-    ASSERT_TRUE(waitFor([&] { return !QDir(m_home.path(QStringLiteral("runtime"))).isEmpty(); }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return !QDir(m_home.path(QStringLiteral("runtime"))).isEmpty(); }, 15000));
     settle(1000);
     EXPECT_FALSE(windowShown(m_first.processId()));
 
     start(m_second, {QStringLiteral("/t")});
     ASSERT_TRUE(m_second.waitForFinished(60000));
     EXPECT_EQ(m_second.exitCode(), 0);
-    EXPECT_TRUE(waitFor([&] { return windowShown(m_first.processId()) || snapshots() == 1; }, 10000));
-    EXPECT_TRUE(waitFor([&] { return snapshots() == 1; }, 20000)) << "the handed-over run made no copy";
-    EXPECT_TRUE(waitFor([&] { return !windowShown(m_first.processId()); }, 15000)) << "the window stayed shown";
+    EXPECT_TRUE(WaitUntil([&] { return windowShown(m_first.processId()) || snapshots() == 1; }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return snapshots() == 1; }, 20000)) << "the handed-over run made no copy";
+    EXPECT_TRUE(WaitUntil([&] { return !windowShown(m_first.processId()); }, 15000)) << "the window stayed shown";
     EXPECT_EQ(m_first.state(), QProcess::Running) << "the resident copy ended";
     EXPECT_TRUE(log().contains(QStringLiteral("ｽｹｼﾞｭｰﾙされたﾀｽｸの開始"))) << log().toStdString();
 }

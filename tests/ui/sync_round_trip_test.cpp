@@ -8,13 +8,13 @@
 #include "support/program_fixture.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
+#include "support/wait.h"
 #include "ui/main_commands.h"
 #include "ui/sub_copy_form.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,10 +53,7 @@ void WhenShown(std::function<void(Form&)> act)
 
 void WaitForJob(const TParvellMainForm& window)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (window.jobRunning() && timer.elapsed() < 20000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    WaitUntil([&] { return !window.jobRunning(); }, 20000);
     QApplication::processEvents();
 }
 

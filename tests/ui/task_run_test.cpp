@@ -10,9 +10,9 @@
 #include "support/program_fixture.h"
 #include "support/other_user.h"
 #include "support/temp_tree.h"
+#include "support/wait.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -169,6 +169,14 @@ protected:
 
 } // namespace
 
+// The run ends with its job, not after its close wait (which here would
+// outlast the minute run() waits).
+TEST_F(ScheduledRun, EndsAsSoonAsItsJobHasEnded)
+{
+    m_env.insert(QStringLiteral("PARVELL_TEST_TIMING"), ShortTimingText() + QStringLiteral(",taskCloseWaitMs=600000"));
+    expectCopiesAndLog(run({QStringLiteral("/t")}));
+}
+
 TEST_F(ScheduledRun, CopiesWritesItsLogAndEnds)
 {
     expectCopiesAndLog(run({QStringLiteral("/t")}));
@@ -288,10 +296,7 @@ TEST_F(ScheduledRun, EachSettingsFolderRunsItsOwnEntries)
     const QString runtime = ChooseRuntimeFolder(QByteArray(), QStringLiteral("/run/user/"), m_home.root(), ::getuid());
     ASSERT_FALSE(runtime.isEmpty());
     const QString socket = SingleInstance(runtime, otherSettings).socketPath();
-    QElapsedTimer timer;
-    timer.start();
-    while (!QFileInfo::exists(socket) && running.state() == QProcess::Running && timer.elapsed() < 30000)
-        running.waitForFinished(50);
+    WaitUntil([&] { return QFileInfo::exists(socket) || running.state() != QProcess::Running; }, 30000, 50);
     ASSERT_TRUE(QFileInfo::exists(socket)) << "the running copy never started listening";
 
     expectCopiesAndLog(run({QStringLiteral("/t")}));
@@ -299,15 +304,16 @@ TEST_F(ScheduledRun, EachSettingsFolderRunsItsOwnEntries)
 
     // The running copy takes the start for its own settings and runs its entry.
     EXPECT_EQ(run({QStringLiteral("/t")}, otherEnv).exitCode, 0);
-    timer.restart();
     QStringList snapshots;
-    while (snapshots.isEmpty() && timer.elapsed() < 60000) {
-        running.waitForReadyRead(100);
+    QString said;
+    WaitUntil([&] {
         snapshots = QDir(otherRevisions).entryList({QStringLiteral("BackUp *")}, QDir::Dirs);
-    }
+        said += QString::fromUtf8(running.readAllStandardError());
+        return !snapshots.isEmpty() && said.contains(QStringLiteral("OM_TRAYOPEN3 1"));
+    }, 60000, 100);
     ASSERT_EQ(snapshots.size(), 1);
     EXPECT_EQ(running.state(), QProcess::Running);
-    EXPECT_TRUE(QString::fromUtf8(running.readAllStandardError()).contains(QStringLiteral("OM_TRAYOPEN3 1")));
+    EXPECT_TRUE(said.contains(QStringLiteral("OM_TRAYOPEN3 1"))) << said.toStdString();
     running.terminate();
     if (!running.waitForFinished(10000)) {
         running.kill();

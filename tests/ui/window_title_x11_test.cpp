@@ -7,10 +7,10 @@
 #include "app/system_settings.h"
 #include "support/program_fixture.h"
 #include "support/temp_tree.h"
+#include "support/wait.h"
 #include "support/x_display.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -54,17 +54,14 @@ protected:
                                                     QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                                                     QStringLiteral("1024x768x24")});
             m_server.waitForStarted(5000);
-            QElapsedTimer clock;
-            clock.start();
-            while (clock.elapsed() < 5000 && m_server.state() == QProcess::Running
-                   && !QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
-                QThread::msleep(20);
+            WaitUntil([&] {
+                return m_server.state() != QProcess::Running
+                       || QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number));
+            }, 5000, 20);
             // The socket is there before the server answers: a program
             // started too early would find no display and run without one.
             const QString display = QStringLiteral(":%1").arg(number);
-            while (clock.elapsed() < 20000 && m_server.state() == QProcess::Running
-                   && !answers(display))
-                QThread::msleep(50);
+            WaitUntil([&] { return m_server.state() != QProcess::Running || answers(display); }, 15000, 50);
             if (m_server.state() == QProcess::Running && answers(display))
                 m_display = display;
             else
@@ -135,9 +132,10 @@ protected:
     // never appears).
     QString shownTitle(const QProcessEnvironment& env)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 60000 && m_program.state() == QProcess::Running) {
+        QString title;
+        WaitUntil([&] {
+            if (m_program.state() != QProcess::Running)
+                return true;
             const QString ids = output(QStringLiteral("xdotool"),
                                        {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                         QStringLiteral("--pid"), QString::number(m_program.processId())},
@@ -150,12 +148,14 @@ protected:
                                             env)
                                          .trimmed();
                 const qsizetype open = line.indexOf(QLatin1Char('"'));
-                if (open >= 0 && line.endsWith(QLatin1Char('"')))
-                    return line.mid(open + 1, line.size() - open - 2);
+                if (open >= 0 && line.endsWith(QLatin1Char('"'))) {
+                    title = line.mid(open + 1, line.size() - open - 2);
+                    return true;
+                }
             }
-            QThread::msleep(100);
-        }
-        return QString();
+            return false;
+        }, 60000, 100);
+        return title;
     }
 
     QString m_display;
