@@ -136,7 +136,7 @@ int main(int argc, char** argv)
 
     StallMeter stalls;
     QStringList clipboard;
-    std::vector<double> firstRows, lsTimes, steps, fresh, shows;
+    std::vector<double> firstRows, allRows, lsTimes, steps, fresh, shows;
     qint64 longestOpen = 0;
     qint64 longestFilter = 0;
     const QString typed = QStringLiteral("drawing_1234");
@@ -154,6 +154,10 @@ int main(int argc, char** argv)
         waitUntil([&] { return form.fileModel()->rowCount() > 0; });
         QApplication::processEvents(); // the rows are painted
         firstRows.push_back(double(open.nsecsElapsed()) / 1e6);
+        // The first rows of a large folder come while it is still read: the
+        // whole listing follows.
+        waitUntil([&] { return !form.listingPending(); });
+        allRows.push_back(double(open.nsecsElapsed()) / 1e6);
         longestOpen = std::max(longestOpen, stalls.stop());
         if (form.fileModel()->rowCount() != files)
             std::fprintf(stderr, "listed %d rows of %d\n", form.fileModel()->rowCount(), files);
@@ -220,8 +224,8 @@ int main(int argc, char** argv)
     const double ls = median(lsTimes);
     const double step = median(steps);
     std::printf("%d files: first rows shown after %.1f ms (median of 5, showing the window %.1f ms of it; ls -l of the "
-                "folder %.1f ms, ratio %.2f); longest window stall while the folder is read %lld ms\n",
-                files, first, median(shows), ls, first / ls, longestOpen);
+                "folder %.1f ms, ratio %.2f); every row after %.1f ms; longest window stall while the folder is read %lld ms\n",
+                files, first, median(shows), ls, first / ls, median(allRows), longestOpen);
     std::printf("filter keystroke to matching rows shown: median %.1f ms, worst %.1f ms (%zu keystrokes); "
                 "to the new reading shown: median %.1f ms; longest window stall while filtering %lld ms\n",
                 step, *std::max_element(steps.begin(), steps.end()), steps.size(), median(fresh), longestFilter);

@@ -84,9 +84,10 @@ bool copyByBuffer(int in, int out, const std::atomic<bool>* stop)
     }
 }
 
-// The size of the next in-kernel chunk: about 50 ms at the speed of the
-// chunks so far, between 1 MB and 64 MB. A copy that nobody may stop goes
-// in one call.
+// The size of the next in-kernel chunk: about 25 ms at the speed of the
+// chunks so far, between 1 MB and 16 MB (a disk that starts to hold back the
+// writes cached so far makes a chunk slower than the last). A copy that
+// nobody may stop goes in one call.
 class ChunkSizer final {
 public:
     explicit ChunkSizer(bool stoppable) : m_stoppable(stoppable) {}
@@ -98,14 +99,14 @@ public:
             return;
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
         const double rate = double(bytes) / std::max(seconds, 1e-4);
-        m_chunk = size_t(std::clamp(rate * 0.05, double(MinChunk), double(MaxChunk)));
+        m_chunk = size_t(std::clamp(rate * 0.025, double(MinChunk), double(MaxChunk)));
     }
 
 private:
     static constexpr size_t MinChunk = size_t(1) << 20;
-    static constexpr size_t MaxChunk = size_t(64) << 20;
+    static constexpr size_t MaxChunk = size_t(16) << 20;
     bool m_stoppable;
-    size_t m_chunk = size_t(8) << 20;
+    size_t m_chunk = size_t(4) << 20;
     std::chrono::steady_clock::time_point m_start;
 };
 
@@ -174,8 +175,12 @@ bool copyOnce(const QByteArray& src, const QByteArray& dst, const TCopyHints& hi
     PendingFile out(dst);
     if (!out.open())
         return fail(errno);
-    if (!copyData(in.get(), out.fd(), st.st_size, !hints.noReflink, hints.stop))
+    if (!copyData(in.get(), out.fd(), st.st_size, !hints.noReflink, hints.stop)) {
+        // A stop does not wait for the part copied so far to be freed.
+        if (LastSystemError() == ECANCELED)
+            out.abandon();
         return false;
+    }
     // Only the permission bits: a set-user-ID program of another user must
     // not become one that runs as whoever made the copy.
     if (!SetFileModeWherePossible(out.fd(), st.st_mode & 0777))

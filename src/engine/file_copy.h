@@ -20,7 +20,7 @@
 // once more. On failure LastSystemError() holds the errno of the failing call.
 bool CopyFileOver(const QString& source, const QString& destination);
 // The same, giving up when stop is set: the flag is looked at between the
-// chunks of the copy (a chunk is at most 64 MB and takes about 50 ms at the
+// chunks of the copy (a chunk is at most 16 MB and takes about 25 ms at the
 // speed measured so far, so a stop is seen within about 100 ms even on a
 // slow disk; the first chunk is always copied, so a small file is always
 // finished). A copy given up removes its temporary file, leaves the

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -118,6 +119,26 @@ PendingFile::PendingFile(const QByteArray& finalPath) : m_final(finalPath)
 }
 
 PendingFile::~PendingFile() { discard(); }
+
+void PendingFile::abandon()
+{
+    // The name goes at once; the blocks of a large file are given back on a
+    // thread of their own, as that can take a while.
+    const int saved = errno;
+    if (!m_temp.isEmpty())
+        ::unlink(m_temp.constData());
+    m_temp.clear();
+    if (m_fd >= 0) {
+        const int fd = m_fd;
+        m_fd = -1;
+        try {
+            std::thread([fd] { ::close(fd); }).detach();
+        } catch (...) {
+            ::close(fd);
+        }
+    }
+    errno = saved;
+}
 
 void PendingFile::discard()
 {

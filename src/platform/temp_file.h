@@ -26,6 +26,10 @@ public:
     // close error after the direct link removes the file again.
     bool commitToFreeName();
 
+    // Drops the file at once for a copy given up: its name goes now, its
+    // data is freed in the background.
+    void abandon();
+
 private:
     bool nameAnonymous();
     void discard();

@@ -8,6 +8,7 @@
 #include "platform/messages.h"
 #include "ui/item_clipboard.h"
 #include "ui/item_list_view.h"
+#include "ui/window_copy_run.h"
 
 #include <QAction>
 #include <QApplication>
@@ -123,7 +124,22 @@ void TDirSelectForm::okClicked()
     const QString text = AddBackslash(typed);
     PathBox->setText(text);
     QString folder;
-    if (!ConfirmFolder(text, folder)) {
+    // The folder is looked for, made and tried for writing off the window
+    // thread; its question comes back here.
+    if (m_confirming)
+        return;
+    bool confirmed = false;
+    bool cancelled = false;
+    m_confirming = true;
+    const QMetaObject::Connection cancel = connect(this, &QDialog::rejected, this, [&cancelled] { cancelled = true; });
+    TWindowCopyRun look(nullptr, nullptr);
+    look.Run([&](TWindowCopyRun&) { confirmed = ConfirmFolder(text, folder); });
+    disconnect(cancel);
+    m_confirming = false;
+    // Cancelled meanwhile: the answer is no longer wanted.
+    if (cancelled)
+        return;
+    if (!confirmed) {
         MessageOK(QStringLiteral("ﾌｧｲﾙかﾌｫﾙﾀﾞが存在しないか、名前の指定が間違っています。"));
         return;
     }

@@ -36,4 +36,5 @@ private:
     QString m_chosen;
     bool m_firstSelection = true;
     bool m_shown = false;
+    bool m_confirming = false; // OK's look at the folder is under way
 };

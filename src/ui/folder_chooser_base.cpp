@@ -106,15 +106,9 @@ TFolderChooserBase::TFolderChooserBase(const ProgramState& state, bool showHidde
     m_treeTimer.setSingleShot(true);
     m_treeTimer.setInterval(600);
     connect(&m_treeTimer, &QTimer::timeout, this, &TFolderChooserBase::ListNewest);
-    connect(FolderTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& index, const QModelIndex& previous) {
+    connect(FolderTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
         if (m_treeTimer.isActive())
             m_treeTimer.start();
-        // The tree makes its first row current by itself when it takes the
-        // focus: that is no move of the user's.
-        if (!m_selecting && previous.isValid())
-            ++m_navigation;
-
         const QString path = m_tree->pathOf(index);
         if (!path.isEmpty())
             folderSelected(path);
@@ -123,15 +117,13 @@ TFolderChooserBase::TFolderChooserBase(const ProgramState& state, bool showHidde
     connect(FileView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_paneMenu->popup(FileView->viewport()->mapToGlobal(at)); });
     FolderTree->installEventFilter(this);
+    FolderTree->viewport()->installEventFilter(this);
     FileView->viewport()->installEventFilter(this);
 }
 
 bool TFolderChooserBase::selectFolder(const QString& folder, const QString& fallback)
 {
-    m_selecting = true;
-    const bool selected = SelectTreeFolder(FolderTree, folder, fallback);
-    m_selecting = false;
-    return selected;
+    return SelectTreeFolder(FolderTree, folder, fallback);
 }
 
 void TFolderChooserBase::applyFileMask() { m_mask = Dlgfiltmode == 1 ? QStringLiteral("*.exe") : QStringLiteral("*.*"); }
@@ -274,6 +266,11 @@ void TFolderChooserBase::keyPressEvent(QKeyEvent* event)
 
 bool TFolderChooserBase::eventFilter(QObject* watched, QEvent* event)
 {
+    // The user moves in the tree: an answer still awaited for an earlier
+    // folder is no longer wanted.
+    if ((watched == FolderTree && event->type() == QEvent::KeyPress)
+        || (watched == FolderTree->viewport() && event->type() == QEvent::MouseButtonPress))
+        ++m_navigation;
     if (watched == FolderTree && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool arrow = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_Left

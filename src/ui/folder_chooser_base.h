@@ -99,7 +99,6 @@ private:
     // Counts the user's moves (a folder picked, a path typed): a check
     // answered after a later move is dropped.
     quint64 m_navigation = 0;
-    bool m_selecting = false;
 };
 
 // The folder the choosers start at when the one given is missing: the

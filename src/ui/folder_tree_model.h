@@ -25,6 +25,7 @@ public:
     // appear when they have been read. A folder named by indexForPath is
     // shown at once and its siblings join it in their order.
     void setAsynchronous(bool on);
+    bool asynchronous() const { return m_tasks != nullptr; }
     // Whether a read is still under way (tests and benchmarks wait for it).
     bool loading() const { return m_pendingLoads > 0; }
 

@@ -15,10 +15,23 @@ namespace {
 
 bool selectIn(QTreeView* tree, const QString& folder)
 {
-    if (!tree || folder.isEmpty() || !QFileInfo(folder).isDir())
+    if (!tree || folder.isEmpty())
+        return false;
+    auto* lazy = qobject_cast<TFolderTreeModel*>(tree->model());
+    // A tree that reads in the background is given folders checked off the
+    // window thread: a share that answers slowly is not asked again here.
+    if (lazy && lazy->asynchronous() && folder.startsWith(QLatin1Char('/'))) {
+        const QModelIndex index = lazy->indexForPath(folder);
+        if (!index.isValid())
+            return false;
+        tree->setCurrentIndex(index);
+        tree->scrollTo(index, QAbstractItemView::PositionAtTop);
+        return true;
+    }
+    if (!QFileInfo(folder).isDir())
         return false;
     QModelIndex index;
-    if (auto* lazy = qobject_cast<TFolderTreeModel*>(tree->model()))
+    if (lazy)
         index = lazy->indexForPath(QFileInfo(folder).absoluteFilePath());
     else if (auto* model = qobject_cast<QFileSystemModel*>(tree->model()))
         index = model->index(QFileInfo(folder).absoluteFilePath());
