@@ -129,17 +129,20 @@ snapshot=$(find "$work/drawings" -maxdepth 1 -type d -name 'BackUp 20*' | head -
 rm "$work/drawings/plan.dwg"
 keys "$main" ctrl+o
 browse=$(window_named 'ファイルを開く') || fail "the browse dialog did not open"
-# In the folder tree: down into drawings, then into its snapshot.
+# In the folder tree (open at the working folder): into drawings, open it,
+# into its snapshot.
 # The tree reads folders as they open: one key at a time.
-for k in alt+f Right Down Right Down; do
+for k in alt+f Right Right Right; do
   keys "$browse" "$k"
   sleep 1
 done
 sleep 2
 keys "$browse" alt+i
 sleep 0.5
-keys "$browse" shift+F10
+keys "$browse" Home space
 sleep 0.5
+keys "$browse" Menu
+sleep 1
 xdotool key --clearmodifiers m
 question=$(window_named '^Parvell$') || fail "the restore did not ask first"
 keys "$question" alt+y
