@@ -15,7 +15,7 @@ packages=(
   libglib2.0-dev
   libxcb1-dev libxcb-keysyms1-dev
   qt6-translations-l10n
-  xvfb trayer xdotool x11-utils dbus
+  xvfb trayer xdotool x11-utils dbus openbox imagemagick
   xdg-utils rsync
   dosfstools fusefat exfatprogs exfat-fuse python3-fusepy
   desktop-file-utils appstream

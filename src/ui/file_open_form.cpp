@@ -24,6 +24,7 @@
 #include "ui/folder_tree_model.h"
 #include "ui/image_set.h"
 #include "ui/name_edit_delegate.h"
+#include "ui/column_fitter.h"
 #include "ui/widget_routines.h"
 #include "ui/window_copy_run.h"
 
@@ -171,11 +172,17 @@ void TFileOpenForm::buildLayout()
     m_addListChk->setChecked(true);
     for (QWidget* w : {static_cast<QWidget*>(m_okButton), static_cast<QWidget*>(m_explorerButton),
                        static_cast<QWidget*>(m_updateButton), static_cast<QWidget*>(m_cancelButton),
-                       static_cast<QWidget*>(m_helpButton), static_cast<QWidget*>(m_afterCloseChk),
-                       static_cast<QWidget*>(m_addListChk)})
+                       static_cast<QWidget*>(m_helpButton)})
         buttons->addWidget(w);
     buttons->addStretch(1);
     rightLayout->addLayout(buttons);
+    // The two boxes on a row of their own: in one row with the buttons they
+    // made the file pane so wide that the folder tree kept a sliver.
+    auto* boxes = new QHBoxLayout;
+    boxes->addWidget(m_afterCloseChk);
+    boxes->addWidget(m_addListChk);
+    boxes->addStretch(1);
+    rightLayout->addLayout(boxes);
     auto* listLabel = new QLabel(QStringLiteral("ﾌｧｲﾙ(&I)"));
     m_list = new QTreeView;
     m_model = new TFileListModel(this);
@@ -194,6 +201,8 @@ void TFileOpenForm::buildLayout()
     m_list->header()->setSectionsClickable(true);
     m_list->header()->setSectionsMovable(false);
     m_list->header()->setMinimumSectionSize(20);
+    // Every column header stays in sight; the name column gives up width.
+    m_fitter = new TColumnFitter(m_list, {TFileListModel::NameColumn}, 80);
     m_delegate = new TNameEditDelegate(m_list);
     m_list->setItemDelegateForColumn(TFileListModel::NameColumn, m_delegate);
     listLabel->setBuddy(m_list);
@@ -391,9 +400,9 @@ void TFileOpenForm::savePlacement()
 {
     TFileOpenDlgSettings& p = m_placement;
     try {
-        p.ColumWidth1 = m_state.display.ScaleX(m_list->columnWidth(0), false);
-        p.ColumWidth2 = m_state.display.ScaleX(m_list->columnWidth(1), false);
-        p.ColumWidth3 = m_state.display.ScaleX(m_list->columnWidth(2), false);
+        p.ColumWidth1 = m_state.display.ScaleX(m_fitter->wanted(0), false);
+        p.ColumWidth2 = m_state.display.ScaleX(m_fitter->wanted(1), false);
+        p.ColumWidth3 = m_state.display.ScaleX(m_fitter->wanted(2), false);
         p.top = geometry().top();
         p.left = geometry().left();
         p.width = m_state.display.ScaleX(width(), false);
@@ -419,10 +428,12 @@ void TFileOpenForm::showEvent(QShowEvent* event)
     m_shown = true;
     const TFileOpenDlgSettings& p = m_placement;
     // The tree pane takes its stored width once the dialog has its own.
+    if (layout())
+        layout()->activate();
     m_splitter->setSizes({std::max(0, p.SplitterPos), std::max(1, m_splitter->width() - p.SplitterPos)});
-    m_list->setColumnWidth(0, std::clamp(m_state.display.ScaleX(p.ColumWidth1, true), 80, 1200));
-    m_list->setColumnWidth(1, std::clamp(m_state.display.ScaleX(p.ColumWidth2, true), 50, 800));
-    m_list->setColumnWidth(2, std::clamp(m_state.display.ScaleX(p.ColumWidth3, true), 50, 800));
+    m_fitter->setWanted(0, std::clamp(m_state.display.ScaleX(p.ColumWidth1, true), 80, 1200));
+    m_fitter->setWanted(1, std::clamp(m_state.display.ScaleX(p.ColumWidth2, true), 50, 800));
+    m_fitter->setWanted(2, std::clamp(m_state.display.ScaleX(p.ColumWidth3, true), 50, 800));
     m_list->setFocus();
     m_startPending = true;
     const QString start = m_startFolder;

@@ -218,6 +218,7 @@ private:
     QPushButton* m_helpButton = nullptr;
     QCheckBox* m_afterCloseChk = nullptr;
     QCheckBox* m_addListChk = nullptr;
+    class TColumnFitter* m_fitter = nullptr;
     QTreeView* m_list = nullptr;
     TFileListModel* m_model = nullptr;
     TNameEditDelegate* m_delegate = nullptr;

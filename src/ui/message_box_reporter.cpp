@@ -70,7 +70,8 @@ int MessageBoxReporter::runBox(int icon, const QString& text, int buttons, int d
     QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
     QMessageBox box(QMessageBox::Icon(icon), QApplication::applicationDisplayName(), shown(text),
                     QMessageBox::StandardButtons(buttons), owner,
-                    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                    Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                        | Qt::WindowSystemMenuHint
                         | Qt::WindowCloseButtonHint);
     box.setDefaultButton(QMessageBox::StandardButton(defaultButton));
     bool timedOut = false;

@@ -329,6 +329,7 @@ TEST_F(SettingsDialogs, VersionDialogShowsTheStoresFormatMark)
 
     QString title;
     QString build;
+    bool linkHidden = false;
     QString caption;
     bool icon = false;
     QTimer::singleShot(0, [&] {
@@ -336,6 +337,7 @@ TEST_F(SettingsDialogs, VersionDialogShowsTheStoresFormatMark)
             caption = form->windowTitle();
             title = form->TitleLabel->text();
             build = form->BuildLabel->text();
+            linkHidden = form->LinkLabel->isHidden();
             icon = !form->IconImage->pixmap().isNull();
             form->OKButton->click();
         }
@@ -346,6 +348,8 @@ TEST_F(SettingsDialogs, VersionDialogShowsTheStoresFormatMark)
     // The dialog and --version say the same.
     EXPECT_EQ(title + QLatin1Char(' ') + build, VersionText());
     EXPECT_TRUE(build.contains(ProgramVersion()));
+    // No site of the maker's, no link to a placeholder.
+    EXPECT_EQ(linkHidden, MakerWebSite().isEmpty());
     EXPECT_TRUE(icon);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

@@ -1,0 +1,94 @@
+// What a new user sees after a copy: a run that copied nothing for want of
+// subfolders, or one with errors, does not look like a clean one.
+
+#include "main_window_fixture.h"
+
+#include "ui/main_commands.h"
+#include "ui/property_form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RunOutcome : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        // "one" holds its files in a subfolder only; subfolders are off.
+        LoadSystemSettings();
+        for (int i = 0; i < EntryCount(); ++i) {
+            EntryAt(i)->SubFoldercopyF = false;
+            EntryAt(i)->RevisionCopyF = true;
+            EntryAt(i)->RevisionPath = m_home.path(QStringLiteral("rev%1/").arg(i));
+        }
+        m_home.write(QStringLiteral("one/drawings/plan.dwg"), "plan");
+        SaveSystemSettings();
+        FreeAllEntries();
+        ResetSystemSettings();
+    }
+
+    void backUp(TParvellMainForm& window)
+    {
+        window.commands()->BackUpAction->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.jobRunning(); }, 20000));
+    }
+};
+
+TEST_F(RunOutcome, NothingCopiedForWantOfSubfoldersIsShownBesideTheLastBackUp)
+{
+    TParvellMainForm window;
+    window.show();
+    backUp(window);
+    EXPECT_TRUE(window.lastBackUpLabel()->text().startsWith(QStringLiteral("最終BackUp ")));
+    EXPECT_EQ(window.lastRunNoteLabel()->text(), QStringLiteral("（ｻﾌﾞﾌｫﾙﾀﾞが対象外のため何もｺﾋﾟｰしませんでした）"));
+
+    // With subfolders on, the same folder is copied and the note goes.
+    EntryAt(0)->SubFoldercopyF = true;
+    backUp(window);
+    EXPECT_TRUE(window.lastRunNoteLabel()->text().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(m_home.path(QStringLiteral("rev0/drawings"))));
+}
+
+TEST_F(RunOutcome, ErrorsOfTheLastRunStandBesideItsEntryOnly)
+{
+    TParvellMainForm window;
+    window.show();
+    window.ShowEntry(1);
+    EntryAt(1)->TagetDir = m_home.path(QStringLiteral("gone/"));
+    backUp(window);
+    EXPECT_TRUE(window.lastRunNoteLabel()->text().contains(QStringLiteral("ｴﾗｰが1件発生しました")))
+        << qPrintable(window.lastRunNoteLabel()->text());
+    // Another entry's line says nothing of it.
+    window.ShowEntry(2);
+    EXPECT_TRUE(window.lastRunNoteLabel()->text().isEmpty());
+    window.ShowEntry(1);
+    EXPECT_FALSE(window.lastRunNoteLabel()->text().isEmpty());
+}
+
+TEST_F(RunOutcome, PropertiesHintTheSubfolderBoxWhileTheTargetHasSubfolders)
+{
+    LoadSystemSettings();
+    CurrentEntry() = 0;
+    TpropatyForm form;
+    form.show();
+    QLabel* hint = form.findChild<QLabel*>(QStringLiteral("subFolderHint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hint->isVisible(); }, 5000));
+    form.CopySubFolderChk->setChecked(true);
+    EXPECT_FALSE(hint->isVisible());
+    form.CopySubFolderChk->setChecked(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hint->isVisible(); }, 5000));
+    // A folder without subfolders needs no hint.
+    form.TagetDirBox->setText(m_home.path(QStringLiteral("two/")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !hint->isVisible(); }, 5000));
+}
+
+} // namespace
