@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/data_rec.h"
+#include "engine/timing.h"
 
 #include <QList>
 #include <QPair>
@@ -112,6 +113,7 @@ struct TJobSettings {
     bool PrintLev4F = true; // errors shown
     bool RecycleDeleteF = true; // deletions go to the desktop trash
     bool AllModeF = false;      // the copy commands act on all entries
+    TReadTiming reading;        // how far the walks trust what they read
 };
 
 // Which copy kinds the trigger asks for on the entry. Callers pass false in

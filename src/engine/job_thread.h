@@ -7,6 +7,7 @@
 #include "engine/job_lines.h"
 #include "engine/job_model.h"
 #include "engine/time_resolution.h"
+#include "engine/walk_policy.h"
 
 #include <QHash>
 #include <QStringList>
@@ -23,18 +24,6 @@ class TOpenFolder;
 class TTrashMover;
 class TTreeReadAhead;
 struct TReadAheadUnit;
-
-// The selection settings a pair walk or a mirror deletion walk applies: the
-// extension list and its mode, whether subfolders are visited, and the
-// folder lists of the first level (in its mode) and of deeper levels.
-struct TWalkRules {
-    QString extList;
-    bool extOnlyListedF = true;
-    bool descendF = false;
-    bool firstOnlyListedF = false;
-    QString deeperList;
-    QString firstList;
-};
 
 // Tells whether a folder on the way from a tree's root down to a folder
 // (both end in "/") is a symbolic link: a copy written there would land
@@ -157,6 +146,12 @@ protected:
     // socket.
     void ReportNotAFile(const QString& path);
     void ReportUnreadable(const QString& path);
+    // The line (if any) of a verdict on folder + name (a folder's name ends
+    // in "/").
+    void ReportVerdict(TWalkVerdict verdict, const QString& folder, const QString& name);
+    // The rules of the backup walk of an entry.
+    static TWalkRules BackupRules(const TDataRec& e, bool firstOnlyListedF, const QString& deeperList,
+                                  const QString& firstList);
     void ReportUnusableName(const QString& folder, const QString& name);
     // Removes a whole folder (ends in "/") with its log lines and counts.
     bool DeleteFolderLogged(const QString& folder);

@@ -3,6 +3,7 @@
 
 #include "ui/main_window.h"
 
+#include "app/program_state.h"
 #include "app/entry_store.h"
 #include "app/process_state.h"
 #include "app/system_settings.h"
@@ -30,12 +31,12 @@ void TParvellMainForm::setNotificationBus(const QDBusConnection& bus)
 
 void TParvellMainForm::notifyRunEnded(bool closeTime)
 {
-    if (!SystemSettings().NotifyF)
+    if (!m_state.settings.NotifyF)
         return;
     const QString kind = closeTime ? QStringLiteral("終了時のｺﾋﾟｰ") : QStringLiteral("ｽｹｼﾞｭｰﾙされたﾀｽｸ");
     // A window that cannot be shown cannot show the log: such a run's
     // notifications offer nothing to choose and keep nothing waiting.
-    const bool canShow = !Process().flags.headlessF;
+    const bool canShow = !m_state.process.flags.headlessF;
     for (const TEntryOutcome& outcome : m_job.EntryOutcomes) {
         if (outcome.errors == 0 && !outcome.targetMissing && !outcome.mirrorMissing)
             continue;
@@ -70,7 +71,7 @@ void TParvellMainForm::quitProgram()
 
 void TParvellMainForm::notificationChosen(int entryIndex)
 {
-    ProcessFlags& flags = Process().flags;
+    ProcessFlags& flags = m_state.process.flags;
     if (m_quitPending) {
         // The program was only waiting for this: it stays, as if started
         // by the user.
@@ -81,7 +82,7 @@ void TParvellMainForm::notificationChosen(int entryIndex)
     }
     ShowFromTray();
     flushLogPane();
-    const TDataRec* entry = EntryAt(entryIndex);
+    const TDataRec* entry = m_entries.EntryAt(entryIndex);
     if (!entry || m_job.JobRunningF)
         return;
     m_tabs->setCurrentIndex(entryIndex);

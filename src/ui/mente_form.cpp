@@ -1,11 +1,12 @@
 #include "ui/mente_form.h"
 
-#include "app/entry_store.h"
+#include "app/program_state.h"
 #include "app/typed_path.h"
 #include "engine/folder_checks.h"
 #include "engine/old_folders_plan.h"
 #include "engine/path_routines.h"
 #include "platform/messages.h"
+#include "app/help_contexts.h"
 #include "ui/background_tasks.h"
 #include "ui/dialog_help.h"
 #include "ui/folder_choice.h"
@@ -23,7 +24,8 @@
 #include <exception>
 
 namespace {
-constexpr int HelpTopic = 42;
+
+constexpr int HelpTopic = HelpContext::MaintenanceDialog;
 
 struct PreviewResult {
     TOldFolderCounts counts;
@@ -37,7 +39,8 @@ QString PreviewText(const TOldFolderCounts& c)
 }
 } // namespace
 
-TMenteForm::TMenteForm(const QString& iniPath, QWidget* parent) : QDialog(parent), m_iniPath(iniPath)
+TMenteForm::TMenteForm(const ProgramState& state, const QString& iniPath, QWidget* parent)
+    : QDialog(parent), m_state(state), m_iniPath(iniPath)
 {
     setWindowTitle(QStringLiteral("メンテナンス"));
 
@@ -145,7 +148,7 @@ void TMenteForm::showEvent(QShowEvent* event)
         setWindowTitle(QStringLiteral("メンテナンス"));
         AllCheck->setChecked(AlldelF);
         allCheckClick();
-        if (const TDataRec* entry = EntryAt(recindex))
+        if (const TDataRec* entry = m_state.entries.EntryAt(recindex))
             tagetdir = entry->RevisionPath;
         FolderBox->setText(tagetdir);
         startPreview();
@@ -191,8 +194,8 @@ void TMenteForm::startPreview()
     // or the folder typed.
     QStringList roots;
     if (AllCheck->isChecked()) {
-        for (int i = 0; i < EntryCount(); ++i)
-            roots << EntryAt(i)->RevisionPath;
+        for (int i = 0; i < m_state.entries.EntryCount(); ++i)
+            roots << m_state.entries.EntryAt(i)->RevisionPath;
     } else {
         const QString folder = AddBackslash(TypedPath(FolderBox->text()));
         if (!IsAbsoluteFolder(folder)) {
@@ -238,7 +241,7 @@ void TMenteForm::allCheckClick()
 void TMenteForm::browseButtonClick()
 {
     try {
-        const QString chosen = ChooseFolder()(this, FolderBox->text(), recindex);
+        const QString chosen = ChooseFolder()(this, m_state, FolderBox->text(), recindex);
         if (!chosen.isEmpty())
             FolderBox->setText(chosen);
     } catch (const std::exception&) {

@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class TBackgroundTasks;
+struct ProgramState;
 
 enum class TMenteType { None, OldFolderDel };
 
@@ -25,7 +26,9 @@ class TMenteForm final : public QDialog {
     Q_OBJECT
 public:
     // iniPath: the settings file the dialog reads and writes.
-    TMenteForm(const QString& iniPath, QWidget* parent = nullptr);
+    // The maintenance settings live in iniPath; entry recindex of state
+    // gives the start folder.
+    TMenteForm(const ProgramState& state, const QString& iniPath, QWidget* parent = nullptr);
     ~TMenteForm() override;
 
     // Set before showing: the entry whose revision folder is offered, and
@@ -73,6 +76,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    const ProgramState& m_state;
     bool saveSettings();
 
     QString m_iniPath;

@@ -5,6 +5,7 @@
 #include "app/entry_store.h"
 #include "app/process_state.h"
 #include "app/system_settings.h"
+#include "support/program_fixture.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
 #include "editor/vovevu.h"
@@ -113,40 +114,38 @@ private:
 
 // Two entries run by the task schedule: one whose target folder (a USB
 // stick not plugged in) is missing, one that copies cleanly.
-class NoticeTest : public ::testing::Test {
+class NoticeTest : public ProgramFixture {
 protected:
     void SetUp() override
     {
         if (!m_bus.ready())
             GTEST_SKIP() << "no private bus: dbus-daemon could not be started";
         m_settings = m_home.mkdir(QStringLiteral("config/Corvane_Ridge SoftWare/Parvell"));
-        Process().folders.settings = m_settings;
-        Process().folders.iniPath = m_settings + QStringLiteral("Parvell.ini");
-        Process().flags = ProcessFlags{};
-        Process().flags.startVisible = true;
-        ResetSystemSettings();
-        SystemSettings().SetupDoneF = true;
-        FreeAllEntries();
+        useSettingsFolder(m_settings);
+        m_state.process.flags = ProcessFlags{};
+        m_state.process.flags.startVisible = true;
+        m_state.settings = TSystemSettings();
+        m_state.settings.SetupDoneF = true;
+        m_state.entries.FreeAllEntries();
         m_home.write(QStringLiteral("work/plan.dwg"), "drawing");
-        NewEntry(0, QStringLiteral("図面"));
-        EntryAt(0)->TagetDir = m_home.path(QStringLiteral("work/"));
-        EntryAt(0)->RevisionPath = m_home.mkdir(QStringLiteral("rev"));
-        EntryAt(0)->TaskSycF_r = true;
-        NewEntry(1, QStringLiteral("USBの図面"));
+        m_state.entries.NewEntry(0, QStringLiteral("図面"), m_state.settings.GlobalFilters);
+        m_state.entries.EntryAt(0)->TagetDir = m_home.path(QStringLiteral("work/"));
+        m_state.entries.EntryAt(0)->RevisionPath = m_home.mkdir(QStringLiteral("rev"));
+        m_state.entries.EntryAt(0)->TaskSycF_r = true;
+        m_state.entries.NewEntry(1, QStringLiteral("USBの図面"), m_state.settings.GlobalFilters);
         m_stick = m_home.path(QStringLiteral("media/stick/work/"));
-        EntryAt(1)->TagetDir = m_stick;
-        EntryAt(1)->RevisionPath = m_home.mkdir(QStringLiteral("rev2"));
-        EntryAt(1)->TaskSycF_r = true;
-        CurrentEntry() = 0;
+        m_state.entries.EntryAt(1)->TagetDir = m_stick;
+        m_state.entries.EntryAt(1)->RevisionPath = m_home.mkdir(QStringLiteral("rev2"));
+        m_state.entries.EntryAt(1)->TaskSycF_r = true;
+        m_state.entries.SetCurrent(0);
     }
-    void TearDown() override { FreeAllEntries(); }
 
     // The settings as a starting program reads them.
     void save()
     {
-        SaveSystemSettings();
-        FreeAllEntries();
-        ResetSystemSettings();
+        SaveSystemSettings(m_state);
+        m_state.entries.FreeAllEntries();
+        m_state.settings = TSystemSettings();
     }
 
     // A scheduled run in this process's window, its notifications sent.
@@ -161,9 +160,7 @@ protected:
         QApplication::processEvents();
     }
 
-    TempTree m_home;
     PrivateBus m_bus;
-    QString m_settings;
     QString m_stick;
     RecordingReporter m_reporter;
 };
@@ -173,7 +170,7 @@ protected:
 TEST_F(NoticeTest, AScheduledRunWithAMissingTargetSaysWhichEntryAndChoosingItShowsIt)
 {
     save();
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     runTask(window);
     ASSERT_EQ(m_bus.server.received.size(), 1);
     const Notice& n = m_bus.server.received.first();
@@ -199,7 +196,7 @@ TEST_F(NoticeTest, AScheduledRunWithAMissingTargetSaysWhichEntryAndChoosingItSho
     EXPECT_EQ(window.logPane()->Row(window.logPane()->CurposY()).left(22),
               QStringLiteral("------------USBの図面------------").left(22));
     EXPECT_EQ(window.notifier()->openCount(), 0);
-    EXPECT_FALSE(Process().flags.quitF);
+    EXPECT_FALSE(m_state.process.flags.quitF);
 }
 
 TEST_F(NoticeTest, ACleanRunSaysNothingAndTheSettingSilencesIt)
@@ -220,8 +217,8 @@ TEST_F(NoticeTest, ACleanRunSaysNothingAndTheSettingSilencesIt)
             m_home.write(QStringLiteral("media/stick/work/a.txt"), "a");
         else
             QDir(m_home.path(QStringLiteral("media"))).removeRecursively();
-        TParvellMainForm window;
-        SystemSettings().NotifyF = c.notifyF;
+        TParvellMainForm window(m_state);
+        m_state.settings.NotifyF = c.notifyF;
         runTask(window);
         EXPECT_EQ(window.jobState().ErrorCount == 0, c.stickThere);
         EXPECT_EQ(m_bus.server.received.size(), c.expected);
@@ -232,10 +229,10 @@ TEST_F(NoticeTest, ACleanRunSaysNothingAndTheSettingSilencesIt)
 // the notification before it ends.
 TEST_F(NoticeTest, ACloseTimeRunWithErrorsIsToldAndWaitedFor)
 {
-    SystemSettings().AppCloseAutoExecF = true;
-    EntryAt(1)->CloseSycF_r = true;
+    m_state.settings.AppCloseAutoExecF = true;
+    m_state.entries.EntryAt(1)->CloseSycF_r = true;
     save();
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     InstallDialogHooks(window);
     window.setNotificationBus(m_bus.client);
     window.show();
@@ -260,12 +257,12 @@ TEST_F(NoticeTest, ACloseTimeRunWithErrorsIsToldAndWaitedFor)
 
 TEST_F(NoticeTest, TheSettingIsKeptInTheSettingsFile)
 {
-    SystemSettings().NotifyF = false;
+    m_state.settings.NotifyF = false;
     save();
-    LoadSystemSettings();
-    EXPECT_FALSE(SystemSettings().NotifyF);
-    ResetSystemSettings();
-    EXPECT_TRUE(SystemSettings().NotifyF);
+    LoadSystemSettings(m_state);
+    EXPECT_FALSE(m_state.settings.NotifyF);
+    m_state.settings = TSystemSettings();
+    EXPECT_TRUE(m_state.settings.NotifyF);
 }
 
 TEST(DesktopNotifier, WithoutABusNothingIsSentOrAwaited)

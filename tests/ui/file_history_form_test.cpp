@@ -7,6 +7,7 @@
 #include "app/entry_store.h"
 #include "app/process_state.h"
 #include "app/system_settings.h"
+#include "support/program_fixture.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
 #include "ui/file_list_model.h"
@@ -80,26 +81,21 @@ private:
     MessageReporter* m_previous = nullptr;
 };
 
-class HistoryTest : public ::testing::Test {
+class HistoryTest : public ProgramFixture {
 protected:
     void SetUp() override
     {
-        const QString settings = m_home.mkdir(QStringLiteral("settings"));
-        Process().folders.settings = settings;
-        Process().folders.iniPath = settings + QStringLiteral("Parvell.ini");
-        Process().flags = ProcessFlags{};
-        Process().flags.startVisible = true;
-        ResetSystemSettings();
-        SystemSettings().SetupDoneF = true;
-        FreeAllEntries();
-        NewEntry(0, QStringLiteral("work"));
+        m_state.process.flags = ProcessFlags{};
+        m_state.process.flags.startVisible = true;
+        m_state.settings.SetupDoneF = true;
+        TDataRec* work = addEntry(QStringLiteral("work"));
         m_entry.TagetDir = m_home.mkdir(QStringLiteral("work"));
         m_entry.RevisionPath = m_home.mkdir(QStringLiteral("rev"));
         m_entry.MirrorPath = m_home.mkdir(QStringLiteral("mirror"));
-        EntryAt(0)->TagetDir = m_entry.TagetDir;
-        EntryAt(0)->RevisionPath = m_entry.RevisionPath;
-        EntryAt(0)->MirrorPath = m_entry.MirrorPath;
-        CurrentEntry() = 0;
+        work->TagetDir = m_entry.TagetDir;
+        work->RevisionPath = m_entry.RevisionPath;
+        work->MirrorPath = m_entry.MirrorPath;
+        m_state.entries.SetCurrent(0);
         m_working = m_entry.TagetDir + QStringLiteral("d/plan.dwg");
         put(QStringLiteral("rev/d/BackUp 2024_05_01/plan.dwg"), "plan of 1 May", May(1));
         put(QStringLiteral("rev/d/BackUp 2024_05_10/plan.dwg"), "plan of 10 May", May(10));
@@ -107,7 +103,6 @@ protected:
         put(QStringLiteral("mirror/d/plan.dwg"), "plan of 20 May", May(20));
         put(QStringLiteral("work/d/plan.dwg"), "plan of 20 May", May(20));
     }
-    void TearDown() override { FreeAllEntries(); }
 
     QString put(const QString& relative, const QByteArray& content, const QDateTime& time)
     {
@@ -142,7 +137,6 @@ protected:
             texts << form.versionList()->topLevelItem(i)->text(c);
         return texts;
     }
-
     TempTree m_home;
     TDataRec m_entry;
     QString m_working;
@@ -191,7 +185,7 @@ TEST_F(HistoryTest, RestoreOfAnOlderCopyAsksAsTheBrowseDialogDoes)
         reporter.answer = true;
         reporter.answers = {AnswerNo};
         QStringList clipboard;
-        TFileOpenForm browse(older.left(older.lastIndexOf(QLatin1Char('/')) + 1), clipboard);
+        TFileOpenForm browse(m_state, older.left(older.lastIndexOf(QLatin1Char('/')) + 1), clipboard);
         browse.show();
         ASSERT_TRUE(waitFor([&] { return !browse.listingPending() && browse.fileModel()->rowCount() == 1; }));
         browse.fileList()->setFocus();
@@ -327,7 +321,7 @@ TEST_F(HistoryTest, OpensFromTheBrowseDialogAndTheItemList)
     {
         RecordingReporter reporter;
         QStringList clipboard;
-        TFileOpenForm browse(m_entry.TagetDir + QStringLiteral("d/"), clipboard);
+        TFileOpenForm browse(m_state, m_entry.TagetDir + QStringLiteral("d/"), clipboard);
         browse.show();
         ASSERT_TRUE(waitFor([&] { return !browse.listingPending() && browse.fileModel()->rowCount() == 1; }));
         EXPECT_EQ(browse.FileHistory->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
@@ -342,13 +336,11 @@ TEST_F(HistoryTest, OpensFromTheBrowseDialogAndTheItemList)
         EXPECT_EQ(shown, (QStringList{m_working, QStringLiteral("4")}));
     }
 
-    EntryAt(0)->FileList = {TItemRec{QStringLiteral("d/plan.dwg"), 14, 0}};
+    m_state.entries.EntryAt(0)->FileList = {TItemRec{QStringLiteral("d/plan.dwg"), 14, 0}};
     // The window reads the entries from the settings folder.
-    SaveSystemSettings();
-    FreeAllEntries();
-    ResetSystemSettings();
+    storeAndForget();
     RecordingReporter reporter;
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     ASSERT_GT(window.itemList()->topLevelItemCount(), 0);
     window.itemList()->topLevelItem(0)->setSelected(true);
