@@ -7,6 +7,7 @@
 #include "app/entry_store.h"
 #include "app/process_state.h"
 #include "app/system_settings.h"
+#include "editor/vovevu.h"
 #include "ui/desktop_notifier.h"
 
 #include <QApplication>
@@ -80,9 +81,18 @@ void TParvellMainForm::notificationChosen(int entryIndex)
         flags.taskModeF = false;
     }
     ShowFromTray();
-    if (entryIndex >= 0 && entryIndex < m_entries.EntryCount() && !m_job.JobRunningF) {
-        m_tabs->setCurrentIndex(entryIndex);
-        ShowEntry(entryIndex);
-    }
     flushLogPane();
+    const TDataRec* entry = m_entries.EntryAt(entryIndex);
+    if (!entry || m_job.JobRunningF)
+        return;
+    m_tabs->setCurrentIndex(entryIndex);
+    ShowEntry(entryIndex);
+    // The caret goes to where the last run's lines of that entry begin.
+    const QString header = QStringLiteral("------------") + entry->BackUpName + QStringLiteral("------------");
+    for (int row = m_log->LastRow(); row >= 0; --row) {
+        if (m_log->Row(row).startsWith(header)) {
+            m_log->MoveCaretTo(0, row, crNormal);
+            break;
+        }
+    }
 }

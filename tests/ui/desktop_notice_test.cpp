@@ -8,6 +8,7 @@
 #include "support/program_fixture.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
+#include "editor/vovevu.h"
 #include "ui/desktop_notifier.h"
 #include "ui/dialog_hooks.h"
 #include "ui/main_window.h"
@@ -191,6 +192,9 @@ TEST_F(NoticeTest, AScheduledRunWithAMissingTargetSaysWhichEntryAndChoosingItSho
     ASSERT_TRUE(waitFor([&] { return window.isVisible(); }));
     EXPECT_FALSE(window.quitPending());
     EXPECT_EQ(window.tabStrip()->currentIndex(), 1);
+    // The log pane stands at that entry's part of the run.
+    EXPECT_EQ(window.logPane()->Row(window.logPane()->CurposY()).left(22),
+              QStringLiteral("------------USBの図面------------").left(22));
     EXPECT_EQ(window.notifier()->openCount(), 0);
     EXPECT_FALSE(m_state.process.flags.quitF);
 }
