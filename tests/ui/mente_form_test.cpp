@@ -327,19 +327,6 @@ TEST_F(MenteTest, ClosingWithoutDeletionStartsNoJobAndGivesTheCommandsBack)
     EXPECT_EQ(snapshotsIn(m_state.entries.EntryAt(0)->RevisionPath), 3);
 }
 
-namespace {
-
-bool WaitUntil(const std::function<bool()>& condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < 20000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
-
-} // namespace
-
 // The dialog counts what the days typed would delete before anything is
 // deleted, and the job's log then ends with the same figures.
 TEST_F(MenteTest, CountShownBeforeTheDeletionIsWhatItRemoves)
