@@ -9,4 +9,6 @@
 
 QString ProgramVersion() { return QStringLiteral(PARVELL_VERSION); }
 
+QString BuildText() { return QStringLiteral("(build ") + ProgramVersion() + QLatin1Char(')'); }
+
 QString MakerWebSite() { return QStringLiteral(PARVELL_WEBSITE); }

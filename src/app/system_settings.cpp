@@ -94,7 +94,7 @@ void LoadSystemSettings(ProgramState& state)
         s.WindowRect = QRect(left, top, state.display.ScaleX(width, true), state.display.ScaleY(height, true));
 
         state.entries.SetCurrent(ini.readInteger(sec, key("ActiveTabIndex"), -1));
-        s.SplitterPos = ini.readInteger(sec, key("SplitterPos"), 125);
+        s.SplitterPos = ini.readInteger(sec, key("SplitterPos"), DefaultLogPaneHeight);
 
         s.OpenC = ini.readInteger(sec, key("OpenC"), 0) + 1;
         s.MyDocumentdir = ini.readString(sec, key("MyDocumentdir"), folders.documents);
@@ -102,6 +102,7 @@ void LoadSystemSettings(ProgramState& state)
             s.OpenC = 1;
 
         DecodeConfig1(ini.readInteger(sec, key("Config1"), Config1Default), s);
+        s.NotifyF = ini.readBool(sec, key("NotifyF"), true);
 
         stage = QStringLiteral("002");
         const QString filterPath = state.SettingsFilePath(FilterListFileName);
@@ -187,6 +188,8 @@ void SaveSystemSettings(ProgramState& state)
     if (iniReadable) {
         for (int g = 0; g < 7; ++g)
             ini.writeString(SystemSection, filterKey(g), JoinFilterGroup(s.GlobalFilters, g));
+        // Keys of our own come after the ones the format has always had.
+        ini.writeBool(SystemSection, key("NotifyF"), s.NotifyF);
         if (!failed && !ini.save())
             failed = true;
     }

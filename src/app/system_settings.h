@@ -15,12 +15,16 @@ inline constexpr int SettingsVersionWritten = 1480;
 inline constexpr int Config1Default = 0x4F80;
 inline const QString FilterListFileName = QStringLiteral("FilterList.ini");
 
+// The log pane's first height: tall enough for the whole summary of a job
+// (its six closing lines and the line before them).
+inline constexpr int DefaultLogPaneHeight = 240;
+
 struct TSystemSettings {
     int Version = 0;                                   // as read; decides the entry-store migrations
     QString HotkeyC = QStringLiteral("Ctrl+Alt+A");    // hot key that shows the window, as text
     QString SolidWorksPath;                            // CAD explorer tool's folder; "non" when a search found none
     QRect WindowRect{100, 100, 700, 560};              // pixels, as placed or last known
-    int SplitterPos = 125;                             // lower (log) pane height, pixels
+    int SplitterPos = DefaultLogPaneHeight;            // lower (log) pane height, pixels
     int OpenC = 0;                                     // start counter; restarts at 1 when Documents moved
     QString MyDocumentdir;                             // Documents folder of the last run
 
@@ -37,6 +41,10 @@ struct TSystemSettings {
     bool AppAutoSearchF = false;    // 4: look for the CAD explorer tool when no usable folder is stored
     bool AllModeF = false;          // 1: the copy commands act on all entries
     bool AfterWinDownF = false;     // 0: the settings dialog's shutdown box; kept, read by nothing
+
+    // "NotifyF": a desktop notification when a scheduled or close-time run
+    // ends with errors.
+    bool NotifyF = true;
 
     Tfilttext GlobalFilters = DefaultGlobalFilters(); // colour filters a new entry starts with
     QStringList FilterHistory;                        // the browse dialog's filter strings ("FilterList.ini")

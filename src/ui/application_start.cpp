@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "platform/messages.h"
 #include "platform/single_instance.h"
+#include "ui/dialog_help.h"
 #include "ui/dialog_hooks.h"
 #include "ui/message_box_reporter.h"
 #include "ui/program_icon.h"
@@ -95,6 +96,7 @@ int RunParvell(int argc, char** argv)
     process.folders = ResolveFolders();
     if (process.folders.program.isEmpty() || process.folders.settings.isEmpty())
         return 0;
+    SetHelpProgramFolder(process.folders.program);
 
     const bool migrated = MigrateFormerSettings(process.folders.documents, process.folders.settings);
     ReadStartFlags(process.folders.iniPath, migrated, process.flags);

@@ -48,6 +48,10 @@ void InstallDialogHooks(TParvellMainForm& window)
         };
         hooks.itemListChanged = [&window] { window.refreshItemList(); };
         hooks.itemListInTimeOrder = [&window] { return window.timeOrderShown(); };
+        hooks.reportResult = [&window](const QString& line) {
+            window.StatusDraw(line, true);
+            window.flushLogPane();
+        };
         RunFileOpenDialog(&window, window.state(), folder, window.itemClipboard(), hooks);
         window.commands()->PasteAction->setEnabled(!window.itemClipboard().isEmpty());
     };

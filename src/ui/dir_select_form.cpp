@@ -33,7 +33,6 @@ TDirSelectForm::TDirSelectForm(const ProgramState& state, const QString& startFo
     m_lower->addWidget(pathLabel);
     m_lower->addWidget(PathBox);
     m_lower->addWidget(new QLabel(QStringLiteral("(ﾌｫﾙﾀﾞが存在しない場合は自動的に作成されます。)")));
-    HelpButton->setEnabled(false);
     setTabOrder(FolderTree, FileView);
     setTabOrder(FileView, PathBox);
     setTabOrder(PathBox, OKButton);
@@ -63,9 +62,9 @@ TDirSelectForm::TDirSelectForm(const ProgramState& state, const QString& startFo
     connect(qApp, &QApplication::focusChanged, this, [this] { OKButton->setDefault(!PathBox->hasFocus()); });
     PathBox->installEventFilter(this);
 
+    // Whether the start folder is there is asked off the window thread once
+    // the chooser shows (a share that went away must not hold it up).
     m_start = AddBackslash(TypedPath(startFolder));
-    if (!IsAbsoluteFolder(m_start) || !CheckFolderPath(m_start, !m_start.isEmpty()))
-        m_start = ChooserFallbackFolder();
     PathBox->setText(m_start);
 }
 
@@ -76,9 +75,15 @@ void TDirSelectForm::showEvent(QShowEvent* event)
         return;
     m_shown = true;
     const QString fallback = ChooserFallbackFolder();
-    m_current = selectFolder(m_start, fallback) ? m_start : fallback;
     applyFileMask();
-    ListNewest();
+    checkFolder(m_start, !m_start.isEmpty(), [this, fallback](bool ok) {
+        if (!ok) {
+            m_start = fallback;
+            PathBox->setText(m_start);
+        }
+        m_current = selectFolder(m_start, fallback) ? m_start : fallback;
+        ListNewest();
+    });
 }
 
 void TDirSelectForm::folderSelected(const QString& folder)
@@ -95,8 +100,14 @@ void TDirSelectForm::listed() { CopyAction->setEnabled(FileView->topLevelItemCou
 
 void TDirSelectForm::pathEntered()
 {
-    selectFolder(AddBackslash(TypedPath(PathBox->text())), QString());
-    ListNewest();
+    const QString typed = AddBackslash(TypedPath(PathBox->text()));
+    checkFolder(typed, false, [this, typed](bool ok) {
+        if (ok)
+            selectFolder(typed, QString());
+        else
+            MessageOK(typed + QStringLiteral("\rにアクセスできません。"));
+        ListNewest();
+    });
 }
 
 void TDirSelectForm::okClicked()

@@ -4,7 +4,7 @@
 #include "engine/job_model.h"
 #include "app/job_controller.h"
 #include "platform/rounding.h"
-#include "text/editor/vovevu.h"
+#include "editor/vovevu.h"
 #include "ui/log_pane_view.h"
 #include "ui/main_window.h"
 
@@ -130,6 +130,7 @@ void TEndInfoForm::JobEnded()
 {
     m_window.JobEndCom(true, false, true);
     m_window.state().settings.LastErrorF = m_window.jobState().ErrorCount > 0;
+    m_window.notifyRunEnded(true);
     m_closeTimer.start();
 }
 

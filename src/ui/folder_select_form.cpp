@@ -72,8 +72,8 @@ TFolderSelectForm::TFolderSelectForm(const ProgramState& state, const QString& f
     });
     ListBox->installEventFilter(this);
 
-    if (!IsAbsoluteFolder(m_root1) || !CheckFolderPath(m_root1, !m_root1.isEmpty()))
-        m_root1 = ChooserFallbackFolder();
+    // Whether the first root is there is asked off the window thread once
+    // the chooser shows.
     ListBox->setPlainText(folderList);
 }
 
@@ -84,10 +84,15 @@ void TFolderSelectForm::showEvent(QShowEvent* event)
         return;
     m_shown = true;
     const QString fallback = ChooserFallbackFolder();
-    m_current = selectFolder(m_root1, fallback) ? m_root1 : fallback;
     applyFileMask();
-    ListNewest();
     DirnonchangeF = false;
+    checkFolder(m_root1, !m_root1.isEmpty(), [this, fallback](bool ok) {
+        if (!ok)
+            m_root1 = fallback;
+        m_current = selectFolder(m_root1, fallback) ? m_root1 : fallback;
+        ListNewest();
+        DirnonchangeF = false;
+    });
 }
 
 void TFolderSelectForm::folderSelected(const QString& folder) { m_current = AddBackslash(folder); }

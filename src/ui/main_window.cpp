@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include "app/display_scale.h"
+#include "app/help_contexts.h"
 #include "app/entry_store.h"
 #include "app/item_list_ops.h"
 #include "app/item_target_folder.h"
@@ -14,10 +15,13 @@
 #include "platform/messages.h"
 #include "engine/path_routines.h"
 #include "engine/shell_routines.h"
+#include "ui/desktop_notifier.h"
+#include "ui/dialog_help.h"
 #include "ui/global_hot_key.h"
+#include "ui/help_window.h"
 #include "ui/image_set.h"
 #include "ui/shutdown_inhibitor.h"
-#include "text/editor/vovevu.h"
+#include "editor/vovevu.h"
 #include "ui/item_list_view.h"
 #include "ui/log_pane_view.h"
 #include "ui/main_commands.h"
@@ -136,7 +140,7 @@ TParvellMainForm::TParvellMainForm(ProgramState& state, QWidget* parent)
     connect(listKey, &QShortcut::activated, this, [this] { m_list->setFocus(); });
     auto* tabKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_T), this);
     connect(tabKey, &QShortcut::activated, this, [this] { m_tabs->setFocus(); });
-    connect(m_commands->HelpSearchAction, &QAction::triggered, this, [this] { showHelpTopic(0); });
+    connect(m_commands->HelpSearchAction, &QAction::triggered, this, [this] { showHelpTopic(HelpContext::Index); });
     // While the pointer rests on a copy button the title names what it copies.
     for (QAction* action : {m_commands->RevisionCopyAction, m_commands->MirrorCopyAction, m_commands->OptionCopy1Action,
                             m_commands->OptionCopy2Action}) {
@@ -145,7 +149,7 @@ TParvellMainForm::TParvellMainForm(ProgramState& state, QWidget* parent)
     }
     auto* helpKey = new QAction(this);
     helpKey->setShortcut(QKeySequence::HelpContents);
-    connect(helpKey, &QAction::triggered, this, [this] { showHelpTopic(37); });
+    connect(helpKey, &QAction::triggered, this, [this] { showHelpTopic(HelpContext::MainWindow); });
     addAction(helpKey);
     connect(&m_progressResetTimer, &QTimer::timeout, this, [this] { m_progress->setValue(0); });
 
@@ -157,7 +161,6 @@ TParvellMainForm::TParvellMainForm(ProgramState& state, QWidget* parent)
     applyLoadedSettings();
     TSystemSettings& settings = m_state.settings;
     m_commands->ALLBackUpAction->setChecked(settings.AllModeF);
-    m_helpFile = m_state.process.folders.program + QStringLiteral("Parvell.chm");
     EnableCommands(false);
     if (m_entries.VersionMark() != QLatin1String("1.48")) {
         settings.OpenC = 1;
@@ -174,10 +177,15 @@ TParvellMainForm::TParvellMainForm(ProgramState& state, QWidget* parent)
 
 TParvellMainForm::~TParvellMainForm()
 {
+    // The list's model is reset while the children are destroyed, after
+    // this window's own part is gone: its signals must not reach it.
+    m_list->model()->disconnect(this);
     const ProcessFlags& flags = m_state.process.flags;
     if (m_state.settings.SetupDoneF && !flags.loadFailedF)
         saveSettings();
     m_entries.FreeAllEntries();
+    // The help window goes with the program's window.
+    delete THelpWindow::existing();
 }
 
 void TParvellMainForm::buildLayout()
@@ -195,16 +203,29 @@ void TParvellMainForm::buildLayout()
     m_tabs->addTab(QString());
     upperLayout->addWidget(m_tabs);
 
+    // The preview of the selected item stands in a strip of its own at the
+    // list's top right, so it never covers a column, whatever the width.
+    auto* listRow = new QWidget;
+    auto* listRowLayout = new QHBoxLayout(listRow);
+    listRowLayout->setContentsMargins(0, 0, 0, 0);
+    listRowLayout->setSpacing(2);
     m_list = new TItemListView;
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    upperLayout->addWidget(m_list, 1);
-
-    m_preview = new QLabel(m_list);
+    listRowLayout->addWidget(m_list, 1);
+    auto* previewStrip = new QWidget;
+    previewStrip->setFixedWidth(52);
+    auto* previewLayout = new QVBoxLayout(previewStrip);
+    previewLayout->setContentsMargins(0, 28, 0, 0);
+    m_preview = new QLabel;
     m_preview->setFixedSize(52, 52);
     m_preview->setFrameShape(QFrame::Panel);
     m_preview->setFrameShadow(QFrame::Sunken);
     m_preview->setAlignment(Qt::AlignCenter);
     m_preview->hide();
+    previewLayout->addWidget(m_preview);
+    previewLayout->addStretch(1);
+    listRowLayout->addWidget(previewStrip);
+    upperLayout->addWidget(listRow, 1);
 
     auto* bottomBar = new QWidget;
     bottomBar->setFixedHeight(20);
@@ -213,10 +234,13 @@ void TParvellMainForm::buildLayout()
     m_markerIcon = new QLabel;
     m_markerIcon->setFixedSize(16, 16);
     m_lastBackUp = new QLabel;
+    m_lastRunNote = new QLabel;
+    m_lastRunNote->setObjectName(QStringLiteral("lastRunNote"));
     m_addListBox = new QCheckBox(QStringLiteral("開いたｱｲﾃﾑを上位に移動(&A)"));
     m_addListBox->setChecked(true);
     bottomLayout->addWidget(m_markerIcon);
-    bottomLayout->addWidget(m_lastBackUp, 1);
+    bottomLayout->addWidget(m_lastBackUp);
+    bottomLayout->addWidget(m_lastRunNote, 1);
     bottomLayout->addWidget(m_addListBox);
     upperLayout->addWidget(bottomBar);
 
@@ -255,6 +279,10 @@ void TParvellMainForm::buildLayout()
     statusLayout->addWidget(m_findErrButton);
     statusLayout->addWidget(new QLabel(QStringLiteral("進行状況")));
     statusLayout->addWidget(m_progress, 1);
+    m_copyCancel = new QPushButton(QStringLiteral("キャンセル"));
+    m_copyCancel->setFocusPolicy(Qt::NoFocus);
+    m_copyCancel->hide();
+    statusLayout->addWidget(m_copyCancel);
     lowerLayout->addWidget(status);
 
     m_splitter = new QSplitter(Qt::Vertical);
@@ -299,11 +327,11 @@ void TParvellMainForm::storeWindowState()
     TSystemSettings& settings = m_state.settings;
     settings.WindowRect = normalGeometry().isValid() ? normalGeometry() : geometry();
     const QList<int> sizes = m_splitter->sizes();
-    settings.SplitterPos = std::max(0, sizes.size() == 2 ? sizes.at(1) : 125);
+    settings.SplitterPos = std::max(0, sizes.size() == 2 ? sizes.at(1) : DefaultLogPaneHeight);
     if (TDataRec* current = m_entries.CurrentRec()) {
-        current->ColumnWidth1 = m_list->columnWidth(0);
-        current->ColumnWidth2 = m_list->columnWidth(1);
-        current->ColumnWidth4 = m_list->columnWidth(3);
+        current->ColumnWidth1 = m_list->columnWanted(0);
+        current->ColumnWidth2 = m_list->columnWanted(1);
+        current->ColumnWidth4 = m_list->columnWanted(3);
         current->SelectFileItem = std::max(0, m_list->firstSelectedRow());
     }
 }
@@ -358,10 +386,10 @@ void TParvellMainForm::connectCommands()
         CopyTextToClipboard(m_log->Text());
     });
     connect(c->HelpBlockAcAction, &QAction::triggered, this, [this] {
-        ShowHelpFileProperties(m_helpFile);
+        ShowHelpTrouble();
         m_state.settings.HelpBlockMenuF = false;
     });
-    connect(c->OpenHelpAction, &QAction::triggered, this, [this] { showHelpTopic(37); });
+    connect(c->OpenHelpAction, &QAction::triggered, this, [this] { showHelpTopic(HelpContext::MainWindow); });
     connect(c->FindErrAction, &QAction::triggered, this, &TParvellMainForm::findError);
     connect(c->OpenExplolerAction, &QAction::triggered, this, [this] {
         if (m_log->hasFocus()) {
@@ -386,12 +414,7 @@ void TParvellMainForm::connectCommands()
     });
 }
 
-void TParvellMainForm::showHelpTopic(int topic)
-{
-    Q_UNUSED(topic);
-    if (QFileInfo::exists(m_helpFile))
-        OpenWithApp(QString(), m_helpFile);
-}
+void TParvellMainForm::showHelpTopic(int topic) { ShowDialogHelp(topic); }
 
 CommandState TParvellMainForm::commandState() const
 {
@@ -478,9 +501,9 @@ void TParvellMainForm::ShowEntry(int index)
     TDataRec* entry = m_entries.EntryAt(index);
     if (previous && previous != entry) {
         previous->SelectFileItem = std::max(0, m_list->firstSelectedRow());
-        previous->ColumnWidth1 = m_list->columnWidth(0);
-        previous->ColumnWidth2 = m_list->columnWidth(1);
-        previous->ColumnWidth4 = m_list->columnWidth(3);
+        previous->ColumnWidth1 = m_list->columnWanted(0);
+        previous->ColumnWidth2 = m_list->columnWanted(1);
+        previous->ColumnWidth4 = m_list->columnWanted(3);
     }
     m_changingTabs = true;
     if (index < m_tabs->count())
@@ -488,9 +511,9 @@ void TParvellMainForm::ShowEntry(int index)
     m_changingTabs = false;
 
     m_list->clear();
-    m_list->setColumnWidth(0, std::max(20, int(entry->ColumnWidth1)));
-    m_list->setColumnWidth(1, std::max(20, int(entry->ColumnWidth2)));
-    m_list->setColumnWidth(3, std::max(20, int(entry->ColumnWidth4)));
+    m_list->setColumnWanted(0, std::max(20, int(entry->ColumnWidth1)));
+    m_list->setColumnWanted(1, std::max(20, int(entry->ColumnWidth2)));
+    m_list->setColumnWanted(3, std::max(20, int(entry->ColumnWidth4)));
     if (entry->LastBackUp == QLatin1String("clear")) {
         entry->LastBackUp.clear();
         entry->LastBackUp2 = -1;
@@ -517,6 +540,18 @@ void TParvellMainForm::UpdateTitle(int index)
     m_jobCaption = JobEntryCaption(allModeF, *entry);
     // The line tells the current entry's last backup in both modes.
     m_lastBackUp->setText(LastBackUpLine(*entry));
+    // Entries gone since their run take their outcome with them.
+    for (auto it = m_runOutcomes.begin(); it != m_runOutcomes.end();) {
+        const bool present = std::any_of(m_entries.List().begin(), m_entries.List().end(),
+                                         [&](const std::unique_ptr<TDataRec>& e) { return e.get() == it->first; });
+        it = present ? std::next(it) : m_runOutcomes.erase(it);
+    }
+    const auto outcome = m_runOutcomes.find(entry);
+    const int errors = outcome == m_runOutcomes.end() ? 0 : outcome->second.errors;
+    const bool leftOutF = outcome != m_runOutcomes.end() && outcome->second.leftOutF;
+    m_lastRunNote->setText(LastRunNote(errors, leftOutF));
+    m_lastRunNote->setStyleSheet(errors > 0 ? QStringLiteral("color: #c00000;")
+                                            : QStringLiteral("color: #a05000;"));
     m_markerName = LastBackUpMarker(*entry, TodayDayNumber());
     m_markerIcon->setPixmap(GetNamedIcon(m_markerName, MarkerImages()).pixmap(16, 16));
 }
@@ -766,7 +801,7 @@ void TParvellMainForm::closeEvent(QCloseEvent* event)
         event->accept();
         // The window is already hidden, so its close no longer counts as the
         // last window closing: end the program explicitly.
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        quitProgram();
     }
 }
 

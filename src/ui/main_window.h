@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class MainCommands;
@@ -24,7 +25,9 @@ class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QTabBar;
+class QDBusConnection;
 class TBackUpJobThread;
+class TDesktopNotifier;
 class TGlobalHotKey;
 class TShutdownInhibitor;
 class TVOVevu;
@@ -148,6 +151,8 @@ public:
     QTabBar* tabStrip() const { return m_tabs; }
     TVOVevu* logPane() const { return m_log; }
     QLabel* lastBackUpLabel() const { return m_lastBackUp; }
+    QLabel* lastRunNoteLabel() const { return m_lastRunNote; }
+    QLabel* previewBox() const { return m_preview; }
     QString lastBackUpMarker() const { return m_markerName; }
     QString jobEntryCaption() const { return m_jobCaption; }
     // The item list shows the newest items first (time order, not reversed).
@@ -203,8 +208,29 @@ public:
     // non-zero exit code, so a timer or cron sees the failure.
     bool taskRunFailed() const { return m_taskRunFailed; }
     TJobState& jobState() { return m_job; }
+
+    // Word from unattended runs (main_window_notices.cpp). A scheduled or
+    // close-time run that ended with errors, or found a target or mirror
+    // folder missing, is told by a desktop notification per entry (unless
+    // switched off in the settings); choosing one shows the window on that
+    // entry with the run's log. The program does not end while such a
+    // notification is open, for at most NotificationWaitMs.
+    void notifyRunEnded(bool closeTime);
+    // Ends the program, once the notifications of its last run are answered.
+    void quitProgram();
+    // The bus the notifications go to (tests give a private one); the
+    // desktop's session bus is taken at the first notification otherwise.
+    void setNotificationBus(const QDBusConnection& bus);
+    TDesktopNotifier* notifier() const { return m_notifier.get(); }
+    bool quitPending() const { return m_quitPending; }
+    static constexpr int NotificationWaitMs = 10 * 60 * 1000;
     TJobLog& jobLog() { return m_jobLog; }
     QProgressBar* progressBar() const { return m_progress; }
+    // The cancel button of a copy started from the window (hidden otherwise).
+    QPushButton* copyCancelButton() const { return m_copyCancel; }
+    // A copy started from the window (paste, drop, copy under a new name)
+    // is under way.
+    bool windowCopyRunning() const { return m_copyRun != nullptr; }
 
     // Dialog seams, unset so far like the ones above: the synchronised copy
     // dialog (copy 1 or 2 of the current entry; copy 1 in all mode runs a
@@ -248,10 +274,14 @@ private:
     void copyItems();
     void pasteItems();
     // Copies one file of a paste and lists the copy below the selected row.
-    void pasteOneFile(const QString& source, const QString& destination);
-    // False when the pasted file's record cannot be read or listed.
-    bool listPastedFile(TDataRec& entry, const QString& path, bool existed, int row);
+    // Runs on the copy's worker; the list is changed on the window thread.
+    void pasteOneFile(class TWindowCopyRun& run, const QString& source, const QString& destination);
+    // False when the pasted file is no file or cannot be listed; record
+    // holds its size and time, read off the window thread.
+    bool listPastedFile(TDataRec& entry, const QString& path, bool isFile, const TItemRec& record, bool existed, int row);
     void copyItemAs();
+    // The kept copies of the first selected item (ファイルの履歴).
+    void showFileHistory();
     void startRename();
     void itemEdited(class QTreeWidgetItem* item, int column);
     void previewIcon();
@@ -274,6 +304,10 @@ private:
     void stopCommand();
     // The end of a scheduled run's job closes the window it is to close.
     void closeAfterTask();
+    // Runs a copy loop of the item commands on a worker (window_copy_run.h).
+    void runWindowCopy(const std::function<void(class TWindowCopyRun&)>& loop);
+    // The progress bar says "中止しています…" from a stop until the end.
+    void showStopping(bool on);
 
     ProgramState& m_state;
     TEntryStore& m_entries;
@@ -295,11 +329,22 @@ private:
     QLabel* m_preview = nullptr;
     QLabel* m_markerIcon = nullptr;
     QLabel* m_lastBackUp = nullptr;
+    // Beside the last-backup line: how the entry's last run went when it
+    // had errors or copied nothing for want of subfolders.
+    QLabel* m_lastRunNote = nullptr;
+    struct RunOutcome {
+        int errors = 0;
+        bool leftOutF = false;
+    };
+    std::map<const TDataRec*, RunOutcome> m_runOutcomes;
+    void keepRunOutcomes();
     QCheckBox* m_addListBox = nullptr;
     QSplitter* m_splitter = nullptr;
     TVOVevu* m_log = nullptr;
     QPushButton* m_findErrButton = nullptr;
     QProgressBar* m_progress = nullptr;
+    QPushButton* m_copyCancel = nullptr;
+    class TWindowCopyRun* m_copyRun = nullptr;
 
     QTimer m_tabTimer;
     QTimer m_startCopyTimer;
@@ -331,12 +376,15 @@ private:
     bool m_changingTabs = false;
     QString m_markerName;
     QString m_jobCaption;
-    QString m_helpFile;
     QStringList m_itemClipboard;
 
     std::unique_ptr<TTrayIcon> m_tray;
     std::unique_ptr<TGlobalHotKey> m_hotKey;
     std::unique_ptr<TShutdownInhibitor> m_inhibitor;
+    std::unique_ptr<TDesktopNotifier> m_notifier;
+    bool m_quitPending = false;
+    QTimer m_notifyWaitTimer;
+    void notificationChosen(int entryIndex);
     // Closing in tray mode without a notification area said once why the
     // window stays.
     bool m_noTrayCloseSaid = false;

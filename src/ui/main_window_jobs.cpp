@@ -12,8 +12,10 @@
 #include "engine/job_thread.h"
 #include "platform/messages.h"
 #include "engine/sync_copy.h"
-#include "text/editor/vovevu.h"
+#include "editor/vovevu.h"
+#include "ui/escape_stop.h"
 #include "ui/item_list_view.h"
+#include "ui/window_copy_run.h"
 #include "ui/job_dialogs.h"
 #include "ui/log_pane_view.h"
 #include "ui/shutdown_inhibitor.h"
@@ -129,6 +131,42 @@ void TParvellMainForm::setupJobs()
     });
     c->StopAction->setEnabled(false);
     InstallJobDialogs(*this);
+    // Esc stops the job or the window's copy wherever the focus is; a name
+    // being edited keeps its Esc.
+    new TEscapeStop(
+        this, [this] { return (m_job.JobRunningF || m_copyRun) && !m_editf && !m_renameItem; },
+        [this] {
+            if (m_copyRun)
+                m_copyRun->requestStop();
+            else if (m_commands->StopAction->isEnabled())
+                m_commands->StopAction->trigger();
+        });
+}
+
+void TParvellMainForm::runWindowCopy(const std::function<void(TWindowCopyRun&)>& loop)
+{
+    if (m_copyRun || m_job.JobRunningF)
+        return;
+    TWindowCopyRun run(m_progress, m_copyCancel);
+    m_copyRun = &run;
+    m_progressResetTimer.stop();
+    m_progress->setValue(0);
+    connect(&run, &TWindowCopyRun::stopRequestedSignal, this, [this] { showStopping(true); });
+    try {
+        run.Run(loop);
+    } catch (const std::exception&) {
+        MessageOK(QStringLiteral("Error:MA_NamedCopy"));
+    }
+    m_copyRun = nullptr;
+    showStopping(false);
+    m_progressResetTimer.start();
+}
+
+void TParvellMainForm::showStopping(bool on)
+{
+    // Between the stop and the end of what runs, the bar says so.
+    m_progress->setFormat(on ? QStringLiteral("中止しています…") : QStringLiteral("%p%"));
+    m_progress->setTextVisible(on);
 }
 
 void TParvellMainForm::flushLogPane() { activePane()->flush(); }
@@ -197,15 +235,24 @@ void TParvellMainForm::StartJob(TbackUpState State, bool AllF, bool allmodeF)
         [this](int) { JobEnded(); });
 }
 
+void TParvellMainForm::keepRunOutcomes()
+{
+    for (const auto& [index, errors] : std::as_const(m_job.EntryErrors)) {
+        if (const TDataRec* entry = m_entries.EntryAt(index))
+            m_runOutcomes[entry] = RunOutcome{errors, m_job.LeftOutEntries.contains(index)};
+    }
+}
+
 void TParvellMainForm::JobEnded()
 {
     const bool taskEnded = m_taskJob;
     if (m_taskJob && m_job.ErrorCount > 0)
         m_taskRunFailed = true;
+    const bool taskJob = m_taskJob;
     m_taskJob = false;
     JobEndCom(true, false, true);
-    if (m_job.ErrorCount == 0 && !m_job.AbortF)
-        UpdateTitle(m_entries.Current());
+    if (taskJob)
+        notifyRunEnded(false);
     updateFileList();
     // A scheduled run that is to close the window does so once its job has
     // ended, when the job's end has been handled. The close wait stays for
@@ -234,6 +281,7 @@ void TParvellMainForm::updateFileList()
 void TParvellMainForm::JobEndCom(bool MessShowF, bool MentemodeF, bool enableONF)
 {
     m_commands->StopAction->setEnabled(false);
+    showStopping(false);
     m_job.JobRunningF = false;
     if (m_inhibitor)
         m_inhibitor->release();
@@ -241,12 +289,15 @@ void TParvellMainForm::JobEndCom(bool MessShowF, bool MentemodeF, bool enableONF
     if (enableONF)
         trayAfterDialog();
     m_jobLog.WriteJobSummary(MessShowF, MentemodeF, m_job);
+    keepRunOutcomes();
+    UpdateTitle(m_entries.Current());
     m_progressResetTimer.start();
     if (enableONF && !m_closeTimePane)
         m_list->setFocus();
     DeleteUsedSynchroFiles(m_job);
     activePane()->flush();
     m_jobLog.SaveLogList(m_state.process.folders.settings + QStringLiteral("log/"));
+    activePane()->showEnd();
     m_log->viewport()->update();
     // A benchmark that runs the program as a user does reads the job's own
     // time here: the start and close waits of a scheduled run and the
@@ -268,6 +319,8 @@ void TParvellMainForm::stopCommand()
 {
     m_jobs->RequestStop();
     m_commands->StopAction->setEnabled(false);
+    if (m_jobs->running())
+        showStopping(true);
 }
 
 void TParvellMainForm::AppOpenAutoExec(bool AfterCloseF)

@@ -1,10 +1,12 @@
 #include "ui/property_form.h"
+#include "ui/background_tasks.h"
 
 #include "app/entry_lookups.h"
 #include "app/program_state.h"
 #include "app/property_rules.h"
 #include "app/system_settings.h"
 #include "app/typed_path.h"
+#include "ui/dialog_help.h"
 #include "engine/destination_overlap.h"
 #include "engine/folder_checks.h"
 #include "engine/path_routines.h"
@@ -23,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -57,6 +60,9 @@ TpropatyForm::TpropatyForm(ProgramState& state, int index, QWidget* parent) : QD
     outer->addLayout(steps);
 
     PageControl = new QTabWidget(this);
+    // All seven tabs in sight: the dialog takes the width they need.
+    PageControl->setUsesScrollButtons(false);
+    PageControl->tabBar()->setElideMode(Qt::ElideNone);
     PageControl->addTab(buildTopPage(), QStringLiteral("対象"));
     PageControl->addTab(buildRevisionPage(), QStringLiteral("リビジョンコピー"));
     PageControl->addTab(buildMirrorPage(), QStringLiteral("増分/ミラー"));
@@ -428,11 +434,7 @@ void TpropatyForm::updateDefaultButton()
 
 void TpropatyForm::showHelp()
 {
-    const int context = PropertyPageHelp(PageControl->currentIndex(), m_state.settings.SetupDoneF);
-    Q_UNUSED(context);
-    const QString helpFile = m_state.process.folders.program + QStringLiteral("Parvell.chm");
-    if (QFileInfo::exists(helpFile))
-        OpenWithApp(QString(), helpFile);
+    ShowDialogHelp(PropertyPageHelp(PageControl->currentIndex(), m_state.settings.SetupDoneF));
 }
 
 void TpropatyForm::openExplorer(const QLineEdit* box)

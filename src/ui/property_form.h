@@ -3,8 +3,10 @@
 #include "engine/data_rec.h"
 
 #include <QDialog>
+#include <QTimer>
 
 #include <array>
+#include <memory>
 
 class QButtonGroup;
 class QCheckBox;
@@ -121,6 +123,8 @@ public:
     QComboBox* DefaultExtListBox = nullptr;
     QPushButton* ExtSetButtom_r = nullptr;
     QCheckBox* CopySubFolderChk = nullptr;
+    // Beside the box while it is off and the target folder has subfolders.
+    QLabel* SubFolderHint = nullptr;
     QLabel* Label8 = nullptr;
     QLineEdit* rejFolderBox = nullptr;
     QRadioButton* taisyoChk2 = nullptr;
@@ -198,9 +202,15 @@ private:
     void failAt(int page, QWidget* box);
     void updateDefaultButton();
 
+    // Looks (on a worker) whether the target folder has subfolders, for the
+    // hint beside the subfolder box.
+    void checkSubFolderHint();
+
     ProgramState& m_state;
     int m_shownPage = 0;
     bool m_shownOnce = false;
+    std::unique_ptr<class TBackgroundTasks> m_tasks;
+    QTimer* m_hintTimer = nullptr;
 };
 
 // Runs the dialog modally over entry index; true when it closed with OK.

@@ -8,6 +8,7 @@
 #include "engine/shell_routines.h"
 #include "engine/sync_copy.h"
 #include "platform/messages.h"
+#include "app/help_contexts.h"
 #include "ui/dialog_help.h"
 #include "ui/folder_choice.h"
 #include "ui/image_set.h"
@@ -33,7 +34,7 @@ namespace {
 
 constexpr int FolderBoxLimit = 200;
 constexpr int ListBoxLimit = 1000;
-constexpr int HelpTopic = 9;
+constexpr int HelpTopic = HelpContext::SyncCopyDialog;
 
 const QString RefusedFolder = QStringLiteral("ﾌｫﾙﾀﾞが存在しないか、指定が間違っています。");
 
@@ -316,8 +317,10 @@ void TSubCopyForm::dataload()
         const bool folderTaisyo = first ? e->subcopy1FoldertaisyoF : e->subcopy2FoldertaisyoF;
         (folderTaisyo ? FolderTaisyoRadio : FolderJogaiRadio)->setChecked(true);
 
-        setWindowTitle(QStringLiteral("同期コピー:[ ") + (first ? e->SycCopy1Name : e->SycCopy2Name)
-                       + QStringLiteral(" ]"));
+        // A copy without a name is called by its number, not by empty brackets.
+        const QString copyName = first ? e->SycCopy1Name : e->SycCopy2Name;
+        setWindowTitle(copyName.trimmed().isEmpty() ? QStringLiteral("同期コピー%1").arg(first ? 1 : 2)
+                                                    : QStringLiteral("同期コピー:[ ") + copyName + QStringLiteral(" ]"));
         SubFolderCheck->setChecked(sSubFolderCopyF);
 
         if (!offerHandOver(FolderBox1->text(), true))

@@ -65,6 +65,8 @@ void StartSyncDialog(TParvellMainForm& window, int recindex, int copyNo)
             jobs.Start(
                 *request,
                 [&window, recindex] {
+                    // Its log file begins as every job's does: what ran, and when.
+                    window.jobLog().WriteJobHeader(JobKindText(TbackUpState::stManualSycCopy), false);
                     if (TDataRec* entry = window.state().entries.EntryAt(recindex); entry && window.timeOrderShown())
                         TrimItemList(entry->FileList, entry->maxlistc);
                 },

@@ -2,6 +2,7 @@
 
 #include "app/program_state.h"
 #include "platform/messages.h"
+#include "app/help_contexts.h"
 #include "ui/dialog_help.h"
 #include "ui/dir_select_form.h"
 #include "ui/hot_key_edit.h"
@@ -44,6 +45,7 @@ TSystempropatyForm::TSystempropatyForm(ProgramState& state, TSettingsEffects eff
     setFixedSize(412, 341);
 
     PageControl = new QTabWidget;
+    PageControl->setUsesScrollButtons(false);
     PageControl->addTab(buildGeneralPage(), QStringLiteral("全般"));
     PageControl->addTab(buildStartPage(), QStringLiteral("起動と終了"));
     PageControl->addTab(buildApplicationPage(), QStringLiteral("アプリケーション"));
@@ -96,6 +98,10 @@ QWidget* TSystempropatyForm::buildStartPage()
     AppCloseAutoExecChk = new QCheckBox(QStringLiteral("終了時にｺﾋﾟｰを実行(&C)"));
     AfterWinDownChk = new QCheckBox(QStringLiteral("完了したらWindowsをｼｬｯﾄﾀﾞｳﾝする(&S)"));
     AfterWinDownChk->setEnabled(false);
+    // Nothing ever acts on the box: it is kept for the stored setting but
+    // not shown, so that it promises no shutdown.
+    AfterWinDownChk->setVisible(false);
+    NotifyChk = new QCheckBox(QStringLiteral("ｽｹｼﾞｭｰﾙと終了時のｺﾋﾟｰのｴﾗｰを通知する(&N)"));
     TrayModechk = new QCheckBox(QStringLiteral("常駐する(&H)"));
     HotKey1 = new THotKeyEdit;
     HotKey1->setObjectName(QStringLiteral("HotKey1"));
@@ -111,7 +117,7 @@ QWidget* TSystempropatyForm::buildStartPage()
 
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(group(QStringLiteral("起動と終了時のタスク"), {AppOpenAutoExecChk, AppCloseAutoExecChk, AfterWinDownChk}));
+    layout->addWidget(group(QStringLiteral("起動と終了時のタスク"), {AppOpenAutoExecChk, AppCloseAutoExecChk, AfterWinDownChk, NotifyChk}));
     layout->addWidget(group(QStringLiteral("常駐の設定"), {TrayModechk, hotKeyRow, SOpenchk}));
     layout->addStretch(1);
     return page;
@@ -119,7 +125,6 @@ QWidget* TSystempropatyForm::buildStartPage()
 
 QWidget* TSystempropatyForm::buildApplicationPage()
 {
-    auto* note = new QLabel(QStringLiteral("（このタブには現在機能が割り当てられていません）"));
 
     SolidWorksPathBox = new QLineEdit;
     SolidWorksPathBox->setMaxLength(200);
@@ -136,11 +141,11 @@ QWidget* TSystempropatyForm::buildApplicationPage()
     groupLayout->addWidget(pathLabel);
     groupLayout->addLayout(pathRow);
     groupLayout->addWidget(AppAutoSearchChk);
-    AppPathGroup->setVisible(false);
+    // The CAD tool's folder is set here (see the SolidWorks section of the
+    // README); the page is no longer empty.
 
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(note);
     layout->addWidget(AppPathGroup);
     layout->addStretch(1);
     return page;
@@ -165,6 +170,7 @@ void TSystempropatyForm::loadSettings()
     AppAutoSearchChk->setChecked(s.AppAutoSearchF);
     AppOpenAutoExecChk->setChecked(flags.appOpenAutoExecF);
     AppCloseAutoExecChk->setChecked(s.AppCloseAutoExecF);
+    NotifyChk->setChecked(s.NotifyF);
     AfterWinDownChk->setChecked(false);
     SolidWorksPathBox->setText(s.SolidWorksPath == NotFoundMark ? QString() : s.SolidWorksPath);
     SOpenchk->setChecked(flags.startVisible);
@@ -196,6 +202,7 @@ void TSystempropatyForm::OKButtonClick()
     s.AppAutoSearchF = AppAutoSearchChk->isChecked();
     flags.appOpenAutoExecF = AppOpenAutoExecChk->isChecked();
     s.AppCloseAutoExecF = AppCloseAutoExecChk->isChecked();
+    s.NotifyF = NotifyChk->isChecked();
 
     // Without tray mode the program always starts with its window.
     flags.startVisible = SOpenchk->isChecked() || !flags.trayModeF;
@@ -215,11 +222,11 @@ int TSystempropatyForm::helpTopic() const
 {
     switch (PageControl->currentIndex()) {
     case 0:
-        return 4;
+        return HelpContext::SettingsGeneral;
     case 1:
-        return 47;
+        return HelpContext::SettingsStartEnd;
     default:
-        return 20;
+        return HelpContext::SettingsApplications;
     }
 }
 

@@ -48,6 +48,8 @@ public:
     QCheckBox* AppOpenAutoExecChk = nullptr;
     QCheckBox* AppCloseAutoExecChk = nullptr;
     QCheckBox* AfterWinDownChk = nullptr;
+    // Desktop notifications of unattended runs with errors.
+    QCheckBox* NotifyChk = nullptr;
     QCheckBox* TrayModechk = nullptr;
     THotKeyEdit* HotKey1 = nullptr;
     QCheckBox* SOpenchk = nullptr;

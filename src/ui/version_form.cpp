@@ -25,8 +25,9 @@ TverForm::TverForm(const ProgramState& state, QWidget* parent) : QDialog(parent)
     IconImage->setPixmap(ProgramIcon().pixmap(48, 48));
     // The line names the format of the stored entries ("1.48" once the main
     // window has been made), which is what users and support go by; the
-    // build's own version is what --version prints.
+    // build follows below it, as --version prints both.
     TitleLabel = new QLabel(QStringLiteral("Parvell Ver") + m_state.entries.VersionMark());
+    BuildLabel = new QLabel(BuildText());
     QFont titleFont = TitleLabel->font();
     titleFont.setBold(true);
     TitleLabel->setFont(titleFont);
@@ -56,7 +57,10 @@ TverForm::TverForm(const ProgramState& state, QWidget* parent) : QDialog(parent)
 
     auto* text = new QVBoxLayout;
     text->addWidget(TitleLabel);
+    text->addWidget(BuildLabel);
     text->addWidget(LinkLabel);
+    // Without a site of the maker's there is no link to show.
+    LinkLabel->setVisible(!site.isEmpty());
     text->addStretch(1);
     auto* top = new QHBoxLayout;
     top->addWidget(IconImage, 0, Qt::AlignTop);

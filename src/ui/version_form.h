@@ -15,6 +15,7 @@ public:
 
     QLabel* IconImage = nullptr;
     QLabel* TitleLabel = nullptr;  // "Parvell Ver" + the entry store's format mark
+    QLabel* BuildLabel = nullptr;  // the build, as --version prints it after the mark
     QLabel* LinkLabel = nullptr;   // the maker's web site
     QPushButton* OKButton = nullptr;
 

@@ -25,7 +25,7 @@ TEST_F(SystemSettingsTest, WithoutIniEverySettingHasItsDefault)
 
     const TSystemSettings& s = m_state.settings;
     EXPECT_EQ(s.WindowRect, QRect(100, 100, 1050, 840));
-    EXPECT_EQ(s.SplitterPos, 125);
+    EXPECT_EQ(s.SplitterPos, 240); // a whole job summary in sight
     EXPECT_TRUE(s.RecycleDeleteF);
     EXPECT_EQ(s.Version, 0);
     EXPECT_EQ(s.HotkeyC, QStringLiteral("Ctrl+Alt+A"));
@@ -124,7 +124,7 @@ TEST_F(SystemSettingsTest, SaveWritesEveryKeyInOrderAndKeepsOtherSections)
                                QStringLiteral("StartVisible"), QStringLiteral("AppOpenAutoExecF"),
                                QStringLiteral("GlFilttext1"), QStringLiteral("GlFilttext2"), QStringLiteral("GlFilttext3"),
                                QStringLiteral("GlFilttext4"), QStringLiteral("GlFilttext5"), QStringLiteral("GlFilttext6"),
-                               QStringLiteral("GlFilttext7"), QStringLiteral("day")};
+                               QStringLiteral("GlFilttext7"), QStringLiteral("NotifyF"), QStringLiteral("day")};
     EXPECT_EQ(keys, expected);
     EXPECT_TRUE(exists(QStringLiteral("Parvell_data.ini")));
     EXPECT_TRUE(exists(QStringLiteral("BackUpFileList.ini")));

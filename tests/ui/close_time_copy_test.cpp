@@ -11,7 +11,7 @@
 #include "support/program_fixture.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
-#include "text/editor/vovevu.h"
+#include "editor/vovevu.h"
 #include "ui/dialog_hooks.h"
 #include "ui/end_info_form.h"
 #include "ui/main_window.h"

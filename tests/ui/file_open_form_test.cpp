@@ -292,6 +292,8 @@ TEST_F(FileOpenTest, RestoreBringsFileAndTimeBackAndAsksBeforeReplacingNewerWork
     TempTree::setModified(m_home.write(QStringLiteral("work/note.txt"), "note of April"), SnapshotTime.addMonths(-1));
 
     auto form = openOn(m_snapshot);
+    QStringList results;
+    form->reportResult = [&](const QString& line) { results << line; };
     EXPECT_TRUE(form->MoveMainFolderB->isEnabled());
     EXPECT_TRUE(form->MoveMainFolderAll->isEnabled());
     selectRows(*form, {QStringLiteral("plan.dwg"), QStringLiteral("note.txt")});
@@ -312,6 +314,8 @@ TEST_F(FileOpenTest, RestoreBringsFileAndTimeBackAndAsksBeforeReplacingNewerWork
     EXPECT_EQ(m_itemListChanges, 1);
     EXPECT_EQ(TempTree::read(m_snapshot + QStringLiteral("plan.dwg")), QByteArray("plan of May"));
     EXPECT_EQ(form->progressBar()->value(), 2);
+    // The window's log pane hears how many came back (the newer one did not).
+    EXPECT_EQ(results, QStringList{m_work + QStringLiteral(" に1個のﾌｧｲﾙを復元しました。")});
 
     // Asked again, Yes replaces the newer file too.
     m_reporter.questions.clear();

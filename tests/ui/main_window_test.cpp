@@ -24,6 +24,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QTabBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,7 @@ TEST_F(ItemCommandsTest, FolderChooserCopyIsPastedIntoTheItemList)
         QDialog opener(&window);
         TDirSelectForm chooser(m_state, elsewhere, &opener);
         chooser.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !chooser.busy(); }, 10000));
         ASSERT_EQ(chooser.FileView->topLevelItemCount(), 1);
         ASSERT_TRUE(chooser.CopyAction->isEnabled());
         chooser.FileView->topLevelItem(0)->setSelected(true);

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -324,4 +325,57 @@ TEST_F(MenteTest, ClosingWithoutDeletionStartsNoJobAndGivesTheCommandsBack)
     EXPECT_FALSE(window.jobRunning());
     EXPECT_TRUE(window.commands()->BackUpAction->isEnabled());
     EXPECT_EQ(snapshotsIn(m_state.entries.EntryAt(0)->RevisionPath), 3);
+}
+
+namespace {
+
+} // namespace
+
+// The dialog counts what the days typed would delete before anything is
+// deleted, and the job's log then ends with the same figures.
+TEST_F(MenteTest, CountShownBeforeTheDeletionIsWhatItRemoves)
+{
+    reload();
+    TParvellMainForm window(m_state);
+    window.show();
+    QString shownFor14;
+    QString shownFor0;
+    WhenMenteShown([&](TMenteForm& form) {
+        form.DaysBox->setText(QStringLiteral("0"));
+        EXPECT_TRUE(WaitUntil([&] { return !form.previewRunning() && !form.previewTimer()->isActive(); }, 20000));
+        shownFor0 = form.PreviewLabel->text();
+        form.DaysBox->setText(QStringLiteral("14"));
+        EXPECT_TRUE(form.previewTimer()->isActive());
+        EXPECT_TRUE(WaitUntil([&] { return !form.previewRunning() && !form.previewTimer()->isActive(); }, 20000));
+        shownFor14 = form.PreviewLabel->text();
+        form.DeleteButton->click();
+    });
+    window.commands()->MenteAction->trigger();
+    WaitForJob(window);
+    EXPECT_EQ(shownFor0, QStringLiteral("削除されるもの: ﾊﾞｯｸｱｯﾌﾟﾌｫﾙﾀﾞ 3個、ﾌｧｲﾙ 3個、3 バイト"));
+    EXPECT_EQ(shownFor14, QStringLiteral("削除されるもの: ﾊﾞｯｸｱｯﾌﾟﾌｫﾙﾀﾞ 1個、ﾌｧｲﾙ 1個、1 バイト"));
+    EXPECT_EQ(snapshotsIn(m_state.entries.EntryAt(0)->RevisionPath), 2);
+    const QString log = QString::fromUtf8(
+        TempTree::read(m_state.process.folders.settings + QStringLiteral("log/ParvellLog1.txt")));
+    EXPECT_TRUE(log.contains(QStringLiteral("1個のバックアップフォルダを削除しました。")));
+    EXPECT_TRUE(log.trimmed().endsWith(QStringLiteral("削除したファイル: 1個、解放した容量: 1 バイト"))) << log.toStdString();
+}
+
+TEST_F(MenteTest, AStoppedCountShowsNoFigures)
+{
+    TMenteForm form(m_state, iniPath);
+    form.show();
+    ASSERT_TRUE(form.previewRunning());
+    EXPECT_TRUE(form.PreviewStopButton->isEnabled());
+    form.PreviewStopButton->click();
+    EXPECT_FALSE(form.previewRunning());
+    EXPECT_FALSE(form.PreviewStopButton->isEnabled());
+    // A result the worker still delivers is dropped.
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(form.PreviewLabel->text(), QStringLiteral("削除されるものを数えるのを中止しました。"));
+    // A typed invalid retention shows nothing rather than old figures.
+    form.DaysBox->setText(QStringLiteral("abc"));
+    form.startPreview();
+    EXPECT_TRUE(form.PreviewLabel->text().isEmpty());
 }

@@ -512,13 +512,16 @@ TEST_F(PropertyFormTest, FitsTheScreenAndShowsEveryCaptionWhole)
     for (int page = 0; page < form.PageControl->count(); ++page) {
         form.PageControl->setCurrentIndex(page);
         QApplication::processEvents();
-        for (QAbstractButton* button : form.PageControl->widget(page)->findChildren<QAbstractButton*>())
+        for (QAbstractButton* button : form.PageControl->widget(page)->findChildren<QAbstractButton*>()) {
             EXPECT_GE(button->width(), button->minimumSizeHint().width()) << button->text().toStdString();
+        }
         for (QLabel* label : form.PageControl->widget(page)->findChildren<QLabel*>()) {
-            if (!label->wordWrap() && !label->isHidden())
+            if (!label->wordWrap() && !label->isHidden()) {
                 EXPECT_GE(label->width(), label->minimumSizeHint().width()) << label->text().toStdString();
-            if (label->text().contains(QLatin1Char('&')))
+            }
+            if (label->text().contains(QLatin1Char('&'))) {
                 EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString() << " has a key but leads nowhere";
+            }
         }
     }
 }

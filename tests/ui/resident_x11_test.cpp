@@ -12,8 +12,8 @@
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
 #include "support/x_display.h"
+#include "editor/vovevu.h"
 #include "support/wait.h"
-#include "text/editor/vovevu.h"
 #include "ui/global_hot_key.h"
 #include "ui/tray_icon.h"
 
@@ -56,7 +56,7 @@ bool press(const QString& keys) { return xdotool({QStringLiteral("key"), keys});
 #define SKIP_WITHOUT_XDOTOOL()                                                                    \
     do {                                                                                          \
         if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())                  \
-            GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";                  \
+            SKIP_OR_FAIL_WITHOUT_X("xdotool is not installed (Debian package xdotool)");           \
     } while (0)
 
 // A set-up user in tray mode with one entry.
@@ -144,13 +144,15 @@ TEST_F(ResidentX11Test, TheHotKeyShowsTheHiddenWindow)
         window->close(); // back to the tray
         ASSERT_FALSE(window->isVisible());
         const QString toggle = QString::fromLatin1(lock);
-        if (!toggle.isEmpty())
+        if (!toggle.isEmpty()) {
             ASSERT_TRUE(press(toggle));
+        }
         ASSERT_TRUE(press(QStringLiteral("ctrl+alt+a")));
         EXPECT_TRUE(WaitUntil([&] { return window->isVisible(); })) << "the hot key did not show the window";
         EXPECT_FALSE(m_state.process.flags.hiddenF);
-        if (!toggle.isEmpty())
+        if (!toggle.isEmpty()) {
             ASSERT_TRUE(press(toggle));
+        }
     }
 }
 

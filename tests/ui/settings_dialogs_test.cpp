@@ -1,6 +1,8 @@
 // The system settings dialog opened from the main window's command, its hot
 // key entry, and the version dialog.
 
+#include "app/command_line.h"
+#include "app/program_info.h"
 #include "app/entry_store.h"
 #include "app/ini_file.h"
 #include "app/program_state.h"
@@ -86,12 +88,15 @@ TEST_F(SettingsDialogs, OkAppliesInOrderAndTheSettingsAreStored)
         EXPECT_EQ(form->windowTitle(), QStringLiteral("システムの設定"));
         EXPECT_EQ(form->PageControl->currentIndex(), 0);
         EXPECT_EQ(form->HotKey1->hotKey(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
-        EXPECT_FALSE(form->AfterWinDownChk->isEnabled());
-        EXPECT_FALSE(form->AppPathGroup->isVisible());
+        // No shutdown box that does nothing; the tool's folder on the third page.
+        EXPECT_TRUE(form->AfterWinDownChk->isHidden());
+        EXPECT_FALSE(form->AppPathGroup->isHidden());
         form->printlev2chk->setChecked(false);
         form->RecycleChk->setChecked(false);
         form->AppOpenAutoExecChk->setChecked(true);
         form->AppCloseAutoExecChk->setChecked(true);
+        EXPECT_TRUE(form->NotifyChk->isChecked());
+        form->NotifyChk->setChecked(false);
         form->TrayModechk->setChecked(true);
         form->SOpenchk->setChecked(false);
         form->HotKey1->setFocus();
@@ -120,6 +125,7 @@ TEST_F(SettingsDialogs, OkAppliesInOrderAndTheSettingsAreStored)
     // Bits 14, 13, 10, 8, 7, 6: help item, close-time copy, progress,
     // warnings, errors, set up; no files shown, no trash.
     EXPECT_EQ(ini.readInteger(SystemSection, QStringLiteral("Config1"), 0), 0x65C0);
+    EXPECT_FALSE(ini.readBool(SystemSection, QStringLiteral("NotifyF"), true));
 
     // Read back as the next start reads them.
     forgetLoaded();
@@ -322,12 +328,14 @@ TEST_F(SettingsDialogs, VersionDialogShowsTheStoresFormatMark)
     EXPECT_TRUE(window.commands()->SystemPropertyAction->isEnabled());
 
     QString title;
+    QString build;
     QString caption;
     bool icon = false;
     QTimer::singleShot(0, [&] {
         if (auto* form = qobject_cast<TverForm*>(QApplication::activeModalWidget())) {
             caption = form->windowTitle();
             title = form->TitleLabel->text();
+            build = form->BuildLabel->text();
             icon = !form->IconImage->pixmap().isNull();
             form->OKButton->click();
         }
@@ -335,6 +343,9 @@ TEST_F(SettingsDialogs, VersionDialogShowsTheStoresFormatMark)
     command->trigger();
     EXPECT_EQ(caption, QStringLiteral("バージョン情報"));
     EXPECT_EQ(title, QStringLiteral("Parvell Ver1.48"));
+    // The dialog and --version say the same.
+    EXPECT_EQ(title + QLatin1Char(' ') + build, VersionText());
+    EXPECT_TRUE(build.contains(ProgramVersion()));
     EXPECT_TRUE(icon);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

@@ -88,6 +88,12 @@ TEST_F(SubCopyFormTest, CopyWithoutFolderOneShowsTheTargetFolderAndItsNumber)
     EXPECT_EQ(second.windowTitle(), QStringLiteral("同期コピー:[ NAS ]"));
     EXPECT_EQ(second.LimitGroup->title(), QStringLiteral("同期ｺﾋﾟｰ2の限定"));
     EXPECT_TRUE(reporter.questions.isEmpty());
+
+    // A copy without a name goes by its number.
+    m_state.entries.EntryAt(0)->SycCopy2Name.clear();
+    TSubCopyForm unnamed(m_state);
+    load(unnamed, 2);
+    EXPECT_EQ(unnamed.windowTitle(), QStringLiteral("同期コピー2"));
 }
 
 // Folder 2 is refused when it is folder 1 under another name. On Linux a
@@ -382,8 +388,9 @@ TEST_P(TypedFolder, CopyButtonReadsItAsMeantAndMakesNothingInTheWorkingFolder)
     EXPECT_EQ(box == 1 ? m_state.entries.EntryAt(0)->SubcopyPath1_1 : m_state.entries.EntryAt(0)->SubcopyPath1_2, expected);
     // Folder 1 must exist before the copy (made after the question); folder
     // 2 is made by the copy itself.
-    if (box == 1)
+    if (box == 1) {
         EXPECT_TRUE(QFileInfo(expected).isDir());
+    }
 }
 
 TEST_P(TypedFolder, OkKeepsItAsMeantOrRefusesIt)

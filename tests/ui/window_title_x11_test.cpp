@@ -8,6 +8,7 @@
 #include "support/program_fixture.h"
 #include "support/temp_tree.h"
 #include "support/wait.h"
+#include "support/x_display.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -42,7 +43,7 @@ protected:
     {
         for (const char* tool : {"Xvfb", "xdotool", "xprop", "xdpyinfo"}) {
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                GTEST_SKIP() << tool << " is not installed";
+                SKIP_OR_FAIL_WITHOUT_X(tool << " is not installed");
         }
         // A display number of our own: the first one whose socket is free.
         for (int number = 70 + int(getpid() % 100); number < 300 && m_display.isEmpty(); ++number) {
@@ -67,7 +68,7 @@ protected:
                 stopServer();
         }
         if (m_display.isEmpty())
-            GTEST_SKIP() << "no virtual X server could be started";
+            SKIP_OR_FAIL_WITHOUT_X("no virtual X server could be started");
     }
 
     // Whether the X server of display takes a client.
