@@ -302,6 +302,7 @@ private:
     QString copyHint(QObject* button) const;
     void setupJobs();
     void stopCommand();
+
     // Runs a copy loop of the item commands on a worker (window_copy_run.h).
     void runWindowCopy(const std::function<void(class TWindowCopyRun&)>& loop);
     // The progress bar says "中止しています…" from a stop until the end.

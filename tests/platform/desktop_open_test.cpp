@@ -4,9 +4,9 @@
 #include "platform/desktop_open.h"
 
 #include "support/temp_tree.h"
+#include "support/wait.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
 
@@ -17,12 +17,7 @@ namespace {
 // Runs the event loop until the failure came in or a generous limit passed.
 bool failureArrives(QString& reason, int limitMs = 10000)
 {
-    const QDeadlineTimer deadline(limitMs);
-    while (reason.isEmpty() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return !reason.isEmpty();
+    return WaitUntil([&] { return !reason.isEmpty(); }, limitMs);
 }
 
 QString script(TempTree& tree, const char* name, const char* body)
@@ -60,10 +55,7 @@ TEST(DesktopOpen, ProgramsThatStartAreNotReportedWhateverTheyReturn)
     const QString tool = script(tree, "cad-tool", QByteArray("touch \"$1\"; exit 5").constData());
     QString reason;
     ASSERT_TRUE(StartProgramWithFile(tool, marker, [&](const QString& r) { reason = r; }));
-    const QDeadlineTimer deadline(10000);
-    while (!QFile::exists(marker) && !deadline.hasExpired())
-        QThread::msleep(10);
-    EXPECT_TRUE(QFile::exists(marker));
+    EXPECT_TRUE(WaitUntil([&] { return QFile::exists(marker); }, 10000, 10));
     // Its exit has been seen by the time a successful opener's is.
     const QString opener = script(tree, "xdg-open", "exit 0");
     bool openerDone = false;

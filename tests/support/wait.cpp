@@ -4,23 +4,21 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
-#include <QTimer>
 
 #include <algorithm>
 
 namespace {
 
-// Runs the events of this thread for about ms milliseconds; without an
-// application (core tests) only the other threads move on meanwhile.
+// Takes the events of this thread that are there, then lets ms milliseconds
+// pass; without an application (core tests) only the other threads move on.
+// The events are taken the way the test's own code would take them
+// (objects deleted later are deleted), not in a loop of their own.
 void runEvents(int ms)
 {
-    if (!QCoreApplication::instance()) {
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (ms > 0)
         QThread::msleep(ulong(ms));
-        return;
-    }
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "support/program_fixture.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
+#include "support/wait.h"
 #include "editor/vovevu.h"
 #include "ui/desktop_notifier.h"
 #include "ui/dialog_hooks.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTabBar>
@@ -30,14 +30,7 @@ namespace {
 
 bool waitFor(const std::function<bool()>& done, int ms = 20000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return WaitUntil(done, ms);
 }
 
 struct Notice {

@@ -10,6 +10,7 @@
 #include "support/program_fixture.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
+#include "support/wait.h"
 #include "ui/file_list_model.h"
 #include "ui/file_open_form.h"
 #include "ui/item_list_view.h"
@@ -18,7 +19,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -34,14 +34,7 @@ namespace {
 
 bool waitFor(const std::function<bool()>& done)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 10000)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return WaitUntil(done, 10000);
 }
 
 const QDateTime May(int day) { return QDateTime(QDate(2024, 5, day), QTime(10, 0)); }

@@ -8,12 +8,12 @@
 #include "support/program_fixture.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
+#include "support/wait.h"
 #include "engine/qt_print.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -30,14 +30,7 @@ const QString NotCreated = QStringLiteral("ﾌｧｲﾙかﾌｫﾙﾀﾞが存�
 // Lets the event loop run until done() holds, at most ten seconds.
 bool waitFor(const std::function<bool()>& done)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 10000)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return WaitUntil(done, 10000);
 }
 
 // Shows the chooser and waits until its start folder is checked and listed.

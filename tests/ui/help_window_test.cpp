@@ -7,6 +7,7 @@
 #include "app/system_settings.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
+#include "support/wait.h"
 #include "ui/dialog_help.h"
 #include "ui/dir_select_form.h"
 #include "ui/file_history_form.h"
@@ -24,7 +25,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QHelpEngineCore>
 #include <QHelpIndexWidget>
 #include <QLineEdit>
@@ -55,15 +55,6 @@ struct HelpWindowHolder {
 };
 
 // Lets the event loop run until done() holds, for at most 20 s.
-bool WaitUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 20000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 QString PageText(const QUrl& url, THelpWindow& help)
 {
     return QString::fromUtf8(help.Browser->loadResource(QTextDocument::HtmlResource, url).toByteArray());
@@ -221,7 +212,7 @@ TEST(HelpFiles, TheBuiltCollectionOpensFromTheProgramFolder)
     EXPECT_TRUE(reporter.messages.isEmpty());
     // Closed by the user, the window is gone; the next request opens a new one.
     help->close();
-    ASSERT_TRUE(WaitUntil([&] { return help.isNull(); }));
+    ASSERT_TRUE(WaitUntil([&] { return help.isNull(); }, 20000));
 
     reporter.messages.clear();
     ShowHelpTrouble();
@@ -285,8 +276,8 @@ TEST(HelpSearch, TheWindowFindsLogCodesInTheBuiltPages)
     help.showContext(HelpContext::MainWindow);
     // Asked before the texts are read, the search answers once they are.
     help.search(QStringLiteral("(006)"));
-    ASSERT_TRUE(WaitUntil([&] { return help.searchReady(); }));
-    ASSERT_TRUE(WaitUntil([&] { return help.SearchResults->count() > 0 && help.SearchResults->item(0)->data(Qt::UserRole).isValid(); }))
+    ASSERT_TRUE(WaitUntil([&] { return help.searchReady(); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return help.SearchResults->count() > 0 && help.SearchResults->item(0)->data(Qt::UserRole).isValid(); }, 20000))
         << (help.SearchResults->count() ? help.SearchResults->item(0)->text().toStdString() : std::string("no rows"));
     QStringList found;
     for (int i = 0; i < help.SearchResults->count(); ++i)
@@ -308,10 +299,10 @@ TEST(HelpWindow, IndexOpensWithAnEmptyKeywordAndItsEntriesOpenPages)
     help.showContext(HelpContext::Index);
     EXPECT_EQ(help.Tabs->currentIndex(), THelpWindow::IndexTab);
     EXPECT_EQ(help.IndexFilter->text(), QString());
-    ASSERT_TRUE(WaitUntil([&] { return help.Index->model()->rowCount() > 10; }));
+    ASSERT_TRUE(WaitUntil([&] { return help.Index->model()->rowCount() > 10; }, 20000));
     // A keyword typed and Enter: its page.
     help.IndexFilter->setText(QStringLiteral("USBメモリ"));
-    ASSERT_TRUE(WaitUntil([&] { return help.Index->currentIndex().isValid(); }));
+    ASSERT_TRUE(WaitUntil([&] { return help.Index->currentIndex().isValid(); }, 20000));
     QTest::keyClick(help.IndexFilter, Qt::Key_Return);
     EXPECT_EQ(help.currentPage().fileName(), QStringLiteral("usb_network.html"));
 }

@@ -115,16 +115,28 @@ protected:
         const bool running = program.state() == QProcess::Running;
         ::kill(pid_t(program.processId()), SIGKILL);
         program.waitForFinished(10000);
-        return running && (holdsTempFile(filesBelow(mirror)) || seen.size() < sources);
+        // What the kill left: a copy's temporary file, or fewer copies than
+        // sources.
+        const QStringList left = filesBelow(mirror);
+        return running && (holdsTempFile(left) || left.size() < sources);
     }
 
-    // Kills runs until one kill lands in the middle of the copies (a run
-    // may end between the look and the kill), a few tries at most.
+    // Kills runs until one kill lands in the middle of the copies, a few
+    // tries at most. A run may finish its copies between the look and the
+    // kill: its copies are removed again so the next try has copies to make
+    // (temporary files of earlier kills stay for the last run to clean up).
     void killMidCopy(const QString& mirror, int count)
     {
         bool landed = false;
-        for (int attempt = 0; attempt < 5 && !landed; ++attempt)
+        for (int attempt = 0; attempt < 5 && !landed; ++attempt) {
             landed = killAfter(mirror, count);
+            if (landed)
+                break;
+            for (const QString& file : filesBelow(mirror)) {
+                if (!holdsTempFile({file}))
+                    QFile::remove(mirror + file);
+            }
+        }
         EXPECT_TRUE(landed) << "no kill after " << count << " files came before the copies had ended";
     }
 

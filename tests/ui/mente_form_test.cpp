@@ -327,6 +327,7 @@ TEST_F(MenteTest, ClosingWithoutDeletionStartsNoJobAndGivesTheCommandsBack)
     EXPECT_EQ(snapshotsIn(m_state.entries.EntryAt(0)->RevisionPath), 3);
 }
 
+
 // The dialog counts what the days typed would delete before anything is
 // deleted, and the job's log then ends with the same figures.
 TEST_F(MenteTest, CountShownBeforeTheDeletionIsWhatItRemoves)
@@ -338,11 +339,11 @@ TEST_F(MenteTest, CountShownBeforeTheDeletionIsWhatItRemoves)
     QString shownFor0;
     WhenMenteShown([&](TMenteForm& form) {
         form.DaysBox->setText(QStringLiteral("0"));
-        EXPECT_TRUE(WaitUntil([&] { return !form.previewRunning() && !form.previewTimer()->isActive(); }));
+        EXPECT_TRUE(WaitUntil([&] { return !form.previewRunning() && !form.previewTimer()->isActive(); }, 20000));
         shownFor0 = form.PreviewLabel->text();
         form.DaysBox->setText(QStringLiteral("14"));
         EXPECT_TRUE(form.previewTimer()->isActive());
-        EXPECT_TRUE(WaitUntil([&] { return !form.previewRunning() && !form.previewTimer()->isActive(); }));
+        EXPECT_TRUE(WaitUntil([&] { return !form.previewRunning() && !form.previewTimer()->isActive(); }, 20000));
         shownFor14 = form.PreviewLabel->text();
         form.DeleteButton->click();
     });

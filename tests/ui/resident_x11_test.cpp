@@ -12,8 +12,8 @@
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
 #include "support/x_display.h"
-#include "support/wait.h"
 #include "editor/vovevu.h"
+#include "support/wait.h"
 #include "ui/global_hot_key.h"
 #include "ui/tray_icon.h"
 

@@ -5,6 +5,7 @@
 
 #include "platform/temp_file.h"
 #include "support/slow_mount.h"
+#include "support/wait.h"
 #include "ui/dir_select_form.h"
 #include "ui/file_list_model.h"
 #include "ui/file_open_form.h"
@@ -14,7 +15,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
@@ -29,23 +29,13 @@ namespace {
 // Lets the event loop run until done() holds, at most limitMs.
 bool waitFor(const std::function<bool()>& done, int limitMs = 20000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return WaitUntil(done, limitMs);
 }
 
 // Lets the event loop run for a while (the share is being asked meanwhile).
 void runEventsFor(int ms)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    RunEventsFor(ms);
 }
 
 bool anyOwnTemp(const QString& folder)
