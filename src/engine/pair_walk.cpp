@@ -155,7 +155,7 @@ bool TBackUpJobThread::DeleteWalkFileAt(const TOpenFolder& folder, const QString
                                         qint64 size)
 {
     // Paths the file routines refuse are refused here too.
-    if (folderPath.size() + qsizetype(qstrlen(name)) > PATH_MAX) {
+    if (folderPath.size() + QFile::decodeName(name).size() > PATH_MAX) {
         SetLastSystemError(ENAMETOOLONG);
         return false;
     }
