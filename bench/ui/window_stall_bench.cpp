@@ -181,9 +181,11 @@ int chooserRows(const QString& folder)
 Figure chooserOpens(const QString& folder, int rows)
 {
     StallMeter meter;
-    meter.start();
     QElapsedTimer clock;
     clock.start();
+    // Making and showing the chooser count: that is where a chooser that
+    // reads on the window thread does its reading.
+    meter.start();
     TDirSelectForm chooser(folder);
     chooser.show();
     waitUntil([&] { return chooser.FileView->topLevelItemCount() >= rows; }, 120000);
@@ -199,9 +201,9 @@ Figure browseOpens(const QString& folder, int rows)
 {
     QStringList clipboard;
     StallMeter meter;
-    meter.start();
     QElapsedTimer clock;
     clock.start();
+    meter.start();
     TFileOpenForm form(folder, clipboard);
     form.show();
     waitUntil([&] { return !form.listingPending() && form.fileModel()->rowCount() >= rows; });
@@ -269,6 +271,14 @@ int main(int argc, char** argv)
     ResetSystemSettings();
     LoadSystemSettings();
 
+    // The first window of the run pays for fonts and styles: one of each
+    // kind is shown and closed before anything is measured.
+    {
+        const QString empty = home.path() + QStringLiteral("/empty/");
+        QDir().mkpath(empty);
+        chooserOpens(empty, 0);
+        browseOpens(empty, 0);
+    }
     const double ls = runTool(QStringLiteral("ls"), {QStringLiteral("-l"), many});
     print("chooser, 50,000-file folder", chooserOpens(many, chooserRows(many)), "ls -l", ls);
     print("browse dialog, 50,000-file folder", browseOpens(many, files), "ls -l", ls);
