@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "app/program_info.h"
+#include "app/entry_file_format.h"
 
 TCommandLine ReadCommandLine(const QStringList& arguments)
 {
@@ -30,4 +31,6 @@ QString UsageText()
         "  /t          run the copies set for scheduled tasks, then end\n");
 }
 
-QString VersionText() { return QStringLiteral("Parvell ") + ProgramVersion(); }
+// The same words as the version dialog: the format mark of the stored
+// entries after "Ver", then the build.
+QString VersionText() { return QStringLiteral("Parvell Ver") + DataFormatMark + QLatin1Char(' ') + BuildText(); }

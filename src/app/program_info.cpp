@@ -1,5 +1,7 @@
 #include "app/program_info.h"
 
+#include <QUrl>
+
 #ifndef PARVELL_VERSION
 #define PARVELL_VERSION "0"
 #endif
@@ -9,4 +11,11 @@
 
 QString ProgramVersion() { return QStringLiteral(PARVELL_VERSION); }
 
-QString MakerWebSite() { return QStringLiteral(PARVELL_WEBSITE); }
+QString BuildText() { return QStringLiteral("(build ") + ProgramVersion() + QLatin1Char(')'); }
+
+QString MakerWebSite()
+{
+    // A reserved ".invalid" name stands for no site at all.
+    const QString site = QStringLiteral(PARVELL_WEBSITE);
+    return QUrl(site).host().endsWith(QLatin1String(".invalid")) ? QString() : site;
+}

@@ -15,6 +15,8 @@ struct TItemRec {
     QString name;
     qint64 size = 0;
     FileTime lastWrite = 0; // UTC
+
+    bool operator==(const TItemRec&) const = default;
 };
 
 // The entry's items, most recent first.
@@ -85,6 +87,9 @@ struct TDataRec {
 
     Tfilttext filttext; // colour filters of the item list, copied from the global filters for a new entry
     TItemList FileList; // the entry's item list, owned by the entry
+
+    // Every field, items included.
+    bool operator==(const TDataRec&) const = default;
 };
 
 // The entries in tab order; the list owns them.

@@ -2,6 +2,7 @@
 
 #include "engine/job_model.h"
 #include "engine/list_save.h"
+#include "engine/old_folders_plan.h"
 #include "platform/messages.h"
 
 #include <QDir>
@@ -17,7 +18,8 @@ QString JobHeaderTime(const QDateTime& now)
         .arg(d.year(), 4, 10, QLatin1Char('0'))
         .arg(d.month(), 2, 10, QLatin1Char('0'))
         .arg(d.day(), 2, 10, QLatin1Char('0'))
-        .arg(QLocale().dayName(d.dayOfWeek(), QLocale::LongFormat))
+        // The log is Japanese whatever the locale the program runs under.
+        .arg(QLocale(QLocale::Japanese, QLocale::Japan).dayName(d.dayOfWeek(), QLocale::LongFormat))
         .arg(t.hour(), 2, 10, QLatin1Char('0'))
         .arg(t.minute(), 2, 10, QLatin1Char('0'));
 }
@@ -70,6 +72,22 @@ void TJobLog::WriteJobSummary(bool MessShowF, bool MentemodeF, const TJobState& 
         StatusDraw(QString::number(state.DeletedFolderCount.load()) + QStringLiteral("個のフォルダを削除しました。"), true);
     }
     StatusDraw(QString::number(state.ErrorCount.load()) + QStringLiteral("件のエラーが発生しました。"), true);
+    // A pass that found nothing to copy because every file is below a
+    // subfolder it leaves out reads like a clean run otherwise.
+    for (const QString& folder : state.LeftOutFolders)
+        StatusDraw(LeftOutLine(folder), true);
+    // A maintenance ends with what its deletions took away.
+    if (MentemodeF)
+        StatusDraw(QStringLiteral("削除したファイル: ") + QString::number(state.DeletedFileCount.load())
+                       + QStringLiteral("個、解放した容量: ") + ByteSizeText(state.DeletedByteCount.load()),
+                   true);
+}
+
+QString LeftOutLine(const QString& folder)
+{
+    return QStringLiteral("注意: ") + folder
+           + QStringLiteral(" にはｺﾋﾟｰするﾌｧｲﾙがなく、ｻﾌﾞﾌｫﾙﾀﾞは対象外のため何もｺﾋﾟｰしませんでした。"
+                            "ｻﾌﾞﾌｫﾙﾀﾞのﾌｧｲﾙもｺﾋﾟｰするには、BackUpのﾌﾟﾛﾊﾟﾃｨで「ｻﾌﾞﾌｫﾙﾀﾞもｺﾋﾟｰする」をｵﾝにしてください。");
 }
 
 bool TJobLog::SaveLogList(const QString& logFolder)

@@ -52,5 +52,8 @@ private:
 
 // The header's date line: yyyy年mm月dd日 weekday hh:nn.
 QString JobHeaderTime(const QDateTime& now);
+// The summary's note on a pass that copied nothing because its files are all
+// in subfolders it leaves out.
+QString LeftOutLine(const QString& folder);
 // "ParvellLog" + digit + ".txt".
 QString LogFileName(int digit);

@@ -13,8 +13,13 @@ void TJobState::BeginJob()
     CopiedCount = 0;
     DeletedFileCount = 0;
     DeletedFolderCount = 0;
+    DeletedByteCount = 0;
+    EntryOutcomes.clear();
     JobRunningF = true;
     YesToAllF = false;
+    LeftOutFolders.clear();
+    EntryErrors.clear();
+    LeftOutEntries.clear();
 }
 
 void GetJobState(const TDataRec& e, TbackUpState State, bool& revisioncopyF, bool& MirrorCopyF, bool& SycCopy1F,

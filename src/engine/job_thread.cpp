@@ -3,10 +3,12 @@
 #include "engine/tree_read_ahead.h"
 
 #include "engine/copy_workers.h"
+#include "engine/trash_mover.h"
 #include "engine/folder_create.h"
 #include "engine/destination_overlap.h"
 #include "engine/folder_checks.h"
 #include "engine/folder_identity.h"
+#include "engine/left_out_folders.h"
 #include "platform/messages.h"
 #include "engine/path_routines.h"
 
@@ -134,9 +136,16 @@ void TBackUpJobThread::Execute()
     FStartNs = qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
     try {
         switch (FState) {
-        case TbackUpState::stManualSycCopy:
+        case TbackUpState::stManualSycCopy: {
+            const int errorsBefore = FJob.ErrorCount.load();
             SyncResult = SyncCopyJob(FSycCopyParam);
+            FJob.EntryErrors.append({FSycCopyParam.cRecindex, FJob.ErrorCount - errorsBefore});
+            if (!StopRequested() && !FSycCopyParam.cSubFolderCopyF)
+                NoteLeftOutSync(FSycCopyParam.cRecindex, FSycCopyParam.cPath1, FSycCopyParam.cPath2,
+                                FSycCopyParam.cBackUpExt, FSycCopyParam.cExttaisyoF, FSycCopyParam.cFolderTaisyoF,
+                                FSycCopyParam.cRejpath, FSycCopyParam.callRejpath);
             break;
+        }
         case TbackUpState::stFileMante:
             // Maintenance deletes for good.
             RecycleF = false;
@@ -168,7 +177,13 @@ void TBackUpJobThread::Execute()
 void TBackUpJobThread::RunEntries()
 {
     auto runOne = [this](int index) {
+        const int errorsBefore = FJob.ErrorCount;
+        FTargetMissingF = false;
+        FMirrorMissingF = false;
         const bool applied = RunEntry(index, FState);
+        const TDataRec& e = Entry(index);
+        FJob.EntryOutcomes.push_back({index, e.BackUpName, FJob.ErrorCount - errorsBefore, FTargetMissingF,
+                                      FMirrorMissingF, e.TagetDir, e.MirrorPath});
         // A copy that was stopped part-way is not a completed copy.
         if (applied && !StopRequested())
             FHost.markBackUpDone(index);
@@ -184,7 +199,44 @@ void TBackUpJobThread::RunEntries()
     }
 }
 
+namespace {
+
+void noteLeftOut(TJobState& job, int index, const QString& folder)
+{
+    job.LeftOutFolders.append(folder);
+    if (!job.LeftOutEntries.contains(index))
+        job.LeftOutEntries.append(index);
+}
+
+} // namespace
+
+bool TBackUpJobThread::NoteLeftOutSync(int index, const QString& path1, const QString& path2, const QString& extList,
+                                       bool extOnlyListedF, bool firstOnlyListedF, const QString& firstList,
+                                       const QString& deeperList)
+{
+    const QString a = AddBackslash(path1);
+    const QString b = AddBackslash(path2);
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    // Both sides select nothing where the copy looks, and one of them holds
+    // the user's files below.
+    const TTopLevelSelection sa = ReadTopLevelSelection(a, extList, extOnlyListedF, firstOnlyListedF, firstList, deeperList);
+    const TTopLevelSelection sb = ReadTopLevelSelection(b, extList, extOnlyListedF, firstOnlyListedF, firstList, deeperList);
+    if (!sa.readF || !sb.readF || sa.fileF || sb.fileF || !(sa.subfolderF || sb.subfolderF))
+        return false;
+    noteLeftOut(FJob, index, sa.subfolderF ? a : b);
+    return true;
+}
+
 bool TBackUpJobThread::RunEntry(int index, TbackUpState State)
+{
+    const int errorsBefore = FJob.ErrorCount.load();
+    const bool any = RunEntryPasses(index, State);
+    FJob.EntryErrors.append({index, FJob.ErrorCount - errorsBefore});
+    return any;
+}
+
+bool TBackUpJobThread::RunEntryPasses(int index, TbackUpState State)
 {
     const TDataRec& e = Entry(index);
     DiskErr1 = 0;
@@ -199,6 +251,8 @@ bool TBackUpJobThread::RunEntry(int index, TbackUpState State)
         // Logged as well: a scheduled run's log must say why it failed.
         if (!ok && !line.isEmpty())
             Report(line, LineKind::Errors, true);
+        if (!ok)
+            FTargetMissingF = true;
         return ok;
     };
     revisionF = revisionF && e.RevisionCopyF && targetExists();
@@ -231,14 +285,26 @@ bool TBackUpJobThread::RunEntry(int index, TbackUpState State)
     if ((revisionF || mirrorF) && !StopRequested()) {
         Report(e.TagetDir + QStringLiteral(" のﾊﾞｯｸｱｯﾌﾟをしています..."), LineKind::Always, true);
         BackupWalk(index, e.TagetDir, false, e.FoldertaisyoF, mirrorF, revisionF, e.AllRejectPath, e.RejectPath);
+        if (!e.SubFoldercopyF && !StopRequested()
+            && OnlyLeftOutFoldersHold(AddBackslash(e.TagetDir), e.CopyExt, e.ExttaisyoF, e.FoldertaisyoF, e.RejectPath,
+                                      e.AllRejectPath))
+            noteLeftOut(FJob, index, AddBackslash(e.TagetDir));
     }
     StepProgress();
 
-    if (sync1F)
+    if (sync1F) {
         EntrySyncCopy(State, index, 1);
+        if (!e.SubFoldercopyop1 && !StopRequested())
+            NoteLeftOutSync(index, e.SubcopyPath1_1, e.SubcopyPath1_2, e.SubCopyExt1, e.subcopy1ExttaisyoF,
+                            e.subcopy1FoldertaisyoF, e.SubcopyRejPath1, e.allSubcopyRejPath1);
+    }
     StepProgress();
-    if (sync2F)
+    if (sync2F) {
         EntrySyncCopy(State, index, 2);
+        if (!e.SubFoldercopyop2 && !StopRequested())
+            NoteLeftOutSync(index, e.SubcopyPath2_1, e.SubcopyPath2_2, e.SubCopyExt2, e.subcopy2ExttaisyoF,
+                            e.subcopy2FoldertaisyoF, e.SubcopyRejPath2, e.allSubcopyRejPath2);
+    }
     StepProgress();
     return any;
 }
@@ -287,6 +353,7 @@ bool TBackUpJobThread::CheckMirrorPath(int index)
                + QStringLiteral("のﾐﾗｰﾊﾟｽが見つからないか、書き込みができません(009)"),
            LineKind::Errors, true);
     CountError();
+    FMirrorMissingF = true;
     return false;
 }
 

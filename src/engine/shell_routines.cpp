@@ -12,9 +12,14 @@
 
 bool OpenWithApp(const QString& program, const QString& file)
 {
-    const bool ok = program.isEmpty() ? OpenWithAssociatedApp(file) : StartProgramWithFile(program, file);
+    const QString text = file + QStringLiteral("\rは関連づけされていないか、\r指定したｱﾌﾟﾘｹｰｼｮﾝで開けませんでした。");
+    // The desktop's opener tells only by its exit status, a moment later,
+    // that nothing could open the file: the same message then, with the
+    // reason.
+    const LaunchFailed failed = [text](const QString& reason) { MessageOK(text + QStringLiteral("\r\r(") + reason + QLatin1Char(')')); };
+    const bool ok = program.isEmpty() ? OpenWithAssociatedApp(file, failed) : StartProgramWithFile(program, file, failed);
     if (!ok)
-        MessageOK(file + QStringLiteral("\rは関連づけされていないか、\r指定したｱﾌﾟﾘｹｰｼｮﾝで開けませんでした。"));
+        MessageOK(text);
     return ok;
 }
 
@@ -29,13 +34,6 @@ QString GetInstallPath()
     if (path.isEmpty())
         MessageOK(QStringLiteral("Parvellが正しくｲﾝｽﾄｰﾙされていません。"));
     return path;
-}
-
-void ShowHelpFileProperties(const QString& helpFile)
-{
-    MessageOK(QStringLiteral("ﾍﾙﾌﾟﾌｧｲﾙのﾌﾟﾛﾊﾟﾃｨを開きます。\r下の方にある\r[ﾌﾞﾛｯｸの解除]ボタンを押してください。"
-                             "\r\r(このﾒﾆｭｰは次回の起動から表示されなくなります。)"));
-    OpenWithAssociatedApp(QFileInfo(helpFile).absolutePath());
 }
 
 void CopyTextToClipboard(const QString& text)

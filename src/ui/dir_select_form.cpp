@@ -1,6 +1,6 @@
 #include "ui/dir_select_form.h"
 
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/typed_path.h"
 #include "engine/folder_checks.h"
 #include "engine/path_routines.h"
@@ -20,8 +20,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-TDirSelectForm::TDirSelectForm(const QString& startFolder, QWidget* parent)
-    : TFolderChooserBase(false, QStringLiteral("サイズ[byte]"), parent)
+TDirSelectForm::TDirSelectForm(const ProgramState& state, const QString& startFolder, QWidget* parent)
+    : TFolderChooserBase(state, false, QStringLiteral("サイズ[byte]"), parent)
 {
     setWindowTitle(QStringLiteral("フォルダを参照"));
     resize(604, 451);
@@ -34,7 +34,6 @@ TDirSelectForm::TDirSelectForm(const QString& startFolder, QWidget* parent)
     m_lower->addWidget(pathLabel);
     m_lower->addWidget(PathBox);
     m_lower->addWidget(new QLabel(QStringLiteral("(ﾌｫﾙﾀﾞが存在しない場合は自動的に作成されます。)")));
-    HelpButton->setEnabled(false);
     setTabOrder(FolderTree, FileView);
     setTabOrder(FileView, PathBox);
     setTabOrder(PathBox, OKButton);
@@ -46,7 +45,7 @@ TDirSelectForm::TDirSelectForm(const QString& startFolder, QWidget* parent)
     CopyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     addAction(ExplorerAction);
     addAction(CopyAction);
-    auto openExplorer = [this] { OpenWithApp(Process().folders.explorer, TypedPath(PathBox->text())); };
+    auto openExplorer = [this] { OpenWithApp(m_state.process.folders.explorer, TypedPath(PathBox->text())); };
     connect(ExplorerAction, &QAction::triggered, this, openExplorer);
     connect(ExplorerButton, &QPushButton::clicked, this, openExplorer);
     connect(CopyAction, &QAction::triggered, this, [this] {

@@ -5,7 +5,7 @@
 #include "ui/file_run_question.h"
 #include "ui/file_open_form.h"
 
-#include "app/entry_store.h"
+#include "app/program_state.h"
 #include "app/item_list_ops.h"
 #include "engine/file_copy.h"
 #include "engine/file_delete.h"

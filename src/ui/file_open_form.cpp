@@ -4,11 +4,9 @@
 #include "ui/file_open_form.h"
 
 #include "app/display_scale.h"
-#include "app/entry_store.h"
+#include "app/program_state.h"
 #include "app/folder_listing.h"
 #include "app/item_list_ops.h"
-#include "app/process_state.h"
-#include "app/system_settings.h"
 #include "engine/file_copy.h"
 #include "engine/file_time.h"
 #include "engine/folder_checks.h"
@@ -19,11 +17,14 @@
 #include "platform/desktop_open.h"
 #include "platform/messages.h"
 #include "ui/background_tasks.h"
+#include "app/help_contexts.h"
 #include "ui/dialog_help.h"
+#include "ui/file_history_form.h"
 #include "ui/file_list_model.h"
 #include "ui/folder_tree_model.h"
 #include "ui/image_set.h"
 #include "ui/name_edit_delegate.h"
+#include "ui/column_fitter.h"
 #include "ui/widget_routines.h"
 #include "ui/window_copy_run.h"
 
@@ -69,15 +70,15 @@ QPushButton* imageButton(const QString& image, const QString& hint)
 
 } // namespace
 
-TFileOpenForm::TFileOpenForm(const QString& startFolder, QStringList& itemClipboard, QWidget* parent)
-    : QDialog(parent), m_itemClipboard(itemClipboard), m_tasks(std::make_unique<TBackgroundTasks>(this))
+TFileOpenForm::TFileOpenForm(ProgramState& state, const QString& startFolder, QStringList& itemClipboard, QWidget* parent)
+    : QDialog(parent), m_state(state), m_itemClipboard(itemClipboard), m_tasks(std::make_unique<TBackgroundTasks>(this))
 {
     setWindowTitle(DialogCaption);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setMinimumSize(300, 300);
     openFile = [](const QString& path) { return OpenWithApp(QString(), path); };
-    openFolder = [](const QString& folder) {
-        const QString explorer = Process().folders.explorer;
+    openFolder = [this](const QString& folder) {
+        const QString explorer = m_state.process.folders.explorer;
         OpenWithApp(explorer.isEmpty() ? ExplorerProgram() : explorer, folder);
     };
 
@@ -108,7 +109,7 @@ TFileOpenForm::~TFileOpenForm()
     m_tasks->detach();
 }
 
-TDataRec* TFileOpenForm::entry() const { return EntryAt(CurrentEntry()); }
+TDataRec* TFileOpenForm::entry() const { return m_state.entries.EntryAt(m_state.entries.Current()); }
 
 void TFileOpenForm::buildLayout()
 {
@@ -141,6 +142,7 @@ void TFileOpenForm::buildLayout()
     m_tree->setModel(m_treeModel);
     m_tree->setHeaderHidden(true);
     m_tree->setUniformRowHeights(true);
+    KeepRowsTall(m_tree);
     m_tree->setDragEnabled(false);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -170,11 +172,17 @@ void TFileOpenForm::buildLayout()
     m_addListChk->setChecked(true);
     for (QWidget* w : {static_cast<QWidget*>(m_okButton), static_cast<QWidget*>(m_explorerButton),
                        static_cast<QWidget*>(m_updateButton), static_cast<QWidget*>(m_cancelButton),
-                       static_cast<QWidget*>(m_helpButton), static_cast<QWidget*>(m_afterCloseChk),
-                       static_cast<QWidget*>(m_addListChk)})
+                       static_cast<QWidget*>(m_helpButton)})
         buttons->addWidget(w);
     buttons->addStretch(1);
     rightLayout->addLayout(buttons);
+    // The two boxes on a row of their own: in one row with the buttons they
+    // made the file pane so wide that the folder tree kept a sliver.
+    auto* boxes = new QHBoxLayout;
+    boxes->addWidget(m_afterCloseChk);
+    boxes->addWidget(m_addListChk);
+    boxes->addStretch(1);
+    rightLayout->addLayout(boxes);
     auto* listLabel = new QLabel(QStringLiteral("ﾌｧｲﾙ(&I)"));
     m_list = new QTreeView;
     m_model = new TFileListModel(this);
@@ -182,6 +190,7 @@ void TFileOpenForm::buildLayout()
     m_list->setRootIsDecorated(false);
     m_list->setItemsExpandable(false);
     m_list->setUniformRowHeights(true);
+    KeepRowsTall(m_list);
     m_list->setAllColumnsShowFocus(true);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -192,16 +201,31 @@ void TFileOpenForm::buildLayout()
     m_list->header()->setSectionsClickable(true);
     m_list->header()->setSectionsMovable(false);
     m_list->header()->setMinimumSectionSize(20);
+    // Every column header stays in sight; the name column gives up width.
+    m_fitter = new TColumnFitter(m_list, {TFileListModel::NameColumn}, 80);
     m_delegate = new TNameEditDelegate(m_list);
     m_list->setItemDelegateForColumn(TFileListModel::NameColumn, m_delegate);
     listLabel->setBuddy(m_list);
     rightLayout->addWidget(listLabel);
-    rightLayout->addWidget(m_list, 1);
-    m_preview = new QLabel(m_list);
+    // The preview of the selected file stands in a strip of its own at the
+    // list's top right: it never covers a column.
+    auto* listRow = new QHBoxLayout;
+    listRow->setSpacing(2);
+    listRow->addWidget(m_list, 1);
+    auto* previewStrip = new QVBoxLayout;
+    previewStrip->setContentsMargins(0, m_state.display.ScaleY(28, true), 0, 0);
+    m_preview = new QLabel;
     m_preview->setFixedSize(52, 52);
     m_preview->setAlignment(Qt::AlignCenter);
     m_preview->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_preview->hide();
+    auto* previewRoom = new QWidget;
+    previewRoom->setFixedWidth(52);
+    previewStrip->addWidget(m_preview);
+    previewStrip->addStretch(1);
+    previewRoom->setLayout(previewStrip);
+    listRow->addWidget(previewRoom);
+    rightLayout->addLayout(listRow, 1);
     m_splitter->addWidget(right);
     m_splitter->setStretchFactor(1, 1);
 
@@ -216,7 +240,7 @@ void TFileOpenForm::buildLayout()
     m_copyCancel->setAutoDefault(false);
     m_copyCancel->hide();
     strip->addWidget(m_copyCancel);
-    strip->addSpacing(ScaleX(5, true));
+    strip->addSpacing(m_state.display.ScaleX(5, true));
     outer->addLayout(strip);
 
     m_treeTimer.setSingleShot(true);
@@ -259,7 +283,7 @@ void TFileOpenForm::buildLayout()
     connect(m_explorerButton, &QPushButton::clicked, this, [this] { OpenExplorer->trigger(); });
     connect(m_updateButton, &QPushButton::clicked, this, &TFileOpenForm::refreshList);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_helpButton, &QPushButton::clicked, this, [] { ShowDialogHelp(35); });
+    connect(m_helpButton, &QPushButton::clicked, this, [] { ShowDialogHelp(HelpContext::BrowseDialog); });
     connect(m_addListChk, &QCheckBox::clicked, this, [this] { m_AddListF = m_addListChk->isChecked(); });
 }
 
@@ -286,10 +310,11 @@ void TFileOpenForm::buildMenus()
     MoveMainFolderB = make(QStringLiteral("バックアップを復元(&M)"), QString(), {}, m_list);
     CopyFile1 = make(QStringLiteral("名前を付けてコピー(&F)..."), QString(), QKeySequence(Qt::CTRL | Qt::Key_F), m_list);
     rename = make(QStringLiteral("リネーム(&R)"), QStringLiteral("rename"), QKeySequence(Qt::Key_F2), m_list);
-    Delete1 = make(QStringLiteral("削除(&D)"), SystemSettings().RecycleDeleteF ? QStringLiteral("trash") : QStringLiteral("delete"),
+    Delete1 = make(QStringLiteral("削除(&D)"), m_state.settings.RecycleDeleteF ? QStringLiteral("trash") : QStringLiteral("delete"),
                    QKeySequence(Qt::Key_Delete), m_list);
     CutAction = make(QStringLiteral("切り取り(&C)"), QString(), QKeySequence(Qt::CTRL | Qt::Key_X), m_list);
     CutAction->setVisible(false);
+    FileHistory = make(FileHistoryCaption(), QString(), QKeySequence(Qt::CTRL | Qt::Key_H), m_list);
 
     m_listMenu = new QMenu(this);
     m_listMenu->addAction(ItemOpen);
@@ -305,6 +330,8 @@ void TFileOpenForm::buildMenus()
     m_listMenu->addSeparator();
     m_listMenu->addAction(Delete1);
     m_listMenu->addAction(CutAction);
+    m_listMenu->addSeparator();
+    m_listMenu->addAction(FileHistory);
 
     OpenExplorer2 = make(QStringLiteral("エクスプローラ...(&E)"), QStringLiteral("explorer"), {}, m_tree);
     PasteAction2 = make(QStringLiteral("貼り付け(&P)"), QStringLiteral("paste"), QKeySequence(Qt::CTRL | Qt::Key_V), m_tree);
@@ -317,7 +344,7 @@ void TFileOpenForm::buildMenus()
 
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         const bool rows = m_model->rowCount() > 0 && firstSelectedRow() >= 0;
-        for (QAction* action : {ItemOpen, Additem, CopyAction, CopyFile1, rename, Delete1})
+        for (QAction* action : {ItemOpen, Additem, CopyAction, CopyFile1, rename, Delete1, FileHistory})
             action->setEnabled(rows);
         m_listMenu->popup(m_list->viewport()->mapToGlobal(at));
     });
@@ -342,6 +369,7 @@ void TFileOpenForm::buildMenus()
     connect(CopyFile1, &QAction::triggered, this, &TFileOpenForm::copyAsCommand);
     connect(rename, &QAction::triggered, this, &TFileOpenForm::startRename);
     connect(Delete1, &QAction::triggered, this, &TFileOpenForm::deleteCommand);
+    connect(FileHistory, &QAction::triggered, this, &TFileOpenForm::showFileHistory);
 }
 
 void TFileOpenForm::loadPlacement()
@@ -352,19 +380,18 @@ void TFileOpenForm::loadPlacement()
         p.left = owner->geometry().left();
     }
     try {
-        if (!LoadFileOpenDlgSettings(Process().folders.iniPath, p))
+        if (!LoadFileOpenDlgSettings(m_state.process.folders.iniPath, p))
             throw std::runtime_error("unreadable");
-        const QPoint corner = ClampToVirtualScreen(p.left, p.top);
-        resize(std::max(300, ScaleX(p.width, true)), std::max(300, ScaleY(p.height, true)));
+        const QPoint corner = m_state.display.ClampToScreens(p.left, p.top);
+        resize(std::max(300, m_state.display.ScaleX(p.width, true)), std::max(300, m_state.display.ScaleY(p.height, true)));
         move(corner);
-        m_splitter->setSizes({std::max(0, p.SplitterPos), std::max(1, width() - p.SplitterPos)});
         m_afterCloseChk->setChecked(p.AfterCloseF);
     } catch (const std::exception&) {
         MessageOK(QStringLiteral("Error:FO002"));
     }
     // Filling the box is no typing: no filter is set and nothing listed.
     const QSignalBlocker block(m_filterBox);
-    m_filterBox->addItems(SystemSettings().FilterHistory);
+    m_filterBox->addItems(m_state.settings.FilterHistory);
     m_filterBox->setCurrentIndex(-1);
     m_filterBox->setEditText(QString());
 }
@@ -373,16 +400,16 @@ void TFileOpenForm::savePlacement()
 {
     TFileOpenDlgSettings& p = m_placement;
     try {
-        p.ColumWidth1 = ScaleX(m_list->columnWidth(0), false);
-        p.ColumWidth2 = ScaleX(m_list->columnWidth(1), false);
-        p.ColumWidth3 = ScaleX(m_list->columnWidth(2), false);
+        p.ColumWidth1 = m_state.display.ScaleX(m_fitter->wanted(0), false);
+        p.ColumWidth2 = m_state.display.ScaleX(m_fitter->wanted(1), false);
+        p.ColumWidth3 = m_state.display.ScaleX(m_fitter->wanted(2), false);
         p.top = geometry().top();
         p.left = geometry().left();
-        p.width = ScaleX(width(), false);
-        p.height = ScaleY(height(), false);
+        p.width = m_state.display.ScaleX(width(), false);
+        p.height = m_state.display.ScaleY(height(), false);
         p.SplitterPos = m_leftPane->width();
         p.AfterCloseF = m_afterCloseChk->isChecked();
-        if (!SaveFileOpenDlgSettings(Process().folders.iniPath, p))
+        if (!SaveFileOpenDlgSettings(m_state.process.folders.iniPath, p))
             throw std::runtime_error("unwritable");
     } catch (const std::exception&) {
         MessageOK(QStringLiteral("Error:FO003"));
@@ -390,7 +417,7 @@ void TFileOpenForm::savePlacement()
     QStringList history;
     for (int i = 0; i < m_filterBox->count(); ++i)
         history << m_filterBox->itemText(i);
-    SystemSettings().FilterHistory = history;
+    m_state.settings.FilterHistory = history;
 }
 
 void TFileOpenForm::showEvent(QShowEvent* event)
@@ -400,11 +427,14 @@ void TFileOpenForm::showEvent(QShowEvent* event)
         return;
     m_shown = true;
     const TFileOpenDlgSettings& p = m_placement;
-    m_list->setColumnWidth(0, std::clamp(ScaleX(p.ColumWidth1, true), 80, 1200));
-    m_list->setColumnWidth(1, std::clamp(ScaleX(p.ColumWidth2, true), 50, 800));
-    m_list->setColumnWidth(2, std::clamp(ScaleX(p.ColumWidth3, true), 50, 800));
+    // The tree pane takes its stored width once the dialog has its own.
+    if (layout())
+        layout()->activate();
+    m_splitter->setSizes({std::max(0, p.SplitterPos), std::max(1, m_splitter->width() - p.SplitterPos)});
+    m_fitter->setWanted(0, std::clamp(m_state.display.ScaleX(p.ColumWidth1, true), 80, 1200));
+    m_fitter->setWanted(1, std::clamp(m_state.display.ScaleX(p.ColumWidth2, true), 50, 800));
+    m_fitter->setWanted(2, std::clamp(m_state.display.ScaleX(p.ColumWidth3, true), 50, 800));
     m_list->setFocus();
-    placePreview();
     m_startPending = true;
     const QString start = m_startFolder;
     m_tasks->run<bool>([start] { return CheckFolderPath(start, false); }, [this](bool& ok) {
@@ -423,17 +453,7 @@ void TFileOpenForm::showEvent(QShowEvent* event)
     });
 }
 
-void TFileOpenForm::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    placePreview();
-}
-
-void TFileOpenForm::placePreview()
-{
-    const QRect client = m_list->viewport()->geometry();
-    m_preview->move(client.right() + 1 - m_preview->width(), client.top() + ScaleY(28, true) - m_list->header()->height());
-}
+void TFileOpenForm::resizeEvent(QResizeEvent* event) { QDialog::resizeEvent(event); }
 
 // Folder tree ---------------------------------------------------------------
 
@@ -613,7 +633,7 @@ bool TFileOpenForm::inSnapshotOfEntry(const QString& folder) const
 void TFileOpenForm::enableCommands()
 {
     const bool rows = m_model->rowCount() > 0;
-    for (QAction* action : {ItemOpen, CopyFile1, CopyAction, Additem, rename, Delete1})
+    for (QAction* action : {ItemOpen, CopyFile1, CopyAction, Additem, rename, Delete1, FileHistory})
         action->setEnabled(rows);
     m_okButton->setEnabled(rows);
     const bool snapshot = inSnapshotOfEntry(m_model->folder());
@@ -694,11 +714,14 @@ void TFileOpenForm::updatePreview()
         return;
     }
     m_previewTimer.stop();
+    // The desktop's icon for the file, or nothing where the theme has none.
     const QIcon icon = GetShellIcon(m_model->path(row));
-    m_preview->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(48, 48));
-    placePreview();
+    if (icon.isNull()) {
+        m_preview->hide();
+        return;
+    }
+    m_preview->setPixmap(icon.pixmap(48, 48));
     m_preview->show();
-    m_preview->raise();
 }
 
 // Keys ----------------------------------------------------------------------
@@ -729,7 +752,7 @@ void TFileOpenForm::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (key == Qt::Key_F1) {
-        ShowDialogHelp(35);
+        ShowDialogHelp(HelpContext::BrowseDialog);
         return;
     }
     QDialog::keyPressEvent(event);
@@ -803,6 +826,8 @@ void TFileOpenForm::restoreFiles(bool allMode)
     const TDataRec snapshotOf = *e; // read by the worker; the entry itself stays on this thread
     const bool addListF = m_AddListF;
     bool added = false;
+    int restored = 0;
+    int failures = 0;
     runCopy([&](TWindowCopyRun& run) {
         const QString target = snapshotOf.TagetDir;
         bool failed = false;
@@ -834,10 +859,13 @@ void TFileOpenForm::restoreFiles(bool allMode)
             if (!QFileInfo(folder).isDir() && PathPrefixEqual(target, folder, false))
                 QDir().mkpath(folder);
             if (!CopyFileOver(file, destination, run.stopFlag())) {
-                if (!run.stopRequested())
+                if (!run.stopRequested()) {
                     failed = true;
+                    ++failures;
+                }
                 continue;
             }
+            ++restored;
             if (!allMode && PathPrefixEqual(AsciiLower(target), AsciiLower(folder), false) && addListF) {
                 WaitForFile(destination, true);
                 const QFileInfo info(destination);
@@ -858,6 +886,8 @@ void TFileOpenForm::restoreFiles(bool allMode)
     });
     if (added && itemListChanged)
         itemListChanged();
+    if (reportResult)
+        reportResult(RestoreResultLine(restored, failures, snapshotOf.TagetDir));
 }
 
 void TFileOpenForm::runCopy(const std::function<void(TWindowCopyRun&)>& loop)
@@ -886,6 +916,29 @@ void TFileOpenForm::runCopy(const std::function<void(TWindowCopyRun&)>& loop)
         m_closeAfterCopy.reset();
         done(result);
     }
+}
+
+// History -------------------------------------------------------------------
+
+void TFileOpenForm::showFileHistory()
+{
+    TDataRec* e = entry();
+    const int row = firstSelectedRow();
+    if (!e || m_editF || row < 0)
+        return;
+    TFileHistoryForm form(*e, m_model->path(row), this);
+    form.openFile = [this](const QString& path) { return openFile ? openFile(path) : OpenWithApp(QString(), path); };
+    form.restored = [this](const TItemRec& item) {
+        TDataRec* current = entry();
+        if (!current || !m_AddListF)
+            return;
+        AddItemTo(current->FileList, item, QString());
+        if (itemListChanged)
+            itemListChanged();
+    };
+    if (historyOpened)
+        historyOpened(form);
+    form.exec();
 }
 
 // Closing -------------------------------------------------------------------
@@ -920,9 +973,18 @@ void TFileOpenForm::done(int result)
     QDialog::done(result);
 }
 
-int RunFileOpenDialog(QWidget* parent, const QString& startFolder, QStringList& itemClipboard, const TFileOpenHooks& hooks)
+QString RestoreResultLine(int restored, int failed, const QString& target)
 {
-    TFileOpenForm form(startFolder, itemClipboard, parent);
+    QString line = target + QStringLiteral(" に") + QString::number(restored) + QStringLiteral("個のﾌｧｲﾙを復元しました。");
+    if (failed > 0)
+        line += QStringLiteral(" Error:") + QString::number(failed) + QStringLiteral("個のﾌｧｲﾙを復元できませんでした。");
+    return line;
+}
+
+int RunFileOpenDialog(QWidget* parent, ProgramState& state, const QString& startFolder, QStringList& itemClipboard, const TFileOpenHooks& hooks)
+{
+    TFileOpenForm form(state, startFolder, itemClipboard, parent);
+    form.reportResult = hooks.reportResult;
     form.openWithCadExplorer = hooks.openWithCadExplorer;
     form.itemListChanged = hooks.itemListChanged;
     form.itemListInTimeOrder = hooks.itemListInTimeOrder;

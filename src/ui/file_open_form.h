@@ -26,6 +26,8 @@ class QPushButton;
 class QSplitter;
 class QTreeView;
 class TBackgroundTasks;
+class TFileHistoryForm;
+struct ProgramState;
 class TFileListModel;
 class TFolderTreeModel;
 class TNameEditDelegate;
@@ -44,7 +46,8 @@ class TFileOpenForm final : public QDialog {
 public:
     // startFolder: the folder shown first; itemClipboard: the program's item
     // clipboard, shared with the main window.
-    TFileOpenForm(const QString& startFolder, QStringList& itemClipboard, QWidget* parent = nullptr);
+    // Lists and edits the items of state's current entry.
+    TFileOpenForm(ProgramState& state, const QString& startFolder, QStringList& itemClipboard, QWidget* parent = nullptr);
     ~TFileOpenForm() override;
 
     // What the dialog asks of the window that opened it. Unset hooks do nothing.
@@ -54,6 +57,8 @@ public:
     std::function<void()> itemListChanged;
     // The window shows the item list newest first (it is trimmed before opening).
     std::function<bool()> itemListInTimeOrder;
+    // A restore's result line for the window's log pane.
+    std::function<void(const QString& line)> reportResult;
     // Opening a file with its application (default: the desktop's opener)
     // and a folder with the file explorer.
     FileOpener openFile;
@@ -101,6 +106,10 @@ public:
     QAction* OpenExplorer2 = nullptr;
     QAction* PasteAction2 = nullptr;
     QAction* MoveMainFolderAll = nullptr;
+    // The kept copies of the first selected file (ファイルの履歴).
+    QAction* FileHistory = nullptr;
+    // Called with the history window before it runs (tests drive it here).
+    std::function<void(TFileHistoryForm&)> historyOpened;
 
     // Lists the folder shown in the tree again (F5).
     void refreshList();
@@ -137,7 +146,6 @@ private:
     bool inSnapshotOfEntry(const QString& folder) const;
     void treeFolderSelected();
     void updatePreview();
-    void placePreview();
 
     QList<int> selectedRows() const;
     int firstSelectedRow() const;
@@ -146,6 +154,7 @@ private:
     // Open, list, restore (file_open_form.cpp).
     void openSelected(bool addOnly);
     void restoreFiles(bool allMode);
+    void showFileHistory();
     // Runs a copy loop on a worker with the progress strip and its cancel
     // button; the dialog's copy commands wait until it has ended.
     void runCopy(const std::function<void(class TWindowCopyRun&)>& loop);
@@ -164,6 +173,7 @@ private:
     void deleteCommand();
     void enablePaste();
 
+    ProgramState& m_state;
     QStringList& m_itemClipboard;
     QString m_startFolder;
     QString m_currentFolder;
@@ -208,6 +218,7 @@ private:
     QPushButton* m_helpButton = nullptr;
     QCheckBox* m_afterCloseChk = nullptr;
     QCheckBox* m_addListChk = nullptr;
+    class TColumnFitter* m_fitter = nullptr;
     QTreeView* m_list = nullptr;
     TFileListModel* m_model = nullptr;
     TNameEditDelegate* m_delegate = nullptr;
@@ -230,6 +241,9 @@ struct TFileOpenHooks {
     std::function<void(const QString& path)> openWithCadExplorer;
     std::function<void()> itemListChanged;
     std::function<bool()> itemListInTimeOrder;
+    std::function<void(const QString& line)> reportResult;
 };
-int RunFileOpenDialog(QWidget* parent, const QString& startFolder, QStringList& itemClipboard,
+// The log pane's line after a restore into target.
+QString RestoreResultLine(int restored, int failed, const QString& target);
+int RunFileOpenDialog(QWidget* parent, ProgramState& state, const QString& startFolder, QStringList& itemClipboard,
                       const TFileOpenHooks& hooks);

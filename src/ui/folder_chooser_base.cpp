@@ -1,20 +1,24 @@
 #include "ui/folder_chooser_base.h"
 
 #include "app/entry_store.h"
+#include "app/help_contexts.h"
 #include "app/process_state.h"
 #include "app/system_settings.h"
 #include "app/typed_path.h"
 #include "engine/folder_checks.h"
+#include "app/program_state.h"
 #include "engine/path_routines.h"
 #include "engine/selection_rules.h"
 #include "engine/shell_routines.h"
 #include "platform/messages.h"
+#include "ui/dialog_help.h"
 #include "ui/background_tasks.h"
 #include "ui/folder_tree_model.h"
 #include "ui/image_set.h"
 #include "ui/item_list_view.h"
 #include "ui/widget_routines.h"
 
+#include <QApplication>
 #include <QAction>
 #include <QDir>
 #include <QHBoxLayout>
@@ -31,8 +35,8 @@
 
 QString ChooserFallbackFolder() { return AddBackslash(QDir::homePath()); }
 
-TFolderChooserBase::TFolderChooserBase(bool showHidden, const QString& sizeCaption, QWidget* parent)
-    : QDialog(parent), m_tasks(std::make_unique<TBackgroundTasks>(this))
+TFolderChooserBase::TFolderChooserBase(const ProgramState& state, bool showHidden, const QString& sizeCaption, QWidget* parent)
+    : QDialog(parent), m_state(state), m_tasks(std::make_unique<TBackgroundTasks>(this))
 {
     auto* outer = new QVBoxLayout(this);
     auto* split = new QSplitter(Qt::Horizontal, this);
@@ -61,9 +65,9 @@ TFolderChooserBase::TFolderChooserBase(bool showHidden, const QString& sizeCapti
     FileView = new TItemListView;
     FileView->setHeaderLabels({QStringLiteral("名前"), QString(), QStringLiteral("日付"), sizeCaption});
     FileView->setColumnHidden(1, true);
-    FileView->setColumnWidth(0, 235);
-    FileView->setColumnWidth(2, 107);
     FileView->header()->setStretchLastSection(true);
+    FileView->setColumnWanted(0, 235);
+    FileView->setColumnWanted(2, 107);
     FileView->setContextMenuPolicy(Qt::CustomContextMenu);
     ExplorerButton = new QPushButton;
     ExplorerButton->setIcon(GetNamedIcon(QStringLiteral("explorer"), CommandImages()));
@@ -96,6 +100,7 @@ TFolderChooserBase::TFolderChooserBase(bool showHidden, const QString& sizeCapti
         button->setAutoDefault(false);
     OKButton->setDefault(true);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(HelpButton, &QPushButton::clicked, this, [] { ShowDialogHelp(HelpContext::FolderChooser); });
 
     m_paneMenu = new QMenu(this);
     m_treeTimer.setSingleShot(true);
@@ -125,6 +130,9 @@ void TFolderChooserBase::applyFileMask() { m_mask = Dlgfiltmode == 1 ? QStringLi
 
 TFolderChooserBase::~TFolderChooserBase()
 {
+    // Focus moves while the children are destroyed, after the chooser's own
+    // part is gone: the application's focus signal must not reach it.
+    disconnect(qApp, nullptr, this, nullptr);
     if (m_stopListing)
         m_stopListing->store(true);
     m_tasks->detach();
@@ -206,9 +214,9 @@ void TFolderChooserBase::showListing()
     // handled in between; a newer listing drops the rest.
     constexpr int Part = 2000;
     const quint64 filling = ++m_filling;
-    const TDataRec* entry = EntryAt(ActiveColorIndex);
+    const TDataRec* entry = m_state.entries.EntryAt(ActiveColorIndex);
     const TDataRec none;
-    FileView->fillItemView(entry ? *entry : none, m_listing, Part, false, SystemSettings().SetupDoneF);
+    FileView->fillItemView(entry ? *entry : none, m_listing, Part, false, m_state.settings.SetupDoneF);
     listed();
     if (FileView->topLevelItemCount() > 0) {
         FileView->setCurrentItem(FileView->topLevelItem(0));
@@ -225,9 +233,9 @@ void TFolderChooserBase::fillMore(quint64 filling, size_t from)
     constexpr size_t Part = 2000;
     if (filling != m_filling)
         return;
-    const TDataRec* entry = EntryAt(ActiveColorIndex);
+    const TDataRec* entry = m_state.entries.EntryAt(ActiveColorIndex);
     const TDataRec none;
-    FileView->appendItems(entry ? *entry : none, m_listing, from, from + Part, false, SystemSettings().SetupDoneF);
+    FileView->appendItems(entry ? *entry : none, m_listing, from, from + Part, false, m_state.settings.SetupDoneF);
     if (from + Part < m_listing.size()) {
         QTimer::singleShot(0, this, [this, filling, from] { fillMore(filling, from + Part); });
         return;
@@ -272,6 +280,10 @@ void TFolderChooserBase::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F5) {
         refreshTree();
+        return;
+    }
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        ShowDialogHelp(HelpContext::FolderChooser);
         return;
     }
     QDialog::keyPressEvent(event);

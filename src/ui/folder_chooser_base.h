@@ -18,6 +18,8 @@ class TFolderTreeModel;
 class TItemListView;
 class TBackgroundTasks;
 
+struct ProgramState;
+
 // What both folder choosers share: the folder tree on the left, the plain
 // files of the current folder on the right, the tree timer, the listing and
 // its sorting, F5 and the Explorer button. The choosers add their own boxes
@@ -52,7 +54,9 @@ public:
     void columnClicked(Tsorttype2 key);
 
 protected:
-    TFolderChooserBase(bool showHidden, const QString& sizeCaption, QWidget* parent);
+    // state gives the colour marks of the listed files and the program that
+    // opens folders.
+    TFolderChooserBase(const ProgramState& state, bool showHidden, const QString& sizeCaption, QWidget* parent);
     ~TFolderChooserBase() override;
 
     // Called when the tree's selection moves to folder.
@@ -76,6 +80,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void refreshTree();
 
+    const ProgramState& m_state;
     QVBoxLayout* m_lower = nullptr; // where each chooser puts its own boxes
     QMenu* m_paneMenu = nullptr;
     TFolderTreeModel* m_tree = nullptr;

@@ -3,7 +3,9 @@
 #include "app/item_list_ops.h"
 #include "platform/messages.h"
 #include "engine/path_routines.h"
+#include "ui/column_fitter.h"
 #include "ui/image_set.h"
+#include "ui/widget_routines.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -22,6 +24,7 @@ TItemListView::TItemListView(QWidget* parent) : QTreeWidget(parent)
     setHeaderLabels({QStringLiteral("名前"), QStringLiteral("フォルダ"), QStringLiteral("日付"), QStringLiteral("サイズ[byte]")});
     setRootIsDecorated(false);
     setUniformRowHeights(true);
+    KeepRowsTall(this);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSortingEnabled(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -34,9 +37,14 @@ TItemListView::TItemListView(QWidget* parent) : QTreeWidget(parent)
     setColumnWidth(1, 200);
     setColumnWidth(2, 110);
     setColumnWidth(3, 110);
+    m_fitter = new TColumnFitter(this, {0, 1}, 60);
     connect(header(), &QHeaderView::sectionClicked, this, &TItemListView::headerClicked);
     viewport()->setAcceptDrops(true);
 }
+
+void TItemListView::setColumnWanted(int column, int width) { m_fitter->setWanted(column, width); }
+
+int TItemListView::columnWanted(int column) const { return m_fitter->wanted(column); }
 
 void TItemListView::takeDrag(QDropEvent* event)
 {

@@ -12,10 +12,17 @@
 // the entry's list; the view never reorders rows by itself. It takes the
 // drops of local files and its own keys and reports them as signals; the
 // window acts on them.
+class TColumnFitter;
+
 class TItemListView final : public QTreeWidget {
     Q_OBJECT
 public:
     explicit TItemListView(QWidget* parent = nullptr);
+
+    // The width a column is asked to have; the name and folder columns give
+    // up what the view lacks to show every column (see TColumnFitter).
+    void setColumnWanted(int column, int width);
+    int columnWanted(int column) const;
 
     // Fills the view from list (up to limit rows, -1 for all). With
     // folderColumn the folder part of each name gets its own column; with
@@ -79,6 +86,7 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    TColumnFitter* m_fitter = nullptr;
     void headerClicked(int column);
     // A drag over the rows: files are taken as a copy when drops are.
     void takeDrag(QDropEvent* event);

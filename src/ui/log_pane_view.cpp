@@ -3,6 +3,8 @@
 #include "editor/vovevu.h"
 #include "ui/window_texts.h"
 
+#include <algorithm>
+
 namespace {
 
 // The pane keeps its own line ends; only "\r\n" separates rows.
@@ -109,6 +111,14 @@ void TLogPaneView::flush()
     m_rowsAfterWrite = m_pane->axLinesCount();
     m_pending.clear();
     m_pendingRows = -1;
+}
+
+void TLogPaneView::showEnd()
+{
+    flush();
+    const int top = std::clamp(m_pane->LastRow() - m_pane->ClLineCount() + 1, 0, std::max(0, m_pane->MaxClOffsetY()));
+    m_pane->SetClOffsetY(top);
+    m_pane->viewport()->update();
 }
 
 void TLogPaneView::reset(const QString& text)

@@ -29,6 +29,9 @@ public:
     void endDraw(const QString& text) override;
     // Writes the held-back last line into the editor.
     void flush();
+    // Scrolls so the last rows fill the pane down to its bottom: the whole
+    // summary of a job in sight, not only its last line.
+    void showEnd();
     // Empties the pane, or gives it text, and forgets the last line.
     void reset(const QString& text = QString());
 

@@ -6,7 +6,7 @@
 #include "ui/main_window.h"
 #include "ui/window_copy_run.h"
 
-#include "app/entry_store.h"
+#include "app/program_state.h"
 #include "app/item_list_ops.h"
 #include "app/item_target_folder.h"
 #include "engine/file_copy.h"
@@ -18,6 +18,7 @@
 #include "engine/shell_routines.h"
 #include "platform/messages.h"
 #include "ui/cad_explorer.h"
+#include "ui/file_history_form.h"
 #include "ui/item_list_view.h"
 #include "ui/main_commands.h"
 #include "ui/named_copy_form.h"
@@ -57,6 +58,8 @@ void TParvellMainForm::setupItemCommands()
     m_itemMenu->addSeparator();
     m_itemMenu->addAction(c->DellistAction);
     m_itemMenu->addAction(c->DelFileAction);
+    m_itemMenu->addSeparator();
+    m_itemMenu->addAction(c->FileHistoryAction);
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         EnableItemCommands(m_list->firstSelectedRow() >= 0);
         m_itemMenu->popup(m_list->viewport()->mapToGlobal(at));
@@ -102,6 +105,7 @@ void TParvellMainForm::setupItemCommands()
     connect(c->DelFileAction, &QAction::triggered, this, &TParvellMainForm::deleteFiles);
     connect(c->FileCopyAction, &QAction::triggered, this, &TParvellMainForm::copyItems);
     connect(c->PasteAction, &QAction::triggered, this, &TParvellMainForm::pasteItems);
+    connect(c->FileHistoryAction, &QAction::triggered, this, &TParvellMainForm::showFileHistory);
     c->PasteAction->setEnabled(false);
 }
 
@@ -352,7 +356,7 @@ void TParvellMainForm::SWRenameActionExecute()
     QString path;
     if (entry && row >= 0)
         path = rowFolder(row) + m_list->topLevelItem(row)->text(0);
-    StartCadExplorer(this, path);
+    StartCadExplorer(this, m_state.settings, path);
 }
 
 void TParvellMainForm::itemEdited(QTreeWidgetItem* item, int column)
@@ -400,11 +404,14 @@ void TParvellMainForm::previewIcon()
     }
     m_previewTimer.stop();
     const QString path = m_list->selectedPaths(entry->TagetDir, false).value(0);
+    // The desktop's icon for the file, or nothing where the theme has none.
     const QIcon icon = GetShellIcon(path);
-    m_preview->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(48, 48));
-    m_preview->move(m_list->viewport()->width() - m_preview->width(), m_list->header()->height() + 28);
+    if (icon.isNull()) {
+        m_preview->hide();
+        return;
+    }
+    m_preview->setPixmap(icon.pixmap(48, 48));
     m_preview->show();
-    m_preview->raise();
 }
 
 void TParvellMainForm::dropFiles(const QString& folder, const QStringList& paths)
@@ -455,4 +462,26 @@ QString TParvellMainForm::rowFolder(int row) const
         return QString();
     const QString sub = item->text(1);
     return sub.isEmpty() ? entry->TagetDir : AbsolutePath(entry->TagetDir, AddBackslash(sub));
+}
+
+void TParvellMainForm::showFileHistory()
+{
+    TDataRec* entry = currentEntry();
+    if (m_job.JobRunningF || !entry || m_list->firstSelectedRow() < 0)
+        return;
+    const QStringList paths = m_list->selectedPaths(entry->TagetDir, false);
+    if (paths.isEmpty())
+        return;
+    const int index = m_entries.Current();
+    DialogScope scope(*this);
+    TFileHistoryForm form(*entry, paths.first(), this);
+    form.restored = [this, index](const TItemRec& item) {
+        // The entry cannot go while the window is held by the dialog.
+        if (TDataRec* e = m_entries.EntryAt(index)) {
+            AddItemTo(e->FileList, item, QString());
+            if (index == m_entries.Current())
+                updateFileList();
+        }
+    };
+    form.exec();
 }

@@ -5,7 +5,7 @@
 
 #include "app/entry_store.h"
 #include "app/item_list_ops.h"
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/system_settings.h"
 #include "engine/file_delete.h"
 #include "engine/job_host_relay.h"
@@ -59,20 +59,20 @@ void WindowJobTarget::stepProgress()
 void WindowJobTarget::addItem(int index, const TItemRec& item, const QString& prefix)
 {
     try {
-        if (TDataRec* entry = EntryAt(index))
+        if (TDataRec* entry = m_window.state().entries.EntryAt(index))
             AddItemTo(entry->FileList, item, prefix);
     } catch (const std::exception&) {
         MessageOK(QStringLiteral("Error:MA014"));
     }
 }
 
-void WindowJobTarget::markBackUpDone(int index) { MarkBackUpDone(index); }
+void WindowJobTarget::markBackUpDone(int index) { m_window.state().entries.MarkBackUpDone(index); }
 
 void WindowJobTarget::trimItemList(int index)
 {
     if (!m_window.timeOrderShown())
         return;
-    if (TDataRec* entry = EntryAt(index))
+    if (TDataRec* entry = m_window.state().entries.EntryAt(index))
         TrimItemList(entry->FileList, entry->maxlistc);
 }
 
@@ -87,34 +87,34 @@ void TParvellMainForm::setupJobs()
     connect(m_jobs.get(), &TJobController::jobStarting, this, &TParvellMainForm::JobStartCom);
 
     connect(&m_startCopyTimer, &QTimer::timeout, this, [this] {
-        m_startCopyTimer.setInterval(2000);
-        const ProcessFlags& flags = Process().flags;
+        m_startCopyTimer.setInterval(m_state.timing.startCopyMs);
+        const ProcessFlags& flags = m_state.process.flags;
         AppOpenAutoExec(flags.taskModeF || !flags.startVisible);
     });
 
-    const TSystemSettings& settings = SystemSettings();
+    const TSystemSettings& settings = m_state.settings;
     Q_UNUSED(settings);
     MainCommands* c = m_commands;
     connect(c->BackUpAction, &QAction::triggered, this, [this] {
-        if (SystemSettings().AllModeF)
+        if (m_state.settings.AllModeF)
             StartJob(TbackUpState::stAllBackUP, true, true);
         else
             StartJob(TbackUpState::stBackUP, false, false);
     });
     connect(c->RevisionCopyAction, &QAction::triggered, this, [this] {
-        if (SystemSettings().AllModeF)
+        if (m_state.settings.AllModeF)
             StartJob(TbackUpState::stAllManualRevCopy, true, true);
         else
             StartJob(TbackUpState::stManualRevCopy, false, false);
     });
     connect(c->MirrorCopyAction, &QAction::triggered, this, [this] {
-        if (SystemSettings().AllModeF)
+        if (m_state.settings.AllModeF)
             StartJob(TbackUpState::stAllManualMirrCopy, true, true);
         else
             StartJob(TbackUpState::stManualMirrCopy, false, false);
     });
     connect(c->OptionCopy1Action, &QAction::triggered, this, [this] {
-        if (SystemSettings().AllModeF)
+        if (m_state.settings.AllModeF)
             StartJob(TbackUpState::stAllManualSyccopy, true, true);
         else if (syncCopyDialog)
             syncCopyDialog(1);
@@ -182,7 +182,7 @@ void TParvellMainForm::setCloseTimePane(TLogPaneView* pane)
 
 TJobSettings TParvellMainForm::jobSettings() const
 {
-    const TSystemSettings& s = SystemSettings();
+    const TSystemSettings& s = m_state.settings;
     TJobSettings settings;
     settings.PrintLev1F = s.PrintLev1F;
     settings.PrintLev2F = s.PrintLev2F;
@@ -190,6 +190,7 @@ TJobSettings TParvellMainForm::jobSettings() const
     settings.PrintLev4F = s.PrintLev4F;
     settings.RecycleDeleteF = s.RecycleDeleteF;
     settings.AllModeF = s.AllModeF;
+    settings.reading = m_state.timing.reading;
     return settings;
 }
 
@@ -223,31 +224,54 @@ void TParvellMainForm::StartJob(TbackUpState State, bool AllF, bool allmodeF)
         [&] {
             m_taskJob = State == TbackUpState::stTask;
             m_jobLog.WriteJobHeader(JobKindText(State), allmodeF);
-            if (Process().flags.headlessF)
+            if (m_state.process.flags.headlessF)
                 m_jobLog.StatusDraw(QStringLiteral("画面に接続できないため、ウィンドウを表示せずに実行しています。"), true);
             for (const QString& note : std::as_const(m_startNotes))
                 m_jobLog.StatusDraw(note, true);
             m_startNotes.clear();
-            m_progress->setRange(0, JobProgressMaximum(AllF, EntryCount()));
+            m_progress->setRange(0, JobProgressMaximum(AllF, m_entries.EntryCount()));
             m_progress->setValue(0);
         },
         [this](int) { JobEnded(); });
 }
 
+void TParvellMainForm::keepRunOutcomes()
+{
+    for (const auto& [index, errors] : std::as_const(m_job.EntryErrors)) {
+        if (const TDataRec* entry = m_entries.EntryAt(index))
+            m_runOutcomes[entry] = RunOutcome{errors, m_job.LeftOutEntries.contains(index)};
+    }
+}
+
 void TParvellMainForm::JobEnded()
 {
+    const bool taskEnded = m_taskJob;
     if (m_taskJob && m_job.ErrorCount > 0)
         m_taskRunFailed = true;
+    const bool taskJob = m_taskJob;
     m_taskJob = false;
     JobEndCom(true, false, true);
-    if (m_job.ErrorCount == 0 && !m_job.AbortF)
-        UpdateTitle(CurrentEntry());
+    if (taskJob)
+        notifyRunEnded(false);
     updateFileList();
+    // A scheduled run that is to close the window does so once its job has
+    // ended, when the job's end has been handled. The close wait stays for
+    // what keeps it open now: another job, or a dialog.
+    if (taskEnded && m_closeWaitTimer.isActive())
+        QMetaObject::invokeMethod(this, &TParvellMainForm::closeAfterTask, Qt::QueuedConnection);
+}
+
+void TParvellMainForm::closeAfterTask()
+{
+    if (!m_closeWaitTimer.isActive() || m_jobs->running() || QApplication::activeModalWidget() || m_dialogsOpen > 0)
+        return;
+    m_closeWaitTimer.stop();
+    close();
 }
 
 void TParvellMainForm::updateFileList()
 {
-    if (TDataRec* entry = EntryAt(CurrentEntry())) {
+    if (TDataRec* entry = m_entries.EntryAt(m_entries.Current())) {
         if (!entry->FileList.empty())
             FileSort2(entry->FileList, m_sorttype, false);
         refillList(0);
@@ -265,12 +289,15 @@ void TParvellMainForm::JobEndCom(bool MessShowF, bool MentemodeF, bool enableONF
     if (enableONF)
         trayAfterDialog();
     m_jobLog.WriteJobSummary(MessShowF, MentemodeF, m_job);
+    keepRunOutcomes();
+    UpdateTitle(m_entries.Current());
     m_progressResetTimer.start();
     if (enableONF && !m_closeTimePane)
         m_list->setFocus();
     DeleteUsedSynchroFiles(m_job);
     activePane()->flush();
-    m_jobLog.SaveLogList(Process().folders.settings + QStringLiteral("log/"));
+    m_jobLog.SaveLogList(m_state.process.folders.settings + QStringLiteral("log/"));
+    activePane()->showEnd();
     m_log->viewport()->update();
     // A benchmark that runs the program as a user does reads the job's own
     // time here: the start and close waits of a scheduled run and the
@@ -299,7 +326,7 @@ void TParvellMainForm::stopCommand()
 void TParvellMainForm::AppOpenAutoExec(bool AfterCloseF)
 {
     QApplication::processEvents();
-    ProcessFlags& flags = Process().flags;
+    ProcessFlags& flags = m_state.process.flags;
     if (flags.taskModeF) {
         // A modal dialog leaves the main window enabled (Qt blocks its input
         // instead), so an open one is asked for directly.
@@ -320,10 +347,12 @@ void TParvellMainForm::AppOpenAutoExec(bool AfterCloseF)
         EnableCommands(true);
         return;
     }
-    StartJob(flags.taskModeF ? TbackUpState::stTask : TbackUpState::stOpen, true, false);
-    QApplication::processEvents();
+    // The close wait runs from the job's start, so a job that has ended by
+    // the time this returns still closes the window at its end.
     if (AfterCloseF)
         m_closeWaitTimer.start();
-    else
+    StartJob(flags.taskModeF ? TbackUpState::stTask : TbackUpState::stOpen, true, false);
+    QApplication::processEvents();
+    if (!AfterCloseF)
         flags.taskModeF = false;
 }

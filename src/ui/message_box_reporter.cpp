@@ -65,8 +65,14 @@ void MessageBoxReporter::note(const QString& line)
 
 int MessageBoxReporter::runBox(int icon, const QString& text, int buttons, int defaultButton, int safeButton)
 {
+    // A box belongs to the window it speaks for, and carries no minimise or
+    // maximise button of its own.
+    QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
     QMessageBox box(QMessageBox::Icon(icon), QApplication::applicationDisplayName(), shown(text),
-                    QMessageBox::StandardButtons(buttons));
+                    QMessageBox::StandardButtons(buttons), owner,
+                    Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                        | Qt::WindowSystemMenuHint
+                        | Qt::WindowCloseButtonHint);
     box.setDefaultButton(QMessageBox::StandardButton(defaultButton));
     bool timedOut = false;
     QTimer timer;

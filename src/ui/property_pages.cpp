@@ -4,8 +4,12 @@
 #include "ui/property_form.h"
 #include "ui/property_widgets.h"
 
-#include "app/entry_store.h"
+#include "app/program_state.h"
 #include "app/property_rules.h"
+#include "app/typed_path.h"
+#include "engine/left_out_folders.h"
+#include "engine/path_routines.h"
+#include "ui/background_tasks.h"
 #include "ui/image_set.h"
 
 #include <QButtonGroup>
@@ -67,7 +71,13 @@ QWidget* TpropatyForm::buildTopPage()
     g->addWidget(ExtSetButtom_r, 2, 3, Qt::AlignLeft);
 
     CopySubFolderChk = new QCheckBox(QStringLiteral("ｻﾌﾞﾌｫﾙﾀﾞもｺﾋﾟｰする(&C)"));
-    g->addWidget(CopySubFolderChk, 3, 0, 1, 4);
+    SubFolderHint = new QLabel(QStringLiteral("← 対象ﾌｫﾙﾀﾞにはｻﾌﾞﾌｫﾙﾀﾞがあります。その中のﾌｧｲﾙもｺﾋﾟｰするにはｵﾝにしてください。"));
+    SubFolderHint->setObjectName(QStringLiteral("subFolderHint"));
+    SubFolderHint->setWordWrap(true);
+    SubFolderHint->setStyleSheet(QStringLiteral("color: #a05000;"));
+    SubFolderHint->hide();
+    g->addWidget(CopySubFolderChk, 3, 0, 1, 1, Qt::AlignTop);
+    g->addWidget(SubFolderHint, 3, 1, 1, 3);
 
     rejFolderBox = MakeLineEdit(1000, AllEmptyHint);
     Label8 = MakeBuddyLabel(QStringLiteral("ｻﾌﾞﾌｫﾙﾀﾞ(&J)"), rejFolderBox);
@@ -177,6 +187,13 @@ void TpropatyForm::connectPageHandlers()
     for (QLineEdit* box : {BackUpExtBox_r, rejFolderBox, allrejFolderBox})
         connect(box, &QLineEdit::textChanged, this, &TpropatyForm::TopPageEnable);
     connect(CopySubFolderChk, &QCheckBox::clicked, this, &TpropatyForm::TopPageEnable);
+    m_tasks = std::make_unique<TBackgroundTasks>(this);
+    m_hintTimer = new QTimer(this);
+    m_hintTimer->setSingleShot(true);
+    m_hintTimer->setInterval(300);
+    connect(m_hintTimer, &QTimer::timeout, this, &TpropatyForm::checkSubFolderHint);
+    connect(TagetDirBox, &QLineEdit::textChanged, m_hintTimer, qOverload<>(&QTimer::start));
+    connect(CopySubFolderChk, &QCheckBox::toggled, this, &TpropatyForm::checkSubFolderHint);
     connect(ExtSetButtom_r, &QPushButton::clicked, this, &TpropatyForm::applyExtensionPreset);
     connect(FolderB, &QPushButton::clicked, this, [this] { browseFolder(TagetDirBox, "Error:PO001"); });
     connect(GetFolderB, &QPushButton::clicked, this,
@@ -216,7 +233,7 @@ void TpropatyForm::connectPageHandlers()
 void TpropatyForm::TopPageEnable()
 {
     const TTopPageEnabling on = TopPageEnabling({CopySubFolderChk->isChecked(), !BackUpExtBox_r->text().isEmpty(),
-                                                 !rejFolderBox->text().isEmpty(), propertyActiveindex, EntryCount()});
+                                                 !rejFolderBox->text().isEmpty(), propertyActiveindex, m_state.entries.EntryCount()});
     for (QWidget* w : std::initializer_list<QWidget*>{Label8, Label10, rejFolderBox, allrejFolderBox, GetFolderB, allGetFolderB})
         w->setEnabled(on.subFolderControls);
     taisyoChk_r->setEnabled(on.extModePair);
@@ -268,4 +285,22 @@ void TpropatyForm::applyExtensionPreset()
     BackUpExtBox_r->setText(text + BackUpExtBox_r->text());
     BackUpExtBox_r->setFocus();
     BackUpExtBox_r->setSelection(0, int(text.size()));
+}
+
+void TpropatyForm::checkSubFolderHint()
+{
+    const QString folder = AddBackslash(TypedPath(TagetDirBox->text()));
+    if (CopySubFolderChk->isChecked() || !IsAbsoluteFolder(folder)) {
+        SubFolderHint->hide();
+        return;
+    }
+    // The folder may be on a slow or dead share: it is read on a worker and
+    // the answer counts only while the box still names that folder.
+    m_tasks->run<bool>(
+        [folder] { return ReadTopLevelSelection(folder, QString(), false, false, QString(), QString()).subfolderF; },
+        [this, folder](bool& hasSubfolders) {
+            const bool current = AddBackslash(TypedPath(TagetDirBox->text())) == folder;
+            if (current)
+                SubFolderHint->setVisible(hasSubfolders && !CopySubFolderChk->isChecked());
+        });
 }

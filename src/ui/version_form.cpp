@@ -1,7 +1,6 @@
 #include "ui/version_form.h"
 
-#include "app/entry_store.h"
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/program_info.h"
 #include "engine/shell_routines.h"
 #include "ui/program_icon.h"
@@ -14,7 +13,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-TverForm::TverForm(QWidget* parent) : QDialog(parent)
+TverForm::TverForm(const ProgramState& state, QWidget* parent) : QDialog(parent), m_state(state)
 {
     setObjectName(QStringLiteral("TverForm"));
     setWindowTitle(QStringLiteral("バージョン情報"));
@@ -26,8 +25,9 @@ TverForm::TverForm(QWidget* parent) : QDialog(parent)
     IconImage->setPixmap(ProgramIcon().pixmap(48, 48));
     // The line names the format of the stored entries ("1.48" once the main
     // window has been made), which is what users and support go by; the
-    // build's own version is what --version prints.
-    TitleLabel = new QLabel(QStringLiteral("Parvell Ver") + DataVersionMark());
+    // build follows below it, as --version prints both.
+    TitleLabel = new QLabel(QStringLiteral("Parvell Ver") + m_state.entries.VersionMark());
+    BuildLabel = new QLabel(BuildText());
     QFont titleFont = TitleLabel->font();
     titleFont.setBold(true);
     TitleLabel->setFont(titleFont);
@@ -57,7 +57,10 @@ TverForm::TverForm(QWidget* parent) : QDialog(parent)
 
     auto* text = new QVBoxLayout;
     text->addWidget(TitleLabel);
+    text->addWidget(BuildLabel);
     text->addWidget(LinkLabel);
+    // Without a site of the maker's there is no link to show.
+    LinkLabel->setVisible(!site.isEmpty());
     text->addStretch(1);
     auto* top = new QHBoxLayout;
     top->addWidget(IconImage, 0, Qt::AlignTop);
@@ -77,7 +80,7 @@ void TverForm::LinkLabelClick()
 {
     const QString site = MakerWebSite();
     if (!site.isEmpty())
-        OpenWithApp(Process().folders.explorer, site);
+        OpenWithApp(m_state.process.folders.explorer, site);
     accept();
 }
 

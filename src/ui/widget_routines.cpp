@@ -6,7 +6,9 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QAbstractItemView>
 #include <QMimeDatabase>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 
 namespace {
@@ -63,6 +65,27 @@ QIcon GetShellIcon(const QString& path)
         return QIcon();
     return QIcon(icon.pixmap(48, 48));
 }
+
+namespace {
+
+class TallRowDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        // A row measured on a Latin name would clip the kana and kanji of
+        // the next, drawn in a taller fallback font.
+        const QFontMetrics metrics(option.font);
+        const int tall = std::max({metrics.height(), metrics.boundingRect(QStringLiteral("漢あｱ")).height(), 16}) + 4;
+        size.setHeight(std::max(size.height(), tall));
+        return size;
+    }
+};
+
+} // namespace
+
+void KeepRowsTall(QAbstractItemView* view) { view->setItemDelegate(new TallRowDelegate(view)); }
 
 QIcon GetNamedIcon(const QString& imageName, const ImageList& images)
 {

@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QString>
 
+class QAbstractItemView;
 class QComboBox;
 class QTreeView;
 
@@ -22,6 +23,10 @@ QIcon GetShellIcon(const QString& path);
 // A named image of the program's image set.
 using ImageList = QMap<QString, QIcon>;
 QIcon GetNamedIcon(const QString& imageName, const ImageList& images);
+
+// Rows of the view stay tall enough for Japanese names and a small icon,
+// whichever row the view measures its uniform height on.
+void KeepRowsTall(QAbstractItemView* view);
 
 // Puts text at the top of the combo box's list: an equal item (ignoring
 // case) is removed first, and the last item when the list is full. An empty

@@ -2,6 +2,8 @@
 
 #include "engine/data_rec.h"
 
+#include <QStringList>
+
 QString WindowTitle(bool allModeF, const TDataRec& entry)
 {
     if (allModeF)
@@ -16,6 +18,18 @@ QString LastBackUpLine(const TDataRec& entry)
     if (entry.LastBackUp.isEmpty())
         return QStringLiteral("＜BackUp 未実施＞");
     return QStringLiteral("最終BackUp ") + entry.LastBackUp;
+}
+
+QString LastRunNote(int errors, bool leftOutF)
+{
+    QStringList parts;
+    if (errors > 0)
+        parts << QStringLiteral("前回の作業でｴﾗｰが%1件発生しました").arg(errors);
+    if (leftOutF)
+        parts << QStringLiteral("ｻﾌﾞﾌｫﾙﾀﾞが対象外のため何もｺﾋﾟｰしませんでした");
+    if (parts.isEmpty())
+        return QString();
+    return QStringLiteral("（") + parts.join(QStringLiteral("。")) + QStringLiteral("）");
 }
 
 QString LastBackUpMarker(const TDataRec& entry, qint32 todayDayNumber)

@@ -12,6 +12,10 @@ inline const QString TitleBase = QStringLiteral("Parvell");
 QString WindowTitle(bool allModeF, const TDataRec& entry);
 // "最終BackUp <LastBackUp>" or "＜BackUp 未実施＞", in both modes.
 QString LastBackUpLine(const TDataRec& entry);
+// The note beside the last-backup line on how the entry's last run went:
+// its error count, or that it copied nothing because the files are all in
+// subfolders it leaves out; empty after a clean run.
+QString LastRunNote(int errors, bool leftOutF);
 // bit3 when never or 60 days and more ago, bit4 from 30 days, bit5 below 30.
 QString LastBackUpMarker(const TDataRec& entry, qint32 todayDayNumber);
 // The entry caption the job log uses.

@@ -4,11 +4,11 @@
 #include "qt_print.h"
 #include "recording_host.h"
 #include "support/temp_tree.h"
+#include "support/wait.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -215,13 +215,10 @@ TEST_F(JobThread, StopMidWalkOnTheJobThread)
         if (text.startsWith(QStringLiteral("   [ﾘﾋﾞｼﾞｮﾝｺﾋﾟｰ]")) && ++copies == 3)
             job->RequestStop();
     };
-    bool ended = false;
+    std::atomic<bool> ended{false};
     QObject::connect(job, &QThread::finished, [&] { ended = true; });
     job->StartSelfFreeing();
-    QElapsedTimer timer;
-    timer.start();
-    while ((!ended || guard) && timer.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    WaitUntil([&] { return ended && !guard; }, 20000);
     ASSERT_TRUE(ended);
     // The thread freed itself.
     EXPECT_TRUE(guard.isNull());
@@ -254,10 +251,7 @@ TEST_F(JobThread, RelayedHandOversRunOnTheWindowThread)
     bool ended = false;
     QObject::connect(job, &QThread::finished, &window, [&] { ended = true; });
     job->StartSelfFreeing();
-    QElapsedTimer timer;
-    timer.start();
-    while (!ended && timer.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    WaitUntil([&] { return ended; }, 20000);
     ASSERT_TRUE(ended);
     relay.drain();
     ASSERT_FALSE(host.lineThreads.isEmpty());
@@ -319,10 +313,7 @@ TEST_F(JobThread, RelayKeepsTheOrderOfQueuedAndAnsweredCalls)
         done = true;
     });
     worker->start();
-    QElapsedTimer timer;
-    timer.start();
-    while (!done && timer.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    WaitUntil([&] { return bool(done); }, 20000);
     worker->wait();
     delete worker;
     relay.drain();

@@ -1,9 +1,9 @@
 #include "platform/single_instance.h"
 #include "platform/standard_folders.h"
 #include "support/other_user.h"
+#include "support/wait.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -280,10 +280,7 @@ protected:
         ASSERT_TRUE(m_first.waitForStarted(5000));
         // The running copy listens once its window exists.
         const QString socket = SingleInstance(m_runtime, settingsFolder()).socketPath();
-        QElapsedTimer timer;
-        timer.start();
-        while (!QFileInfo::exists(socket) && timer.elapsed() < 20000)
-            QThread::msleep(50);
+        WaitUntil([&] { return QFileInfo::exists(socket); }, 20000, 50);
         ASSERT_TRUE(QFileInfo::exists(socket)) << "the first copy never started listening";
     }
 
@@ -307,15 +304,14 @@ protected:
         return second.exitCode();
     }
 
-    // What the first copy has printed so far.
-    QString firstOutput()
+    // What the first copy has printed so far, once it holds text times
+    // (or after two seconds).
+    QString firstOutputHolding(const QString& text, int times = 1)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 2000) {
-            m_first.waitForReadyRead(100);
+        WaitUntil([&] {
             m_collected += QString::fromUtf8(m_first.readAllStandardError());
-        }
+            return m_collected.count(text) >= times;
+        }, 2000, 20);
         return m_collected;
     }
 
@@ -389,7 +385,7 @@ protected:
 TEST_F(FolderPlantedInTmp, TheVictimsCopiesStillFindEachOther)
 {
     EXPECT_EQ(startSecond({QStringLiteral("/t")}), 0);
-    const QString out = firstOutput();
+    const QString out = firstOutputHolding(QStringLiteral("OM_TRAYOPEN3 1"));
     EXPECT_TRUE(out.contains(QStringLiteral("OM_TRAYOPEN3 1"))) << out.toStdString();
     EXPECT_FALSE(out.contains(QStringLiteral("実行中のParvellを確認できません"))) << out.toStdString();
     EXPECT_EQ(m_first.state(), QProcess::Running) << m_first.exitCode();
@@ -400,7 +396,7 @@ TEST_F(FolderPlantedInTmp, TheVictimsCopiesStillFindEachOther)
 TEST_F(DesktopThenCron, ACronStartHandsOverToTheDesktopCopy)
 {
     EXPECT_EQ(startSecond({QStringLiteral("/t")}), 0);
-    const QString out = firstOutput();
+    const QString out = firstOutputHolding(QStringLiteral("OM_TRAYOPEN3 1"));
     EXPECT_TRUE(out.contains(QStringLiteral("OM_TRAYOPEN3 1"))) << out.toStdString();
     EXPECT_EQ(m_first.state(), QProcess::Running) << m_first.exitCode();
 }
@@ -408,7 +404,7 @@ TEST_F(DesktopThenCron, ACronStartHandsOverToTheDesktopCopy)
 TEST_F(TwoCopies, SecondCopyHandsOverTaskFlagAndEnds)
 {
     EXPECT_EQ(startSecond({QStringLiteral("/t")}), 0);
-    EXPECT_TRUE(firstOutput().contains(QStringLiteral("OM_TRAYOPEN3 1")));
+    EXPECT_TRUE(firstOutputHolding(QStringLiteral("OM_TRAYOPEN3 1")).contains(QStringLiteral("OM_TRAYOPEN3 1")));
     EXPECT_EQ(m_first.state(), QProcess::Running);
 
     EXPECT_EQ(startSecond({}), 0);
@@ -416,7 +412,7 @@ TEST_F(TwoCopies, SecondCopyHandsOverTaskFlagAndEnds)
     // usage text and hands nothing over.
     EXPECT_EQ(startSecond({QStringLiteral("x"), QStringLiteral("/T")}), 2);
     EXPECT_EQ(startSecond({QStringLiteral("/T")}), 0);
-    const QString out = firstOutput();
+    const QString out = firstOutputHolding(QStringLiteral("OM_TRAYOPEN3 1"), 2);
     EXPECT_EQ(out.count(QStringLiteral("OM_TRAYOPEN3 0")), 1);
     EXPECT_EQ(out.count(QStringLiteral("OM_TRAYOPEN3 1")), 2);
     EXPECT_EQ(m_first.state(), QProcess::Running);

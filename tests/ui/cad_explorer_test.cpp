@@ -5,14 +5,15 @@
 #include "ui/cad_explorer.h"
 
 #include "app/system_settings.h"
+#include "support/program_fixture.h"
 #include "support/case_name.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
+#include "support/wait.h"
 #include "ui/search_dir_info_form.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -29,20 +30,16 @@ const QString NotFound = QStringLiteral("SolidWorks Explorer が見つかりま�
 // Reads the argument file the stand-in tool writes, waiting for it a while.
 QStringList toolArguments(const QString& file)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 10000) {
+    QByteArray bytes;
+    const bool written = WaitUntil([&] {
         QFile out(file);
-        if (out.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = out.readAll();
-            if (bytes.endsWith("\n--end--\n")) {
-                QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
-                return lines.mid(0, lines.size() - 2);
-            }
-        }
-        QTest::qWait(20);
-    }
-    return {QStringLiteral("<the tool was not started>")};
+        bytes = out.open(QIODevice::ReadOnly) ? out.readAll() : QByteArray();
+        return bytes.endsWith("\n--end--\n");
+    }, 10000, 20);
+    if (!written)
+        return {QStringLiteral("<the tool was not started>")};
+    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    return lines.mid(0, lines.size() - 2);
 }
 
 enum class Stop { None, Button, Esc };
@@ -60,11 +57,10 @@ struct StartCase {
 
 void PrintTo(const StartCase& c, std::ostream* os) { *os << c.what; }
 
-class CadExplorerStart : public ::testing::TestWithParam<StartCase> {
+class CadExplorerStart : public ProgramFixture, public ::testing::WithParamInterface<StartCase> {
 protected:
     void SetUp() override
     {
-        ResetSystemSettings();
         m_root = m_tree.mkdir(QStringLiteral("opt"));
         SetCadSearchRoot(m_root);
         m_output = m_tree.path(QStringLiteral("arguments.txt"));
@@ -73,7 +69,7 @@ protected:
     void TearDown() override
     {
         SetCadSearchRoot(QString());
-        ResetSystemSettings();
+        m_state.settings = TSystemSettings();
     }
 
     // A stand-in for the tool that writes its arguments, one a line.
@@ -101,7 +97,7 @@ TEST_P(CadExplorerStart, FindsStartsOrSaysItCannot)
     auto resolve = [&](const char* text) {
         return QString::fromUtf8(text) == QLatin1String("@tool") ? toolFolder : QString::fromUtf8(text);
     };
-    TSystemSettings& settings = SystemSettings();
+    TSystemSettings& settings = m_state.settings;
     settings.AppAutoSearchF = c.searchAllowed;
     settings.SolidWorksPath = resolve(c.stored);
     // A file name with blanks and quotes reaches the tool as one argument.
@@ -120,7 +116,7 @@ TEST_P(CadExplorerStart, FindsStartsOrSaysItCannot)
         else if (c.stop == Stop::Esc)
             QTest::keyClick(box, Qt::Key_Escape);
     });
-    const bool started = StartCadExplorer(nullptr, file);
+    const bool started = StartCadExplorer(nullptr, m_state.settings, file);
     QCoreApplication::processEvents();
 
     EXPECT_EQ(started, c.started);

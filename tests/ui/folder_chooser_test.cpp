@@ -5,6 +5,7 @@
 
 #include "app/entry_store.h"
 #include "app/system_settings.h"
+#include "support/program_fixture.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
 #include "engine/qt_print.h"
@@ -46,12 +47,10 @@ void showAndWait(TFolderChooserBase& chooser)
     EXPECT_TRUE(waitFor([&] { return !chooser.busy(); }));
 }
 
-class FolderChooserTest : public ::testing::Test {
+class FolderChooserTest : public ProgramFixture {
 protected:
     void SetUp() override
     {
-        ResetSystemSettings();
-        FreeAllEntries();
     }
 
     static QStringList paneNames(const TFolderChooserBase& chooser)
@@ -82,7 +81,7 @@ TEST_F(FolderChooserTest, TypedMissingFolderIsCreatedAfterTheQuestion)
         m_reporter.answer = yes;
         m_reporter.messages.clear();
         m_reporter.questions.clear();
-        TDirSelectForm chooser(m_tree.root());
+        TDirSelectForm chooser(m_state, m_tree.root());
         showAndWait(chooser);
         chooser.PathBox->setText(missing + QStringLiteral(" "));
         chooser.okClicked();
@@ -104,7 +103,7 @@ TEST_F(FolderChooserTest, OkRefusesEmptyAndRelativeNames)
 {
     for (const char* typed : {"", "  ", "relative/name", "name"}) {
         m_reporter.messages.clear();
-        TDirSelectForm chooser(m_tree.root());
+        TDirSelectForm chooser(m_state, m_tree.root());
         chooser.PathBox->setText(QString::fromUtf8(typed));
         chooser.okClicked();
         EXPECT_EQ(m_reporter.messages, QStringList{QStringLiteral("ﾌｫﾙﾀﾞ名を入力してください。")}) << typed;
@@ -118,13 +117,13 @@ TEST_F(FolderChooserTest, StartFolderFallsBackToHome)
 {
     const QString home = QDir::homePath() + QStringLiteral("/");
     {
-        TDirSelectForm chooser{QString()};
+        TDirSelectForm chooser{m_state, QString()};
         showAndWait(chooser);
         EXPECT_TRUE(m_reporter.messages.isEmpty()) << "an empty start folder says nothing";
         EXPECT_EQ(chooser.currentFolder(), home);
         EXPECT_EQ(chooser.PathBox->text(), home);
     }
-    TDirSelectForm chooser(m_tree.path(QStringLiteral("gone/")));
+    TDirSelectForm chooser(m_state, m_tree.path(QStringLiteral("gone/")));
     showAndWait(chooser);
     EXPECT_EQ(m_reporter.messages.size(), 1);
     EXPECT_EQ(chooser.currentFolder(), home);
@@ -141,7 +140,7 @@ TEST_F(FolderChooserTest, FilePaneListsPlainFilesNewestFirst)
     m_tree.write(QStringLiteral("docs/draft.tmp"), "5");
     m_tree.mkdir(QStringLiteral("docs/inner"));
 
-    TDirSelectForm all(folder);
+    TDirSelectForm all(m_state, folder);
     showAndWait(all);
     EXPECT_EQ(paneNames(all), (QStringList{QStringLiteral("tool.exe"), QStringLiteral("old.txt")}));
     EXPECT_TRUE(all.FileView->topLevelItem(0)->isSelected());
@@ -151,7 +150,7 @@ TEST_F(FolderChooserTest, FilePaneListsPlainFilesNewestFirst)
     all.columnClicked(namesort);
     EXPECT_EQ(paneNames(all), (QStringList{QStringLiteral("tool.exe"), QStringLiteral("old.txt")}));
 
-    TDirSelectForm programs(folder);
+    TDirSelectForm programs(m_state, folder);
     programs.Dlgfiltmode = 1;
     showAndWait(programs);
     EXPECT_EQ(paneNames(programs), QStringList{QStringLiteral("tool.exe")});
@@ -162,7 +161,7 @@ TEST_F(FolderChooserTest, TreeAndPathBoxFollowEachOther)
     const QString a = m_tree.mkdir(QStringLiteral("a"));
     const QString b = m_tree.mkdir(QStringLiteral("a/b"));
     m_tree.write(QStringLiteral("a/b/in-b.txt"), "x");
-    TDirSelectForm chooser(a);
+    TDirSelectForm chooser(m_state, a);
     showAndWait(chooser);
     selectInTree(chooser, b);
     EXPECT_EQ(chooser.PathBox->text(), b);
@@ -229,7 +228,7 @@ protected:
 
 TEST_F(FolderListChooserTest, ClicksAddAndRemoveDirectSubfolders)
 {
-    TFolderSelectForm chooser(m_work, m_copy, QString());
+    TFolderSelectForm chooser(m_state, m_work, m_copy, QString());
     showAndWait(chooser);
     EXPECT_EQ(chooser.currentFolder(), m_work);
     struct Step {
@@ -260,7 +259,7 @@ TEST_F(FolderListChooserTest, ClicksAddAndRemoveDirectSubfolders)
 
 TEST_F(FolderListChooserTest, FreeSelectionAndLetterCase)
 {
-    TFolderSelectForm chooser(m_work, m_copy, QStringLiteral("Docs|cad2|x"));
+    TFolderSelectForm chooser(m_state, m_work, m_copy, QStringLiteral("Docs|cad2|x"));
     chooser.freeselectF = true;
     showAndWait(chooser);
     clickFolder(chooser, m_tree.path(QStringLiteral("work/cad/parts")));
@@ -272,7 +271,7 @@ TEST_F(FolderListChooserTest, FreeSelectionAndLetterCase)
 
 TEST_F(FolderListChooserTest, ClickAfterAnExpansionTogglesNothing)
 {
-    TFolderSelectForm chooser(m_work, m_copy, QString());
+    TFolderSelectForm chooser(m_state, m_work, m_copy, QString());
     showAndWait(chooser);
     auto* model = qobject_cast<TFolderTreeModel*>(chooser.FolderTree->model());
     chooser.FolderTree->expand(model->indexForPath(m_tree.path(QStringLiteral("work/cad"))));
@@ -287,7 +286,7 @@ TEST_F(FolderListChooserTest, ClickAfterAnExpansionTogglesNothing)
 
 TEST_F(FolderListChooserTest, RootsWithoutTrailingSlashAdmitNothingAndCancelKeepsTheList)
 {
-    TFolderSelectForm chooser(m_tree.path(QStringLiteral("work")), m_tree.path(QStringLiteral("copy")), QStringLiteral("keep"));
+    TFolderSelectForm chooser(m_state, m_tree.path(QStringLiteral("work")), m_tree.path(QStringLiteral("copy")), QStringLiteral("keep"));
     showAndWait(chooser);
     clickFolder(chooser, m_tree.path(QStringLiteral("work/cad")));
     EXPECT_EQ(m_reporter.messages.value(0), QStringLiteral("対象の直下以外は選択できません。"));

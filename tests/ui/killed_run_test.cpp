@@ -2,18 +2,19 @@
 // kill -9, a logout that does not wait): the next run must leave no partial
 // or temporary file anywhere and every copy equal to its source.
 #include "app/entry_store.h"
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/system_settings.h"
+#include "support/program_fixture.h"
 #include "support/mounted_stick.h"
+#include "support/wait.h"
+#include "platform/temp_file.h"
 #include "support/temp_tree.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,17 @@ QStringList filesBelow(const QString& folder)
     return files;
 }
 
-class KilledRun : public ::testing::Test {
+// Whether one of the files is a temporary file of a copy.
+bool holdsTempFile(const QStringList& files)
+{
+    for (const QString& file : files) {
+        if (IsOwnTempName(QFile::encodeName(QFileInfo(file).fileName()).constData()))
+            return true;
+    }
+    return false;
+}
+
+class KilledRun : public ProgramFixture {
 protected:
     void SetUp() override
     {
@@ -51,14 +62,14 @@ protected:
 
     void writeSettings(const QString& mirror)
     {
-        Process().folders.settings = settings;
-        Process().folders.iniPath = settings + QStringLiteral("Parvell.ini");
-        ResetSystemSettings();
-        SystemSettings().SetupDoneF = true;
-        Process().flags.startVisible = true;
-        FreeAllEntries();
-        NewEntry(0, QStringLiteral("モデル"));
-        TDataRec* entry = EntryAt(0);
+        m_state.process.folders.settings = settings;
+        m_state.process.folders.iniPath = settings + QStringLiteral("Parvell.ini");
+        m_state.settings = TSystemSettings();
+        m_state.settings.SetupDoneF = true;
+        m_state.process.flags.startVisible = true;
+        m_state.entries.FreeAllEntries();
+        m_state.entries.NewEntry(0, QStringLiteral("モデル"), m_state.settings.GlobalFilters);
+        TDataRec* entry = m_state.entries.EntryAt(0);
         entry->TagetDir = work;
         entry->RevisionCopyF = false;
         entry->MirroringF = true;
@@ -66,9 +77,9 @@ protected:
         entry->MirrorPath = mirror;
         entry->SubFoldercopyF = true;
         entry->TaskSycF_m = true;
-        CurrentEntry() = 0;
-        SaveSystemSettings();
-        FreeAllEntries();
+        m_state.entries.SetCurrent(0);
+        SaveSystemSettings(m_state);
+        m_state.entries.FreeAllEntries();
     }
 
     void start(QProcess& program)
@@ -79,26 +90,42 @@ protected:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path(QStringLiteral("runtime")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), home.path(QStringLiteral("data")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("PARVELL_TEST_TIMING"), ShortTimingText());
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(PARVELL_BINARY), {QStringLiteral("/t")});
         ASSERT_TRUE(program.waitForStarted(10000));
     }
 
     // Kills a run once the mirror holds at least count files (temporary
-    // ones included), or when it ends first.
-    void killAfter(const QString& mirror, int count)
+    // ones included). True when the kill landed in the middle of the run's
+    // copies: the program was still running, and the mirror held fewer
+    // copies than the working folder has files (or a copy's temporary file).
+    bool killAfter(const QString& mirror, int count)
     {
         QProcess program;
         start(program);
-        QElapsedTimer clock;
-        clock.start();
-        while (program.state() == QProcess::Running && clock.elapsed() < 60000) {
-            if (QFileInfo::exists(mirror) && filesBelow(mirror).size() >= count)
-                break;
-            QThread::msleep(2);
-        }
+        const int sources = int(filesBelow(work).size());
+        QStringList seen;
+        WaitUntil([&] {
+            if (program.state() != QProcess::Running)
+                return true;
+            seen = QFileInfo::exists(mirror) ? filesBelow(mirror) : QStringList();
+            return seen.size() >= count;
+        }, 60000, 0);
+        const bool running = program.state() == QProcess::Running;
         ::kill(pid_t(program.processId()), SIGKILL);
         program.waitForFinished(10000);
+        return running && (holdsTempFile(filesBelow(mirror)) || seen.size() < sources);
+    }
+
+    // Kills runs until one kill lands in the middle of the copies (a run
+    // may end between the look and the kill), a few tries at most.
+    void killMidCopy(const QString& mirror, int count)
+    {
+        bool landed = false;
+        for (int attempt = 0; attempt < 5 && !landed; ++attempt)
+            landed = killAfter(mirror, count);
+        EXPECT_TRUE(landed) << "no kill after " << count << " files came before the copies had ended";
     }
 
     void expectWholeMirror(const QString& mirror)
@@ -127,7 +154,7 @@ TEST_F(KilledRun, OntoAUsbStickLeavesNoPartialFileBehind)
     const QString mirror = stick.root() + QStringLiteral("mirror/");
     writeSettings(mirror);
     for (int count : {1, 6, 13, 19})
-        killAfter(mirror, count);
+        killMidCopy(mirror, count);
     expectWholeMirror(mirror);
 }
 
@@ -136,7 +163,7 @@ TEST_F(KilledRun, OntoTheDiskLeavesNoPartialFileBehind)
     const QString mirror = home.path(QStringLiteral("mirror/"));
     writeSettings(mirror);
     for (int count : {1, 6, 13, 19})
-        killAfter(mirror, count);
+        killMidCopy(mirror, count);
     expectWholeMirror(mirror);
 }
 

@@ -4,6 +4,7 @@
 // a scheduled hand-over never leaves task mode behind.
 
 #include "main_window_fixture.h"
+#include "support/wait.h"
 #include "app/job_controller.h"
 #include "ui/main_commands.h"
 #include "ui/maintenance_start.h"
@@ -30,7 +31,7 @@ struct CommandCase {
     bool on;
 };
 
-class CommandTable : public ::testing::TestWithParam<CommandCase> {};
+class CommandTable : public ProgramFixture, public ::testing::WithParamInterface<CommandCase> {};
 
 // Closes whatever modal dialog opens, and counts them.
 class DialogCloser final {
@@ -91,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(States, CommandTable,
 // reachable then) must not turn on what the job turned off.
 TEST_F(MainWindowTest, ADialogClosedDuringAJobLeavesTheJobsCommandsOff)
 {
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     int shown = 0;
     window.versionDialog = [&] { ++shown; };
@@ -117,7 +118,7 @@ TEST_F(MainWindowTest, ADialogClosedDuringAJobLeavesTheJobsCommandsOff)
 // before any dialog opens, and the running job's counts stay as they are.
 TEST_F(MainWindowTest, RequestsDuringAJobAreRefusedAndLeaveItsCountsAlone)
 {
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     TJobState& job = window.jobState();
     job.JobRunningF = true;
@@ -145,7 +146,7 @@ TEST_F(MainWindowTest, RequestsDuringAJobAreRefusedAndLeaveItsCountsAlone)
 // A hand-over refused while a dialog is open leaves no task mode behind.
 TEST_F(MainWindowTest, ARefusedHandOverLeavesNoTaskMode)
 {
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     QDialog dialog(&window);
     dialog.setWindowModality(Qt::ApplicationModal);
@@ -153,27 +154,49 @@ TEST_F(MainWindowTest, ARefusedHandOverLeavesNoTaskMode)
     ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
     window.trayOpen3(1);
     EXPECT_FALSE(window.jobRunning());
-    EXPECT_FALSE(Process().flags.taskModeF);
+    EXPECT_FALSE(m_state.process.flags.taskModeF);
     dialog.close();
 }
 
-// A hand-over to a hidden window whose job outlasts the close wait: the wait
-// goes on until the job has ended, and task mode ends with it.
+// A hand-over to a hidden window: the window goes back to the notification
+// area as soon as the scheduled job has ended, long before the close wait
+// would have run out.
+TEST_F(MainWindowTest, AHandOverEndsWithItsJob)
+{
+    m_state.timing.taskCloseWaitMs = 600000;
+    TParvellMainForm window(m_state);
+    window.show();
+    m_state.process.flags.trayModeF = true;
+    m_state.process.flags.hiddenF = true;
+    window.trayOpen3(1);
+    ASSERT_TRUE(m_state.process.flags.taskModeF);
+    EXPECT_TRUE(WaitUntil([&] { return !m_state.process.flags.taskModeF; }, 20000))
+        << "task mode outlasted the job: " << window.jobLog().LogLines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(window.jobRunning());
+}
+
+// When something still runs at the job's end, the close wait takes over: it
+// starts again while a job runs, and task mode ends once nothing runs.
 TEST_F(MainWindowTest, AHandOverWhoseJobOutlastsTheCloseWaitLeavesNoTaskMode)
 {
-    TParvellMainForm window;
+    m_state.timing.taskCloseWaitMs = 100;
+    TParvellMainForm window(m_state);
     window.show();
-    Process().flags.trayModeF = true;
-    Process().flags.hiddenF = true;
+    m_state.process.flags.trayModeF = true;
+    m_state.process.flags.hiddenF = true;
+    // Another job (as far as the window can tell) starts as this one ends.
+    bool ended = false;
+    QObject::connect(&window.jobs(), &TJobController::jobFinished, &window, [&] {
+        ended = true;
+        window.jobState().JobRunningF = true;
+    });
     window.trayOpen3(1);
-    ASSERT_TRUE(Process().flags.taskModeF);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.jobs().running(); }, 20000));
-    // The job goes on past the close wait.
-    window.jobState().JobRunningF = true;
-    QTest::qWait(3500);
-    EXPECT_TRUE(Process().flags.taskModeF) << "task mode ended while the job still ran";
+    ASSERT_TRUE(m_state.process.flags.taskModeF);
+    ASSERT_TRUE(WaitUntil([&] { return ended; }, 20000));
+    RunEventsFor(5 * m_state.timing.taskCloseWaitMs);
+    EXPECT_TRUE(m_state.process.flags.taskModeF) << "task mode ended while a job still ran";
     window.jobState().JobRunningF = false;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !Process().flags.taskModeF; }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return !m_state.process.flags.taskModeF; }, 10000));
 }
 
 // Tray mode on a desktop without a notification area: closing the window
@@ -182,9 +205,9 @@ TEST_F(MainWindowTest, AHandOverWhoseJobOutlastsTheCloseWaitLeavesNoTaskMode)
 TEST_F(MainWindowTest, ClosingInTrayModeWithoutANotificationAreaKeepsTheWindow)
 {
     ASSERT_FALSE(TTrayIcon::available()) << "the offscreen platform has no notification area";
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
-    Process().flags.trayModeF = true;
+    m_state.process.flags.trayModeF = true;
     window.close();
     EXPECT_TRUE(window.isVisible());
     window.close();

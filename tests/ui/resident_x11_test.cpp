@@ -6,11 +6,13 @@
 #include "ui/main_window.h"
 
 #include "app/entry_store.h"
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/system_settings.h"
+#include "support/program_fixture.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
 #include "support/x_display.h"
+#include "support/wait.h"
 #include "editor/vovevu.h"
 #include "ui/global_hot_key.h"
 #include "ui/tray_icon.h"
@@ -18,7 +20,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -35,17 +36,8 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
-
 // Some time for a key that should do nothing to have done it.
-void settle(int ms = 700) { waitFor([] { return false; }, ms); }
+void settle(int ms = 700) { RunEventsFor(ms); }
 
 // Runs xdotool on the test display with an argument list.
 bool xdotool(const QStringList& arguments, QString* out = nullptr)
@@ -68,42 +60,33 @@ bool press(const QString& keys) { return xdotool({QStringLiteral("key"), keys});
     } while (0)
 
 // A set-up user in tray mode with one entry.
-class ResidentX11Test : public ::testing::Test {
+class ResidentX11Test : public ProgramFixture {
 protected:
     void SetUp() override
     {
         SKIP_WITHOUT_X_DISPLAY();
         SKIP_WITHOUT_XDOTOOL();
-        m_settings = m_home.mkdir(QStringLiteral("settings"));
-        Process().folders.settings = m_settings;
-        Process().folders.iniPath = m_settings + QStringLiteral("Parvell.ini");
-        Process().flags = ProcessFlags{};
-        Process().flags.trayModeF = true;
-        ResetSystemSettings();
-        SystemSettings().SetupDoneF = true;
-        FreeAllEntries();
-        NewEntry(0, QStringLiteral("図面"));
-        EntryAt(0)->TagetDir = m_home.mkdir(QStringLiteral("work"));
-        CurrentEntry() = 0;
-        SaveSystemSettings();
-        FreeAllEntries();
-        ResetSystemSettings();
+        m_state.process.flags = ProcessFlags{};
+        m_state.process.flags.trayModeF = true;
+        m_state.settings = TSystemSettings();
+        m_state.settings.SetupDoneF = true;
+        m_state.entries.FreeAllEntries();
+        m_state.entries.NewEntry(0, QStringLiteral("図面"), m_state.settings.GlobalFilters);
+        m_state.entries.EntryAt(0)->TagetDir = m_home.mkdir(QStringLiteral("work"));
+        m_state.entries.SetCurrent(0);
+        storeAndForget();
     }
-
-    void TearDown() override { FreeAllEntries(); }
 
     // A window started hidden in the notification area.
     std::unique_ptr<TParvellMainForm> hiddenWindow()
     {
-        auto window = std::make_unique<TParvellMainForm>();
-        if (!waitFor([] { return TTrayIcon::available(); }, 5000))
+        auto window = std::make_unique<TParvellMainForm>(m_state);
+        if (!WaitUntil([] { return TTrayIcon::available(); }, 5000))
             return nullptr;
         window->StartWindow(false);
         return window;
     }
 
-    TempTree m_home;
-    QString m_settings;
     RecordingReporter m_reporter;
 };
 
@@ -115,7 +98,7 @@ TEST_F(ResidentX11Test, TheIconIsEmbeddedInTheTrayHost)
     ASSERT_TRUE(window) << "the tray host (trayer) offers no notification area";
     QSystemTrayIcon* icon = window->trayIcon()->icon();
     EXPECT_TRUE(icon->isVisible());
-    ASSERT_TRUE(waitFor([&] { return !icon->geometry().isEmpty(); }, 5000)) << "the icon was not embedded";
+    ASSERT_TRUE(WaitUntil([&] { return !icon->geometry().isEmpty(); }, 5000)) << "the icon was not embedded";
     EXPECT_FALSE(window->isVisible());
 }
 
@@ -128,11 +111,11 @@ TEST_F(ResidentX11Test, ALeftClickOnTheIconShowsTheHiddenStart)
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(window->trayIcon()->openItem()->isEnabled());
     QSystemTrayIcon* icon = window->trayIcon()->icon();
-    ASSERT_TRUE(waitFor([&] { return !icon->geometry().isEmpty(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return !icon->geometry().isEmpty(); }, 5000));
     // The icon is this process's only mapped window while the main window
     // is hidden; the click goes where the tray host put it.
     QString found;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                  QString::number(QCoreApplication::applicationPid())},
                 &found);
@@ -141,8 +124,8 @@ TEST_F(ResidentX11Test, ALeftClickOnTheIconShowsTheHiddenStart)
     const QString iconWindow = found.trimmed().split(u'\n').first();
     ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), iconWindow, QStringLiteral("8"),
                          QStringLiteral("8"), QStringLiteral("click"), QStringLiteral("1")}));
-    ASSERT_TRUE(waitFor([&] { return window->isVisible(); })) << "the click did not show the window";
-    EXPECT_FALSE(Process().flags.hiddenF);
+    ASSERT_TRUE(WaitUntil([&] { return window->isVisible(); })) << "the click did not show the window";
+    EXPECT_FALSE(m_state.process.flags.hiddenF);
     window->flushLogPane();
     EXPECT_TRUE(window->logPane()->Text().contains(QStringLiteral("Parvell 起動")));
     EXPECT_FALSE(window->trayIcon()->openItem()->isEnabled());
@@ -165,8 +148,8 @@ TEST_F(ResidentX11Test, TheHotKeyShowsTheHiddenWindow)
             ASSERT_TRUE(press(toggle));
         }
         ASSERT_TRUE(press(QStringLiteral("ctrl+alt+a")));
-        EXPECT_TRUE(waitFor([&] { return window->isVisible(); })) << "the hot key did not show the window";
-        EXPECT_FALSE(Process().flags.hiddenF);
+        EXPECT_TRUE(WaitUntil([&] { return window->isVisible(); })) << "the hot key did not show the window";
+        EXPECT_FALSE(m_state.process.flags.hiddenF);
         if (!toggle.isEmpty()) {
             ASSERT_TRUE(press(toggle));
         }
@@ -179,7 +162,7 @@ TEST_F(ResidentX11Test, AChangedHotKeyReplacesTheOldOne)
     auto window = hiddenWindow();
     ASSERT_TRUE(window);
     ASSERT_TRUE(window->HotKeySet());
-    SystemSettings().HotkeyC = QStringLiteral("Ctrl+Alt+B");
+    m_state.settings.HotkeyC = QStringLiteral("Ctrl+Alt+B");
     ASSERT_TRUE(window->HotKeySet());
     EXPECT_EQ(window->trayIcon()->openItem()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+B")));
 
@@ -187,7 +170,7 @@ TEST_F(ResidentX11Test, AChangedHotKeyReplacesTheOldOne)
     settle();
     EXPECT_FALSE(window->isVisible()) << "the old key still works";
     ASSERT_TRUE(press(QStringLiteral("ctrl+alt+b")));
-    EXPECT_TRUE(waitFor([&] { return window->isVisible(); })) << "the new key does not work";
+    EXPECT_TRUE(WaitUntil([&] { return window->isVisible(); })) << "the new key does not work";
 }
 
 // A key another program holds is refused without a message; once it lets
@@ -209,7 +192,7 @@ TEST_F(ResidentX11Test, AKeyAnotherProgramHoldsIsNotReported)
 
     auto window = hiddenWindow();
     ASSERT_TRUE(window);
-    SystemSettings().HotkeyC = QStringLiteral("Ctrl+Alt+C");
+    m_state.settings.HotkeyC = QStringLiteral("Ctrl+Alt+C");
     EXPECT_FALSE(window->HotKeySet());
     EXPECT_TRUE(m_reporter.messages.isEmpty()) << m_reporter.messages.join(u'|').toStdString();
 
@@ -233,23 +216,23 @@ protected:
         const QString config = m_home.mkdir(QStringLiteral("config/Corvane_Ridge SoftWare/Parvell"));
         m_revisions = m_home.mkdir(QStringLiteral("revisions"));
         m_home.write(QStringLiteral("work/plan.dwg"), "drawing");
-        Process().folders.settings = config;
-        Process().folders.iniPath = config + QStringLiteral("Parvell.ini");
-        Process().flags = ProcessFlags{};
-        Process().flags.trayModeF = true;
-        Process().flags.startVisible = false;
-        ResetSystemSettings();
-        SystemSettings().SetupDoneF = true;
-        FreeAllEntries();
-        NewEntry(0, QStringLiteral("図面"));
-        TDataRec* entry = EntryAt(0);
+        m_state.process.folders.settings = config;
+        m_state.process.folders.iniPath = config + QStringLiteral("Parvell.ini");
+        m_state.process.flags = ProcessFlags{};
+        m_state.process.flags.trayModeF = true;
+        m_state.process.flags.startVisible = false;
+        m_state.settings = TSystemSettings();
+        m_state.settings.SetupDoneF = true;
+        m_state.entries.FreeAllEntries();
+        m_state.entries.NewEntry(0, QStringLiteral("図面"), m_state.settings.GlobalFilters);
+        TDataRec* entry = m_state.entries.EntryAt(0);
         entry->TagetDir = m_home.path(QStringLiteral("work/"));
         entry->RevisionPath = m_revisions;
         entry->RevisionCopyF = true;
         entry->TaskSycF_r = true;
-        CurrentEntry() = 0;
-        SaveSystemSettings();
-        FreeAllEntries();
+        m_state.entries.SetCurrent(0);
+        SaveSystemSettings(m_state);
+        m_state.entries.FreeAllEntries();
         m_log = config + QStringLiteral("log/ParvellLog1.txt");
 
         QDir(m_home.root()).mkpath(QStringLiteral("runtime"));
@@ -261,6 +244,7 @@ protected:
         m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path(QStringLiteral("runtime")));
         m_env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path(QStringLiteral("data")));
         m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_env.insert(QStringLiteral("PARVELL_TEST_TIMING"), ShortTimingText());
         m_env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     }
 
@@ -311,12 +295,10 @@ TEST_F(ResidentProgramTest, AScheduledRunInTrayModeCopiesAndEnds)
     start(m_first, {QStringLiteral("/t")});
     ASSERT_TRUE(m_first.waitForStarted(10000));
     bool everShown = false;
-    QElapsedTimer timer;
-    timer.start();
-    while (m_first.state() != QProcess::NotRunning && timer.elapsed() < 60000) {
+    WaitUntil([&] {
         everShown = everShown || windowShown(m_first.processId());
-        m_first.waitForFinished(200);
-    }
+        return m_first.state() == QProcess::NotRunning;
+    }, 60000, 200);
     ASSERT_EQ(m_first.state(), QProcess::NotRunning) << "the scheduled run did not end: " << log().toStdString();
     EXPECT_EQ(m_first.exitCode(), 0) << m_first.readAllStandardError().toStdString();
     EXPECT_FALSE(everShown) << log().toStdString();
@@ -331,16 +313,16 @@ TEST_F(ResidentProgramTest, AScheduledRunHandedToAHiddenCopyShowsRunsAndHides)
     start(m_first, {});
     ASSERT_TRUE(m_first.waitForStarted(10000));
     // The running copy listens once its runtime socket is there.
-    ASSERT_TRUE(waitFor([&] { return !QDir(m_home.path(QStringLiteral("runtime"))).isEmpty(); }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return !QDir(m_home.path(QStringLiteral("runtime"))).isEmpty(); }, 15000));
     settle(1000);
     EXPECT_FALSE(windowShown(m_first.processId()));
 
     start(m_second, {QStringLiteral("/t")});
     ASSERT_TRUE(m_second.waitForFinished(60000));
     EXPECT_EQ(m_second.exitCode(), 0);
-    EXPECT_TRUE(waitFor([&] { return windowShown(m_first.processId()) || snapshots() == 1; }, 10000));
-    EXPECT_TRUE(waitFor([&] { return snapshots() == 1; }, 20000)) << "the handed-over run made no copy";
-    EXPECT_TRUE(waitFor([&] { return !windowShown(m_first.processId()); }, 15000)) << "the window stayed shown";
+    EXPECT_TRUE(WaitUntil([&] { return windowShown(m_first.processId()) || snapshots() == 1; }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return snapshots() == 1; }, 20000)) << "the handed-over run made no copy";
+    EXPECT_TRUE(WaitUntil([&] { return !windowShown(m_first.processId()); }, 15000)) << "the window stayed shown";
     EXPECT_EQ(m_first.state(), QProcess::Running) << "the resident copy ended";
     EXPECT_TRUE(log().contains(QStringLiteral("ｽｹｼﾞｭｰﾙされたﾀｽｸの開始"))) << log().toStdString();
 }

@@ -91,7 +91,7 @@ TEST_F(SlowShareTest, ChoosersOnADeadShareStayUsableAndCancel)
     const QString local = m_home.mkdir(QStringLiteral("local"));
     m_home.write(QStringLiteral("local/here.txt"), "x");
     {
-        TDirSelectForm chooser(share.root() + QStringLiteral("files/"));
+        TDirSelectForm chooser(m_state, share.root() + QStringLiteral("files/"));
         chooser.show();
         runEventsFor(200);
         EXPECT_TRUE(chooser.busy()) << "the share answers nothing";
@@ -103,7 +103,7 @@ TEST_F(SlowShareTest, ChoosersOnADeadShareStayUsableAndCancel)
         EXPECT_EQ(chooser.result(), QDialog::Rejected);
     }
     {
-        TFolderSelectForm chooser(share.root(), local, QStringLiteral("keep"));
+        TFolderSelectForm chooser(m_state, share.root(), local, QStringLiteral("keep"));
         chooser.show();
         runEventsFor(200);
         EXPECT_TRUE(chooser.busy());
@@ -121,7 +121,7 @@ TEST_F(SlowShareTest, ChoosersOnADeadShareStayUsableAndCancel)
 // shows at once and closes with Cancel.
 TEST_F(SlowShareTest, BrowseDialogListsASlowShareAndClosesOnADeadOne)
 {
-    LoadSystemSettings();
+    LoadSystemSettings(m_state);
     {
         SlowMount::Options slow;
         slow.delayMs = 50;
@@ -130,7 +130,7 @@ TEST_F(SlowShareTest, BrowseDialogListsASlowShareAndClosesOnADeadOne)
         if (!share.skip().isEmpty())
             GTEST_SKIP() << share.skip().toStdString();
         QStringList clipboard;
-        TFileOpenForm form(share.root() + QStringLiteral("files/"), clipboard);
+        TFileOpenForm form(m_state, share.root() + QStringLiteral("files/"), clipboard);
         form.show();
         ASSERT_TRUE(waitFor([&] { return !form.listingPending() && !form.listedFolder().isEmpty(); }));
         EXPECT_EQ(form.listedFolder(), share.root() + QStringLiteral("files/"));
@@ -140,7 +140,7 @@ TEST_F(SlowShareTest, BrowseDialogListsASlowShareAndClosesOnADeadOne)
     SlowMount dead(m_home, deadShare());
     QStringList clipboard;
     {
-        TFileOpenForm form(dead.root() + QStringLiteral("files/"), clipboard);
+        TFileOpenForm form(m_state, dead.root() + QStringLiteral("files/"), clipboard);
         form.show();
         runEventsFor(200);
         EXPECT_TRUE(form.listingPending());
@@ -160,11 +160,11 @@ TEST_F(SlowShareTest, DropFromASlowShareCanBeCancelled)
     SlowMount share(m_home, slowBigFile());
     if (!share.skip().isEmpty())
         GTEST_SKIP() << share.skip().toStdString();
-    LoadSystemSettings();
-    TParvellMainForm window;
+    LoadSystemSettings(m_state);
+    TParvellMainForm window(m_state);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const QString target = EntryAt(0)->TagetDir;
+    const QString target = m_state.entries.EntryAt(0)->TagetDir;
     struct Case {
         const char* name;
         std::function<void()> stop;
@@ -212,16 +212,16 @@ TEST_F(SlowShareTest, EscStopsAJobInTheMiddleOfALargeFile)
     SlowMount share(m_home, slowBigFile());
     if (!share.skip().isEmpty())
         GTEST_SKIP() << share.skip().toStdString();
-    LoadSystemSettings();
+    LoadSystemSettings(m_state);
     const QString mirror = m_home.mkdir(QStringLiteral("mirror"));
-    TDataRec* entry = EntryAt(0);
+    TDataRec* entry = m_state.entries.EntryAt(0);
     entry->TagetDir = share.root();
     entry->MirrorPath = mirror;
     entry->MirroringF = true;
     entry->MirrorDelF = false;
     entry->RevisionCopyF = false;
     entry->SubFoldercopyF = false;
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(waitFor([&] { return window.commands()->MirrorCopyAction->isEnabled(); }));

@@ -3,13 +3,14 @@
 // task bar reads it. Qt adds nothing to the title the window builds.
 
 #include "app/entry_store.h"
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/system_settings.h"
+#include "support/program_fixture.h"
 #include "support/temp_tree.h"
+#include "support/wait.h"
 #include "support/x_display.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -36,7 +37,7 @@ QString output(const QString& program, const QStringList& args, const QProcessEn
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-class VirtualScreen : public ::testing::Test {
+class VirtualScreen : public ProgramFixture {
 protected:
     void SetUp() override
     {
@@ -53,17 +54,14 @@ protected:
                                                     QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                                                     QStringLiteral("1024x768x24")});
             m_server.waitForStarted(5000);
-            QElapsedTimer clock;
-            clock.start();
-            while (clock.elapsed() < 5000 && m_server.state() == QProcess::Running
-                   && !QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
-                QThread::msleep(20);
+            WaitUntil([&] {
+                return m_server.state() != QProcess::Running
+                       || QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number));
+            }, 5000, 20);
             // The socket is there before the server answers: a program
             // started too early would find no display and run without one.
             const QString display = QStringLiteral(":%1").arg(number);
-            while (clock.elapsed() < 20000 && m_server.state() == QProcess::Running
-                   && !answers(display))
-                QThread::msleep(50);
+            WaitUntil([&] { return m_server.state() != QProcess::Running || answers(display); }, 15000, 50);
             if (m_server.state() == QProcess::Running && answers(display))
                 m_display = display;
             else
@@ -96,7 +94,7 @@ protected:
             }
         }
         stopServer();
-        FreeAllEntries();
+        m_state.entries.FreeAllEntries();
     }
 
     void stopServer()
@@ -122,6 +120,7 @@ protected:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path(QStringLiteral("runtime")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path(QStringLiteral("data")));
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("PARVELL_TEST_TIMING"), ShortTimingText());
         // No session bus: without one, the D-Bus library may try to launch a
         // bus for the display, which can take long on a loaded machine; the
         // title does not depend on it.
@@ -133,9 +132,10 @@ protected:
     // never appears).
     QString shownTitle(const QProcessEnvironment& env)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 60000 && m_program.state() == QProcess::Running) {
+        QString title;
+        WaitUntil([&] {
+            if (m_program.state() != QProcess::Running)
+                return true;
             const QString ids = output(QStringLiteral("xdotool"),
                                        {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                         QStringLiteral("--pid"), QString::number(m_program.processId())},
@@ -148,15 +148,16 @@ protected:
                                             env)
                                          .trimmed();
                 const qsizetype open = line.indexOf(QLatin1Char('"'));
-                if (open >= 0 && line.endsWith(QLatin1Char('"')))
-                    return line.mid(open + 1, line.size() - open - 2);
+                if (open >= 0 && line.endsWith(QLatin1Char('"'))) {
+                    title = line.mid(open + 1, line.size() - open - 2);
+                    return true;
+                }
             }
-            QThread::msleep(100);
-        }
-        return QString();
+            return false;
+        }, 60000, 100);
+        return title;
     }
 
-    TempTree m_home;
     QString m_display;
     QProcess m_server;
     QProcess m_program;
@@ -171,17 +172,17 @@ TEST_F(VirtualScreen, TheMainWindowTitleReadsExactlyAsBuilt)
     QDir(m_home.root()).mkpath(QStringLiteral("runtime"));
     QFile::setPermissions(m_home.path(QStringLiteral("runtime")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    Process().folders.settings = settings;
-    Process().folders.iniPath = settings + QStringLiteral("Parvell.ini");
-    ResetSystemSettings();
-    SystemSettings().SetupDoneF = true;
-    Process().flags.startVisible = true;
-    FreeAllEntries();
-    NewEntry(0, QStringLiteral("図面"));
-    EntryAt(0)->TagetDir = work;
-    CurrentEntry() = 0;
-    SaveSystemSettings();
-    FreeAllEntries();
+    m_state.process.folders.settings = settings;
+    m_state.process.folders.iniPath = settings + QStringLiteral("Parvell.ini");
+    m_state.settings = TSystemSettings();
+    m_state.settings.SetupDoneF = true;
+    m_state.process.flags.startVisible = true;
+    m_state.entries.FreeAllEntries();
+    m_state.entries.NewEntry(0, QStringLiteral("図面"), m_state.settings.GlobalFilters);
+    m_state.entries.EntryAt(0)->TagetDir = work;
+    m_state.entries.SetCurrent(0);
+    SaveSystemSettings(m_state);
+    m_state.entries.FreeAllEntries();
 
     const QProcessEnvironment env = userEnvironment();
     m_program.setProcessEnvironment(env);
