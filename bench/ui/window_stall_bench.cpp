@@ -8,6 +8,7 @@
 
 #include "app/entry_store.h"
 #include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/system_settings.h"
 #include "engine/selection_rules.h"
 #include "platform/messages.h"
@@ -178,13 +179,15 @@ int chooserRows(const QString& folder)
     return int(list.size());
 }
 
-Figure chooserOpens(const QString& folder, int rows)
+Figure chooserOpens(const ProgramState& state, const QString& folder, int rows)
 {
     StallMeter meter;
-    meter.start();
     QElapsedTimer clock;
     clock.start();
-    TDirSelectForm chooser(folder);
+    // Making and showing the chooser count: that is where a chooser that
+    // reads on the window thread does its reading.
+    meter.start();
+    TDirSelectForm chooser(state, folder);
     chooser.show();
     waitUntil([&] { return chooser.FileView->topLevelItemCount() >= rows; }, 120000);
     Figure f{meter.stop(), double(clock.nsecsElapsed()) / 1e6};
@@ -195,14 +198,14 @@ Figure chooserOpens(const QString& folder, int rows)
     return f;
 }
 
-Figure browseOpens(const QString& folder, int rows)
+Figure browseOpens(ProgramState& state, const QString& folder, int rows)
 {
     QStringList clipboard;
     StallMeter meter;
-    meter.start();
     QElapsedTimer clock;
     clock.start();
-    TFileOpenForm form(folder, clipboard);
+    meter.start();
+    TFileOpenForm form(state, folder, clipboard);
     form.show();
     waitUntil([&] { return !form.listingPending() && form.fileModel()->rowCount() >= rows; });
     Figure f{meter.stop(), double(clock.nsecsElapsed()) / 1e6};
@@ -249,13 +252,13 @@ int main(int argc, char** argv)
     }
     ::sync();
 
-    Process().folders.settings = settings;
-    Process().folders.iniPath = settings + QStringLiteral("Parvell.ini");
-    Process().flags.startVisible = true;
-    ResetSystemSettings();
-    SystemSettings().SetupDoneF = true;
-    NewEntry(0, QStringLiteral("bench"));
-    TDataRec* entry = EntryAt(0);
+    ProgramState state;
+    state.process.folders.settings = settings;
+    state.process.folders.iniPath = settings + QStringLiteral("Parvell.ini");
+    state.process.flags.startVisible = true;
+    state.settings.SetupDoneF = true;
+    state.entries.NewEntry(0, QStringLiteral("bench"), state.settings.GlobalFilters);
+    TDataRec* entry = state.entries.EntryAt(0);
     entry->TagetDir = work;
     entry->RevisionPath = revisions;
     entry->MirrorPath = mirror;
@@ -263,22 +266,29 @@ int main(int argc, char** argv)
     entry->MirrorDelF = false;
     entry->RevisionCopyF = false;
     entry->SubFoldercopyF = false;
-    CurrentEntry() = 0;
-    SaveSystemSettings();
-    FreeAllEntries();
-    ResetSystemSettings();
-    LoadSystemSettings();
+    state.entries.SetCurrent(0);
+    SaveSystemSettings(state);
+    state.entries.FreeAllEntries();
+    LoadSystemSettings(state);
 
+    // The first window of the run pays for fonts and styles: one of each
+    // kind is shown and closed before anything is measured.
+    {
+        const QString empty = home.path() + QStringLiteral("/empty/");
+        QDir().mkpath(empty);
+        chooserOpens(state, empty, 0);
+        browseOpens(state, empty, 0);
+    }
     const double ls = runTool(QStringLiteral("ls"), {QStringLiteral("-l"), many});
-    print("chooser, 50,000-file folder", chooserOpens(many, chooserRows(many)), "ls -l", ls);
-    print("browse dialog, 50,000-file folder", browseOpens(many, files), "ls -l", ls);
+    print("chooser, 50,000-file folder", chooserOpens(state, many, chooserRows(many)), "ls -l", ls);
+    print("browse dialog, 50,000-file folder", browseOpens(state, many, files), "ls -l", ls);
     {
         SlowShare share(home.path() + QStringLiteral("/share"));
         if (share.mounted()) {
             const QString folder = home.path() + QStringLiteral("/share/files/");
             const double lsShare = runTool(QStringLiteral("ls"), {QStringLiteral("-l"), folder});
-            print("chooser, share of 200 ms a call", chooserOpens(folder, chooserRows(folder)), "ls -l", lsShare);
-            print("browse dialog, share of 200 ms a call", browseOpens(folder, 20), "ls -l", lsShare);
+            print("chooser, share of 200 ms a call", chooserOpens(state, folder, chooserRows(folder)), "ls -l", lsShare);
+            print("browse dialog, share of 200 ms a call", browseOpens(state, folder, 20), "ls -l", lsShare);
         } else {
             std::printf("share of 200 ms a call: skipped (needs the superuser, /dev/fuse and python3-fusepy)\n");
         }
@@ -289,7 +299,7 @@ int main(int argc, char** argv)
         const double cp = runTool(QStringLiteral("cp"), {snapshot + QStringLiteral("model.bin"), home.path() + QStringLiteral("/cp.bin")});
         QFile::remove(home.path() + QStringLiteral("/cp.bin"));
         QStringList clipboard;
-        TFileOpenForm form(snapshot, clipboard);
+        TFileOpenForm form(state, snapshot, clipboard);
         form.show();
         waitUntil([&] { return !form.listingPending() && form.fileModel()->rowCount() == 1; });
         form.fileList()->selectionModel()->setCurrentIndex(form.fileModel()->index(0, 0),
@@ -307,7 +317,7 @@ int main(int argc, char** argv)
 
     // Stop in the middle of a 4 GB file's copy.
     {
-        TParvellMainForm window;
+        TParvellMainForm window(state);
         window.show();
         waitUntil([&] { return window.commands()->MirrorCopyAction->isEnabled(); }, 10000);
         window.commands()->MirrorCopyAction->trigger();
@@ -321,6 +331,6 @@ int main(int argc, char** argv)
                     latency, QFile::exists(mirror + QStringLiteral("huge.bin")) ? "left behind" : "not made",
                     int(window.jobState().ErrorCount));
     }
-    FreeAllEntries();
+    state.entries.FreeAllEntries();
     return 0;
 }

@@ -167,6 +167,8 @@ void TFolderChooserBase::ListFolder(bool reload)
         return;
     }
     FileView->clear();
+    ++m_filling;
+    m_fillingRest = false;
     if (m_stopListing)
         m_stopListing->store(true);
     auto stop = std::make_shared<std::atomic_bool>(false);
@@ -208,15 +210,38 @@ void TFolderChooserBase::ListFolder(bool reload)
 
 void TFolderChooserBase::showListing()
 {
-    FileView->clear();
+    // A long listing goes into the pane a part at a time, the window's events
+    // handled in between; a newer listing drops the rest.
+    constexpr int Part = 2000;
+    const quint64 filling = ++m_filling;
     const TDataRec* entry = m_state.entries.EntryAt(ActiveColorIndex);
     const TDataRec none;
-    FileView->fillItemView(entry ? *entry : none, m_listing, -1, false, m_state.settings.SetupDoneF);
+    FileView->fillItemView(entry ? *entry : none, m_listing, Part, false, m_state.settings.SetupDoneF);
     listed();
     if (FileView->topLevelItemCount() > 0) {
         FileView->setCurrentItem(FileView->topLevelItem(0));
         FileView->topLevelItem(0)->setSelected(true);
     }
+    if (m_listing.size() <= size_t(Part))
+        return;
+    m_fillingRest = true;
+    QTimer::singleShot(0, this, [this, filling] { fillMore(filling, size_t(Part)); });
+}
+
+void TFolderChooserBase::fillMore(quint64 filling, size_t from)
+{
+    constexpr size_t Part = 2000;
+    if (filling != m_filling)
+        return;
+    const TDataRec* entry = m_state.entries.EntryAt(ActiveColorIndex);
+    const TDataRec none;
+    FileView->appendItems(entry ? *entry : none, m_listing, from, from + Part, false, m_state.settings.SetupDoneF);
+    if (from + Part < m_listing.size()) {
+        QTimer::singleShot(0, this, [this, filling, from] { fillMore(filling, from + Part); });
+        return;
+    }
+    m_fillingRest = false;
+    listed();
 }
 
 void TFolderChooserBase::ListNewest()

@@ -47,7 +47,7 @@ public:
     void ListFolder(bool reload);
     // A look at the disk is under way (the start folder's check, a typed
     // folder's check, a listing).
-    bool busy() const { return m_pendingChecks > 0 || m_listingPending; }
+    bool busy() const { return m_pendingChecks > 0 || m_listingPending || m_fillingRest; }
     // The listing after a folder change: newest first, read again.
     void ListNewest();
     // A click on a column header of the file pane.
@@ -74,6 +74,8 @@ protected:
     void applyFileMask();
     // Shows m_listing in the file pane.
     void showListing();
+    // Adds the next part of a long listing to the pane.
+    void fillMore(quint64 filling, size_t from);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void refreshTree();
@@ -99,6 +101,8 @@ private:
     // Counts the user's moves (a folder picked, a path typed): a check
     // answered after a later move is dropped.
     quint64 m_navigation = 0;
+    quint64 m_filling = 0;     // the filling of the pane under way
+    bool m_fillingRest = false; // rows of a long listing still to be added
 };
 
 // The folder the choosers start at when the one given is missing: the

@@ -131,11 +131,19 @@ void TItemListView::fillItemView(const TDataRec& entry, const TItemList& list, i
 {
     setUpdatesEnabled(false);
     clear();
+    const size_t count = limit < 0 ? list.size() : std::min(list.size(), size_t(limit));
+    appendItems(entry, list, 0, count, folderColumn, markers);
+    setUpdatesEnabled(true);
+}
+
+void TItemListView::appendItems(const TDataRec& entry, const TItemList& list, size_t from, size_t to, bool folderColumn,
+                                bool markers)
+{
+    to = std::min(to, list.size());
     try {
         QList<QTreeWidgetItem*> rows;
-        const size_t count = limit < 0 ? list.size() : std::min(list.size(), size_t(limit));
-        rows.reserve(qsizetype(count));
-        for (size_t i = 0; i < count; ++i) {
+        rows.reserve(qsizetype(to > from ? to - from : 0));
+        for (size_t i = from; i < to; ++i) {
             const TItemRec& item = list[i];
             const qsizetype slash = item.name.lastIndexOf(PathDelim);
             auto* row = new QTreeWidgetItem;
@@ -157,7 +165,6 @@ void TItemListView::fillItemView(const TDataRec& entry, const TItemList& list, i
     } catch (const std::exception&) {
         MessageOK(QStringLiteral("Error:SB009\r"));
     }
-    setUpdatesEnabled(true);
 }
 
 void TItemListView::selectList(TDataRec& entry, int row)
