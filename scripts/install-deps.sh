@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins
+  qt6-tools-dev qt6-documentation-tools libqt6sql6-sqlite
   libgl-dev
   libicu-dev libpcre2-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
@@ -16,7 +17,7 @@ packages=(
   qt6-translations-l10n
   xvfb trayer xdotool x11-utils dbus openbox imagemagick
   xdg-utils rsync
-  dosfstools fusefat exfatprogs exfat-fuse
+  dosfstools fusefat exfatprogs exfat-fuse python3-fusepy
   desktop-file-utils appstream
 )
 

@@ -6,12 +6,22 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh -DPARVELL_BUILD_TESTS=ON
+# The CI run (.ci/run sets PARVELL_CI) treats compiler warnings as errors and
+# fails the x11 tests when the virtual display cannot start.
+werror=()
+[ -n "${PARVELL_CI:-}" ] && werror=(-DPARVELL_WERROR=ON)
+bash scripts/build.sh -DPARVELL_BUILD_TESTS=ON "${werror[@]}"
 build_dir=${PARVELL_BUILD_DIR:-build}
 source tests/support/x_session.sh
 trap x_session_stop EXIT
 trap "exit 130" INT TERM
-x_session_start || true
+if ! x_session_start; then
+  if [ -n "${PARVELL_CI:-}" ]; then
+    echo "test.sh: the virtual X display did not start; the x11 tests cannot run" >&2
+    exit 1
+  fi
+fi
+[ -n "${PARVELL_CI:-}" ] && export PARVELL_REQUIRE_X_DISPLAY=1
 export QT_QPA_PLATFORM=offscreen
 # A test that starts the real program on a virtual screen of its own can
 # miss its window on a machine loaded by the rest of the suite: a failed test

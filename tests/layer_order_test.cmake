@@ -1,20 +1,56 @@
-# Checks that every source file under src/ includes only headers of its own
-# layer or of the layers before it: platform -> text -> engine -> app ->
-# editor (src/text/editor) -> ui. Run as: cmake -DSRC=<src folder> -P this.
+# Checks the layers of src/ against the link lines of src/CMakeLists.txt:
+#  - every include line of a layer names a header of its own layer or of a
+#    layer it links (directly or through the layers it links), and never one
+#    of a higher layer in the order platform -> text -> engine -> app ->
+#    editor -> ui;
+#  - every layer a library links directly is included by that layer's own
+#    files, so a link line never claims a layer the code does not use.
+# Run as: cmake -DSRC=<src folder> -P this.
+cmake_minimum_required(VERSION 3.25)
 set(layers platform text engine app editor ui)
 
 function(layer_of path out)
-  if(path MATCHES "^text/editor/")
-    set(${out} editor PARENT_SCOPE)
-  elseif(path MATCHES "^([a-z]+)/")
+  if(path MATCHES "^([a-z]+)/")
     set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
   else()
     set(${out} "" PARENT_SCOPE)
   endif()
 endfunction()
 
+# The direct links of each layer, read off its target_link_libraries lines.
+file(READ ${SRC}/CMakeLists.txt lists_text)
+string(REGEX MATCHALL "target_link_libraries\\(parvell_[a-z]+[^)]*\\)" link_lines "${lists_text}")
+foreach(layer IN LISTS layers)
+  set(links_${layer} "")
+endforeach()
+foreach(line IN LISTS link_lines)
+  string(REGEX REPLACE "^target_link_libraries\\(parvell_([a-z]+).*" "\\1" owner "${line}")
+  if(NOT owner IN_LIST layers)
+    continue()
+  endif()
+  string(REGEX MATCHALL "[ \t\n]parvell_[a-z]+" named "${line}")
+  foreach(item IN LISTS named)
+    string(REGEX REPLACE "^[ \t\n]parvell_" "" linked "${item}")
+    if(linked IN_LIST layers)
+      list(APPEND links_${owner} ${linked})
+    endif()
+  endforeach()
+endforeach()
+
+# What each layer reaches through its links, lower layers first.
+foreach(layer IN LISTS layers)
+  set(reach_${layer} ${links_${layer}})
+  foreach(linked IN LISTS links_${layer})
+    list(APPEND reach_${layer} ${reach_${linked}})
+  endforeach()
+  list(REMOVE_DUPLICATES reach_${layer})
+endforeach()
+
 file(GLOB_RECURSE sources RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp)
 set(failures 0)
+foreach(layer IN LISTS layers)
+  set(used_${layer} "")
+endforeach()
 foreach(source IN LISTS sources)
   layer_of(${source} own)
   list(FIND layers "${own}" own_rank)
@@ -32,10 +68,26 @@ foreach(source IN LISTS sources)
     elseif(used_rank GREATER own_rank)
       message(SEND_ERROR "${source} (${own}) includes ${header} of the higher layer ${used}")
       math(EXPR failures "${failures} + 1")
+    elseif(NOT used STREQUAL own)
+      list(APPEND used_${own} ${used})
+      if(NOT used IN_LIST reach_${own})
+        message(SEND_ERROR "${source} (${own}) includes ${header}, but parvell_${own} does not link parvell_${used}")
+        math(EXPR failures "${failures} + 1")
+      endif()
     endif()
   endforeach()
 endforeach()
+
+foreach(layer IN LISTS layers)
+  foreach(linked IN LISTS links_${layer})
+    if(NOT linked IN_LIST used_${layer})
+      message(SEND_ERROR "parvell_${layer} links parvell_${linked}, but no file of ${layer}/ includes it")
+      math(EXPR failures "${failures} + 1")
+    endif()
+  endforeach()
+endforeach()
+
 if(failures GREATER 0)
-  message(FATAL_ERROR "${failures} include lines reach up a layer")
+  message(FATAL_ERROR "${failures} include or link lines disagree with the layers")
 endif()
-message(STATUS "every include line keeps to the layer order")
+message(STATUS "include and link lines keep to the layer order")

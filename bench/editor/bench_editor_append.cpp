@@ -4,7 +4,7 @@
 // line whether the pane holds ten thousand rows or a hundred thousand, and the
 // repaint must touch only the rows shown. QPlainTextEdit, Qt's own log
 // widget, appends the same lines in the same run as a reference.
-#include "text/editor/vovevu.h"
+#include "editor/vovevu.h"
 
 #include <QApplication>
 #include <QImage>

@@ -2,7 +2,7 @@
 // the keys, and in one jump each way with the scroll bar's thumb, rendering
 // the viewport after every step. A step must cost the same anywhere in the
 // text and repaint at most one screenful of rows.
-#include "text/editor/vovevu.h"
+#include "editor/vovevu.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,12 +1,17 @@
-// The program as a user runs it against rsync, end to end: "parvell /t" on
-// the offscreen platform with a generated settings folder holding one
-// mirroring entry, and "rsync -a --delete" on the same tree, interleaved,
-// with a cold page cache (when run as root) and a warm one. See README.md.
+// The program as a user runs it against the tools a user would pick
+// instead, end to end: "parvell /t" on the offscreen platform with a
+// generated settings folder holding one mirroring entry, "rsync -a --delete",
+// "rclone sync", a FreeFileSync mirror batch and the floor program on the same
+// tree, interleaved, with a cold page cache (when run as root) and a warm one;
+// every copy is checked against the source. See README.md.
 //
-//   bench_end_to_end [--files N] [--reps R] [--trees small,deep,large]
-//                    [--cache cold,warm] [--large-count K] [--large-mb M]
-//                    [--work DIR] [--parvell PATH] [--keep]
+//   bench_end_to_end [--files N] [--deep-files N] [--reps R]
+//                    [--trees small,deep,usr,large] [--cache cold,warm]
+//                    [--scenarios 0,1,2,3] [--large-count K] [--large-mb M]
+//                    [--rclone PATH] [--ffs PATH --ffs-display :N]
+//                    [--floor PATH] [--before PATH] [--cp] [--work DIR] [--parvell PATH] [--keep]
 
+#include "e2e_check.h"
 #include "e2e_runner.h"
 #include "e2e_settings.h"
 #include "e2e_trees.h"
@@ -22,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,6 +47,13 @@ struct Options {
     QString work = QStringLiteral("/tmp/parvell-e2e/");
     std::string parvell = PARVELL_BINARY;
     bool keep = false;
+    bool withCp = false;
+    int deepFiles = 0;
+    QStringList scenarios;
+    std::string rclone, ffs, floor;
+    // An earlier build of the program, run beside it as "before".
+    std::string before;
+    QString ffsDisplay;
 };
 
 Options parse(int argc, char** argv)
@@ -65,6 +78,22 @@ Options parse(int argc, char** argv)
             o.work = value();
         else if (a == "--parvell")
             o.parvell = value().toStdString();
+        else if (a == "--deep-files")
+            o.deepFiles = value().toInt();
+        else if (a == "--scenarios")
+            o.scenarios = value().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        else if (a == "--cp")
+            o.withCp = true;
+        else if (a == "--rclone")
+            o.rclone = value().toStdString();
+        else if (a == "--ffs")
+            o.ffs = value().toStdString();
+        else if (a == "--ffs-display")
+            o.ffsDisplay = value();
+        else if (a == "--before")
+            o.before = value().toStdString();
+        else if (a == "--floor")
+            o.floor = value().toStdString();
         else if (a == "--keep")
             o.keep = true;
         else {
@@ -92,17 +121,6 @@ void removeTree(const QString& path)
     std::filesystem::remove_all(QFile::encodeName(path).toStdString(), ec);
 }
 
-long countFiles(const QString& root)
-{
-    long n = 0;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        ++n;
-    }
-    return n;
-}
-
 // The copied and error counts of the newest job log.
 QString logCounts(const QString& settings)
 {
@@ -115,13 +133,24 @@ QString logCounts(const QString& settings)
     return QStringLiteral("%1 copied, %2 errors").arg(copied.captured(1), errors.captured(1));
 }
 
+// One program the benchmark runs on every round, into its own copy.
+struct Tool {
+    QString name;
+    QString copy;
+    E2eRun (*run)(const class Bench&, const QString& source, const QString& copy, bool cold) = nullptr;
+};
+
 struct Row {
     QString tree, cache, scenario;
-    std::vector<double> job, process, rsync, cp, paired;
-    std::vector<double> jobPeak, rsyncPeak;
+    // Per tool (parvell's job time first, then its process time apart).
+    std::map<QString, std::vector<double>> seconds, peakKb;
+    std::vector<double> process;
     QString counts;
-    long parvellFiles = 0, rsyncFiles = 0;
+    // Per tool: whether its copy matched the source after the last round.
+    std::map<QString, QString> check;
 };
+
+const char* const Scenarios[] = {"first copy", "no change", "1 % changed", "10 % deleted + 1 % added"};
 
 class Bench {
 public:
@@ -135,7 +164,7 @@ public:
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
             static const char* const Replaced[] = {"HOME=", "XDG_", "QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY=",
-                                                   "PARVELL_"};
+                                                   "PARVELL_", "RCLONE_"};
             bool keep = true;
             for (const char* prefix : Replaced)
                 keep = keep && entry.rfind(prefix, 0) != 0;
@@ -149,23 +178,52 @@ public:
         m_env.push_back("XDG_DATA_HOME=" + home + "data");
         m_env.push_back("QT_QPA_PLATFORM=offscreen");
         m_env.push_back("PARVELL_JOB_TIMING=1");
+        m_env.push_back("RCLONE_CONFIG=" + home + "rclone.conf");
+        if (!o.ffsDisplay.isEmpty())
+            m_env.push_back("DISPLAY=" + o.ffsDisplay.toStdString());
+        // The earlier build has a home and settings of its own.
+        m_beforeHome = o.work + QStringLiteral("home-before/");
+        m_beforeSettings = m_beforeHome + QStringLiteral("config/Corvane_Ridge SoftWare/Parvell/");
+        QDir().mkpath(m_beforeHome + QStringLiteral("runtime"));
+        ::chmod(QFile::encodeName(m_beforeHome + QStringLiteral("runtime")).constData(), 0700);
+        QDir().mkpath(m_beforeHome + QStringLiteral("data"));
+        const std::string before = m_beforeHome.toStdString();
+        for (const std::string& entry : m_env) {
+            if (entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_", 0) == 0)
+                continue;
+            m_beforeEnv.push_back(entry);
+        }
+        m_beforeEnv.push_back("HOME=" + before);
+        m_beforeEnv.push_back("XDG_CONFIG_HOME=" + before + "config");
+        m_beforeEnv.push_back("XDG_RUNTIME_DIR=" + before + "runtime");
+        m_beforeEnv.push_back("XDG_DATA_HOME=" + before + "data");
     }
 
     void runTree(const QString& kind)
     {
         const QString base = m_o.work + kind + QLatin1Char('/');
         const QString source = base + QStringLiteral("source/");
-        const QString mirror = base + QStringLiteral("parvell/");
-        const QString rsyncCopy = base + QStringLiteral("rsync/");
-        const QString cpCopy = base + QStringLiteral("cp/");
         removeTree(base);
+        std::vector<Tool> tools{{QStringLiteral("parvell"), base + QStringLiteral("parvell/"), &Bench::runParvell},
+                                {QStringLiteral("rsync"), base + QStringLiteral("rsync/"), &Bench::runRsync}};
+        if (!m_o.rclone.empty())
+            tools.push_back({QStringLiteral("rclone"), base + QStringLiteral("rclone/"), &Bench::runRclone});
+        if (!m_o.ffs.empty())
+            tools.push_back({QStringLiteral("ffs"), base + QStringLiteral("ffs/"), &Bench::runFfs});
+        if (!m_o.before.empty())
+            tools.push_back({QStringLiteral("before"), base + QStringLiteral("before/"), &Bench::runBefore});
+        if (!m_o.floor.empty())
+            tools.push_back({QStringLiteral("floor"), base + QStringLiteral("floor/"), &Bench::runFloor});
+        const QString cpCopy = base + QStringLiteral("cp/");
         E2eTree tree;
         std::fprintf(stderr, "generating the %s tree...\n", qPrintable(kind));
         bool ok = false;
         if (kind == QLatin1String("small"))
             ok = GenerateSmallTree(source, m_o.files, 20240517, tree);
         else if (kind == QLatin1String("deep"))
-            ok = GenerateDeepTree(source, m_o.files, 20240518, tree);
+            ok = GenerateDeepTree(source, m_o.deepFiles > 0 ? m_o.deepFiles : m_o.files, 20240518, tree);
+        else if (kind == QLatin1String("usr"))
+            ok = GenerateSystemTree(source, QStringLiteral("/usr"), m_o.files, tree);
         else if (kind == QLatin1String("large"))
             ok = GenerateLargeTree(source, m_o.largeCount, m_o.largeMb, 20240519, tree);
         if (!ok) {
@@ -175,57 +233,92 @@ public:
         std::printf("tree %s: %zu files, %d folders, %.1f MB\n", qPrintable(kind), tree.files.size(), tree.folders,
                     double(tree.bytes) / 1e6);
         std::fflush(stdout);
-        if (!WriteMirroringSettings(m_settings, source, mirror)) {
+        // The program's mirror is the tool's copy.
+        if (!WriteMirroringSettings(m_settings, source, tools[0].copy)) {
             std::fprintf(stderr, "could not write the settings under %s\n", qPrintable(m_settings));
             std::exit(1);
         }
-        const bool withCp = kind == QLatin1String("large");
+        if (!m_o.before.empty() && !WriteMirroringSettings(m_beforeSettings, source, base + QStringLiteral("before/"))) {
+            std::fprintf(stderr, "could not write the settings under %s\n", qPrintable(m_beforeSettings));
+            std::exit(1);
+        }
+        const bool withCp = kind == QLatin1String("large") || m_o.withCp;
         int round = 0;
+        // Without the first-copy rounds, every copy is made once untimed.
+        if (!m_o.scenarios.isEmpty() && !m_o.scenarios.contains(QStringLiteral("0"))) {
+            for (const Tool& tool : tools)
+                tool.run(*this, source, tool.copy, false);
+        }
         for (const QString& cache : m_o.caches) {
             const bool cold = cache == QLatin1String("cold");
-            for (const char* scenario : {"first copy", "no change", "1 % changed"}) {
+            for (int which = 0; which < 4; ++which) {
+                const char* scenario = Scenarios[which];
+                if (!m_o.scenarios.isEmpty() && !m_o.scenarios.contains(QString::number(which)))
+                    continue;
+                const bool churn = std::strcmp(scenario, Scenarios[3]) == 0;
+                const bool first = std::strcmp(scenario, Scenarios[0]) == 0;
                 Row row;
                 row.tree = kind;
                 row.cache = cold ? (m_canDrop ? QStringLiteral("cold") : QStringLiteral("warm only")) : cache;
                 row.scenario = QString::fromLatin1(scenario);
+                std::vector<E2eChurn> churns;
                 for (int rep = 0; rep < m_o.reps; ++rep) {
-                    if (std::strcmp(scenario, "first copy") == 0) {
-                        removeTree(mirror);
-                        removeTree(rsyncCopy);
+                    if (first) {
+                        for (const Tool& tool : tools)
+                            removeTree(tool.copy);
                         removeTree(cpCopy);
-                    } else if (std::strcmp(scenario, "1 % changed") == 0) {
+                    } else if (std::strcmp(scenario, Scenarios[2]) == 0) {
                         ChangeOnePercent(tree, round++);
+                    } else if (churn) {
+                        churns.push_back(DeleteTenAddOnePercent(tree, round++));
                     }
-                    // Alternate who goes first, so neither always meets the
-                    // other's written-back pages or a warmer cache.
-                    const bool parvellFirst = rep % 2 == 0;
-                    E2eRun p, r;
-                    if (parvellFirst)
-                        p = runParvell(cold);
-                    r = runRsync(source, rsyncCopy, cold);
-                    if (!parvellFirst)
-                        p = runParvell(cold);
-                    if (withCp && std::strcmp(scenario, "first copy") == 0) {
+                    // What earlier rounds put into the trash is emptied
+                    // untimed: every round meets the same trash.
+                    removeTree(m_home + QStringLiteral("data/Trash/"));
+                    removeTree(m_beforeHome + QStringLiteral("data/Trash/"));
+                    // Each round starts with another program, so none always
+                    // meets the others' written-back pages or a warmer cache.
+                    for (size_t k = 0; k < tools.size(); ++k) {
+                        const Tool& tool = tools[(k + size_t(rep)) % tools.size()];
+                        const E2eRun r = tool.run(*this, source, tool.copy, cold);
+                        const bool program = tool.name == QLatin1String("parvell") || tool.name == QLatin1String("before");
+                        if (!r.ok || (program && r.jobSeconds < 0))
+                            std::fprintf(stderr, "  %s: a run failed\n", qPrintable(tool.name));
+                        if (tool.name == QLatin1String("before")) {
+                            row.seconds[tool.name].push_back(r.jobSeconds);
+                        } else if (tool.name == QLatin1String("parvell")) {
+                            row.seconds[tool.name].push_back(r.jobSeconds);
+                            row.process.push_back(r.seconds);
+                            row.counts = logCounts(m_settings);
+                        } else {
+                            row.seconds[tool.name].push_back(r.seconds);
+                        }
+                        row.peakKb[tool.name].push_back(double(r.peakKb));
+                        std::fprintf(stderr, "  %s %s %s #%d %s: %.3f s%s\n", qPrintable(kind), qPrintable(row.cache),
+                                     scenario, rep + 1, qPrintable(tool.name),
+                                     program ? r.jobSeconds : r.seconds,
+                                     tool.name == QLatin1String("parvell")
+                                         ? qPrintable(QStringLiteral(" (process %1 s; %2)").arg(r.seconds, 0, 'f', 3).arg(row.counts))
+                                         : "");
+                    }
+                    if (withCp && first) {
                         const E2eRun c = runCp(source, cpCopy, cold);
-                        row.cp.push_back(c.seconds);
+                        row.seconds[QStringLiteral("cp")].push_back(c.seconds);
                     }
-                    if (!p.ok || !r.ok || p.jobSeconds < 0)
-                        std::fprintf(stderr, "  a run failed (parvell %d, job time %s, rsync %d)\n", p.ok,
-                                     p.jobSeconds < 0 ? "missing" : "read", r.ok);
-                    row.job.push_back(p.jobSeconds);
-                    row.process.push_back(p.seconds);
-                    row.rsync.push_back(r.seconds);
-                    row.paired.push_back(r.seconds > 0 ? p.jobSeconds / r.seconds : 0);
-                    row.jobPeak.push_back(double(p.peakKb));
-                    row.rsyncPeak.push_back(double(r.peakKb));
-                    row.counts = logCounts(m_settings);
-                    std::fprintf(stderr, "  %s %s %s #%d: parvell job %.3f s (process %.3f s), rsync %.3f s; %s\n",
-                                 qPrintable(kind), qPrintable(row.cache), scenario, rep + 1, p.jobSeconds, p.seconds,
-                                 r.seconds, qPrintable(row.counts));
                 }
-                row.parvellFiles = countFiles(mirror);
-                row.rsyncFiles = countFiles(rsyncCopy);
+                // Every copy must hold what the source holds: no program
+                // wins by leaving work undone.
+                const E2eDigest want = DigestTree(source);
+                for (const Tool& tool : tools) {
+                    const E2eDigest got = DigestTree(tool.copy);
+                    row.check[tool.name] = got == want ? QStringLiteral("ok")
+                                                       : QStringLiteral("MISMATCH %1/%2 files").arg(got.files).arg(want.files);
+                }
                 m_rows.push_back(row);
+                if (churn) {
+                    for (auto it = churns.rbegin(); it != churns.rend(); ++it)
+                        UndoChurn(tree, *it);
+                }
             }
         }
         if (!m_o.keep)
@@ -234,25 +327,41 @@ public:
 
     void print() const
     {
-        std::printf("\nmedian of %d; ratio = parvell job time / rsync; paired = median of the per-round ratios\n",
+        std::printf("\nmedian of %d rounds, seconds; parvell = its job time (process time apart, with the fixed timers "
+                    "of a scheduled run)\n",
                     m_o.reps);
-        std::printf("fixed timers of a scheduled run (start 2 s, close wait 3 s, polled) are in the process time only\n");
-        std::printf("%-6s %-9s %-12s %9s %9s %9s %7s %7s %9s %7s %8s %8s %s\n", "tree", "cache", "scenario",
-                    "job s", "process s", "rsync s", "ratio", "paired", "cp -a s", "job/cp", "peak MB", "rsync MB",
-                    "last job / files in both copies");
+        std::printf("best = the fastest of rsync, rclone and FreeFileSync in the same rounds\n");
+        std::printf("%-6s %-9s %-25s %8s %8s %8s %8s %8s %8s %8s %8s %7s %7s %7s %7s %s\n", "tree", "cache", "scenario",
+                    "parvell", "process", "before", "rsync", "rclone", "ffs", "floor", "cp -a", "/best", "/floor", "MB", "rs MB",
+                    "last job; checks");
         for (const Row& row : m_rows) {
-            const double job = median(row.job);
-            const double rs = median(row.rsync);
-            const double cp = median(row.cp);
-            std::printf("%-6s %-9s %-12s %9.3f %9.3f %9.3f %7.2f %7.2f ", qPrintable(row.tree), qPrintable(row.cache),
-                        qPrintable(row.scenario), job, median(row.process), rs, rs > 0 ? job / rs : 0,
-                        median(row.paired));
-            if (row.cp.empty())
-                std::printf("%9s %7s ", "-", "-");
-            else
-                std::printf("%9.3f %7.2f ", cp, cp > 0 ? job / cp : 0);
-            std::printf("%8.1f %8.1f %s / %ld, %ld\n", median(row.jobPeak) / 1024, median(row.rsyncPeak) / 1024,
-                        qPrintable(row.counts), row.parvellFiles, row.rsyncFiles);
+            auto med = [&](const char* name) {
+                const auto it = row.seconds.find(QString::fromLatin1(name));
+                return it == row.seconds.end() ? -1.0 : median(it->second);
+            };
+            auto cell = [](double v) { return v < 0 ? QStringLiteral("-") : QString::number(v, 'f', 3); };
+            const double job = med("parvell");
+            double best = -1;
+            for (const char* peer : {"rsync", "rclone", "ffs"}) {
+                const double v = med(peer);
+                if (v > 0 && (best < 0 || v < best))
+                    best = v;
+            }
+            const double floorTime = med("floor");
+            QString checks = row.counts;
+            for (const auto& [name, result] : row.check)
+                checks += QStringLiteral("; %1 %2").arg(name, result);
+            auto peak = [&](const char* name) {
+                const auto it = row.peakKb.find(QString::fromLatin1(name));
+                return it == row.peakKb.end() ? 0.0 : median(it->second) / 1024;
+            };
+            std::printf("%-6s %-9s %-25s %8s %8s %8s %8s %8s %8s %8s %8s %7s %7s %7.1f %7.1f %s\n", qPrintable(row.tree),
+                        qPrintable(row.cache), qPrintable(row.scenario), qPrintable(cell(job)),
+                        qPrintable(cell(median(row.process))), qPrintable(cell(med("before"))), qPrintable(cell(med("rsync"))),
+                        qPrintable(cell(med("rclone"))), qPrintable(cell(med("ffs"))), qPrintable(cell(floorTime)),
+                        qPrintable(cell(med("cp"))), qPrintable(best > 0 ? QString::number(job / best, 'f', 2) : QStringLiteral("-")),
+                        qPrintable(floorTime > 0 ? QString::number(job / floorTime, 'f', 2) : QStringLiteral("-")),
+                        peak("parvell"), peak("rsync"), qPrintable(checks));
         }
     }
 
@@ -267,34 +376,96 @@ private:
             ::sync();
     }
 
-    E2eRun runParvell(bool cold) const
+    std::string errorFile(const char* tool) const { return (m_o.work + QString::fromLatin1(tool) + QStringLiteral(".err")).toStdString(); }
+
+    static std::string bare(const QString& folder)
     {
-        prepare(cold);
-        return RunTimed({m_o.parvell, "/t"}, m_env, (m_o.work + QStringLiteral("parvell.err")).toStdString());
+        QString path = folder;
+        path.chop(1);
+        return QFile::encodeName(path).toStdString();
     }
 
-    E2eRun runRsync(const QString& source, const QString& copy, bool cold) const
+    static E2eRun runParvell(const Bench& b, const QString&, const QString&, bool cold)
     {
-        prepare(cold);
-        return RunTimed({"rsync", "-a", "--delete", source.toStdString(), copy.toStdString()}, m_env,
-                        (m_o.work + QStringLiteral("rsync.err")).toStdString());
+        b.prepare(cold);
+        return RunTimed({b.m_o.parvell, "/t"}, b.m_env, b.errorFile("parvell"));
+    }
+
+    static E2eRun runBefore(const Bench& b, const QString&, const QString&, bool cold)
+    {
+        b.prepare(cold);
+        return RunTimed({b.m_o.before, "/t"}, b.m_beforeEnv, b.errorFile("before"));
+    }
+
+    static E2eRun runRsync(const Bench& b, const QString& source, const QString& copy, bool cold)
+    {
+        b.prepare(cold);
+        return RunTimed({"rsync", "-a", "--delete", source.toStdString(), copy.toStdString()}, b.m_env,
+                        b.errorFile("rsync"));
+    }
+
+    static E2eRun runRclone(const Bench& b, const QString& source, const QString& copy, bool cold)
+    {
+        b.prepare(cold);
+        return RunTimed({b.m_o.rclone, "sync", bare(source), bare(copy)}, b.m_env, b.errorFile("rclone"));
+    }
+
+    static E2eRun runFfs(const Bench& b, const QString& source, const QString& copy, bool cold)
+    {
+        const QString batch = b.m_o.work + QStringLiteral("mirror.ffs_batch");
+        QFile file(batch);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return {};
+        file.write(FfsBatch(bare(source), bare(copy)).toUtf8());
+        file.close();
+        b.prepare(cold);
+        E2eRun r = RunTimed({b.m_o.ffs, batch.toStdString()}, b.m_env, b.errorFile("ffs"));
+        // 1 says "done, with warnings" (a copy folder it had to create).
+        return r;
+    }
+
+    static E2eRun runFloor(const Bench& b, const QString& source, const QString& copy, bool cold)
+    {
+        b.prepare(cold);
+        return RunTimed({b.m_o.floor, bare(source), bare(copy)}, b.m_env, b.errorFile("floor"));
     }
 
     E2eRun runCp(const QString& source, const QString& copy, bool cold) const
     {
         prepare(cold);
-        QString from = source;
-        from.chop(1);
-        QString to = copy;
-        to.chop(1);
-        return RunTimed({"cp", "-a", from.toStdString(), to.toStdString()}, m_env,
-                        (m_o.work + QStringLiteral("cp.err")).toStdString());
+        return RunTimed({"cp", "-a", bare(source), bare(copy)}, m_env, errorFile("cp"));
+    }
+
+    // A FreeFileSync batch job: mirror left to right by time and size,
+    // deletions for good, no dialogs.
+    static QString FfsBatch(const std::string& left, const std::string& right)
+    {
+        return QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
+<FreeFileSync XmlType="BATCH" XmlFormat="17">
+    <Compare><Variant>TimeAndSize</Variant><Symlinks>Exclude</Symlinks><IgnoreTimeShift/></Compare>
+    <Synchronize><Variant>Mirror</Variant><DetectMovedFiles>false</DetectMovedFiles>
+        <DeletionPolicy>Permanent</DeletionPolicy><VersioningFolder Style="Replace"/></Synchronize>
+    <Filter><Include><Item>*</Item></Include><Exclude/><TimeSpan Type="None">0</TimeSpan>
+        <SizeMin Unit="None">0</SizeMin><SizeMax Unit="None">0</SizeMax></Filter>
+    <FolderPairs><Pair><Left>%1</Left><Right>%2</Right></Pair></FolderPairs>
+    <Errors Ignore="true" Retry="0" Delay="5"/>
+    <PostSyncCommand Condition="Completion"/>
+    <LogFolder/>
+    <EmailNotification Condition="Always"/>
+    <Batch><ProgressDialog Minimized="true" AutoClose="true"/><ErrorDialog>Cancel</ErrorDialog>
+        <PostSyncAction>None</PostSyncAction></Batch>
+</FreeFileSync>
+)")
+            .arg(QString::fromStdString(left).toHtmlEscaped(), QString::fromStdString(right).toHtmlEscaped());
     }
 
     const Options& m_o;
     QString m_home;
     QString m_settings;
     std::vector<std::string> m_env;
+    QString m_beforeHome;
+    QString m_beforeSettings;
+    std::vector<std::string> m_beforeEnv;
     std::vector<Row> m_rows;
     bool m_canDrop = CanDropCaches();
 };

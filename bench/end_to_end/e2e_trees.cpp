@@ -2,7 +2,10 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <fcntl.h>
@@ -137,4 +140,80 @@ int ChangeOnePercent(const E2eTree& tree, int round)
             ++changed;
     }
     return changed;
+}
+
+bool GenerateSystemTree(const QString& root, const QString& from, int files, E2eTree& tree)
+{
+    tree = E2eTree{root, {}, 0, 1};
+    if (!QDir().mkpath(root))
+        return false;
+    QString base = from;
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    QDirIterator it(base, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    QSet<QString> made;
+    while (it.hasNext() && int(tree.files.size()) < files) {
+        const QFileInfo info = it.nextFileInfo();
+        if (!info.isFile() || info.isSymLink() || !info.isReadable())
+            continue;
+        const QString relative = info.filePath().mid(base.size());
+        const QString target = root + relative;
+        const QString folder = QFileInfo(target).path();
+        if (!made.contains(folder)) {
+            if (!QDir().mkpath(folder))
+                return false;
+            made.insert(folder);
+        }
+        if (!QFile::copy(info.filePath(), target))
+            continue;
+        QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        tree.files.push_back(target);
+        tree.bytes += info.size();
+    }
+    tree.folders = int(made.size());
+    return !tree.files.empty();
+}
+
+E2eChurn DeleteTenAddOnePercent(E2eTree& tree, int round)
+{
+    std::mt19937_64 rng(0xde1e7e00ULL + std::uint64_t(round));
+    E2eChurn churn;
+    std::vector<QString> kept;
+    kept.reserve(tree.files.size());
+    for (const QString& path : tree.files) {
+        if (rng() % 10 == 0 && QFile::remove(path))
+            churn.deleted.push_back(path);
+        else
+            kept.push_back(path);
+    }
+    const QByteArray block = randomBlock(rng, 1 << 16);
+    const size_t adds = std::max<size_t>(1, kept.size() / 100);
+    for (size_t i = 0; i < adds && !kept.empty(); ++i) {
+        const QString folder = QFileInfo(kept[size_t(rng() % kept.size())]).path();
+        const QString path = folder + QStringLiteral("/added_%1_%2.dwg").arg(round).arg(i);
+        if (writeFile(path, block, 100 + static_cast<long long>(rng() % 20000), static_cast<long long>(rng() % 65536)))
+            churn.added.push_back(path);
+    }
+    kept.insert(kept.end(), churn.added.begin(), churn.added.end());
+    tree.files = std::move(kept);
+    return churn;
+}
+
+void UndoChurn(E2eTree& tree, const E2eChurn& churn)
+{
+    std::mt19937_64 rng(0x0dd0ULL);
+    const QByteArray block = randomBlock(rng, 1 << 16);
+    const QSet<QString> added(churn.added.begin(), churn.added.end());
+    std::vector<QString> files;
+    for (const QString& path : tree.files) {
+        if (added.contains(path))
+            QFile::remove(path);
+        else
+            files.push_back(path);
+    }
+    for (const QString& path : churn.deleted) {
+        if (writeFile(path, block, 100 + static_cast<long long>(rng() % 20000), static_cast<long long>(rng() % 65536)))
+            files.push_back(path);
+    }
+    tree.files = std::move(files);
 }

@@ -9,24 +9,7 @@
 
 namespace {
 
-DisplayProbe& installedProbe()
-{
-    static DisplayProbe probe;
-    return probe;
-}
-
-struct HeldScale {
-    double dpix = 1.0;
-    double dpiy = 1.0;
-};
-
-HeldScale& held()
-{
-    static HeldScale scale;
-    return scale;
-}
-
-DisplayGeometry defaultProbe()
+DisplayGeometry screenGeometry()
 {
     DisplayGeometry g;
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -51,40 +34,40 @@ double usable(double scale)
 
 } // namespace
 
-DisplayProbe SetDisplayProbe(DisplayProbe probe)
+DisplayGeometry DefaultDisplayGeometry() { return screenGeometry(); }
+
+DisplayProbe TDisplayScale::SetProbe(DisplayProbe probe)
 {
-    DisplayProbe previous = std::move(installedProbe());
-    installedProbe() = std::move(probe);
+    DisplayProbe previous = std::move(m_probe);
+    m_probe = std::move(probe);
     return previous;
 }
 
-DisplayGeometry ProbeDisplay()
+DisplayGeometry TDisplayScale::Probe() const
 {
-    DisplayGeometry g = installedProbe() ? installedProbe()() : defaultProbe();
+    DisplayGeometry g = m_probe ? m_probe() : screenGeometry();
     g.dpix = usable(g.dpix);
     g.dpiy = usable(g.dpiy);
     return g;
 }
 
-double DpiX() { return held().dpix; }
-double DpiY() { return held().dpiy; }
-
-void RefreshDisplayScale()
+void TDisplayScale::Refresh()
 {
-    const DisplayGeometry g = ProbeDisplay();
-    held().dpix = g.dpix;
-    held().dpiy = g.dpiy;
+    const DisplayGeometry g = Probe();
+    m_dpix = g.dpix;
+    m_dpiy = g.dpiy;
 }
 
+QPoint TDisplayScale::ClampToScreens(int left, int top) const
+{
+    return ClampToVirtualScreen(left, top, Probe().virtualScreen);
+}
 
 int ScaleValue(int value, double scale, bool towardsScreen)
 {
     scale = usable(scale);
     return RoundHalfEven(towardsScreen ? double(value) * scale : double(value) / scale);
 }
-
-int ScaleX(int value, bool towardsScreen) { return ScaleValue(value, DpiX(), towardsScreen); }
-int ScaleY(int value, bool towardsScreen) { return ScaleValue(value, DpiY(), towardsScreen); }
 
 QPoint ClampToVirtualScreen(int left, int top, const QRect& vs)
 {
@@ -95,9 +78,4 @@ QPoint ClampToVirtualScreen(int left, int top, const QRect& vs)
     top = std::max(top, vs.top());
     top = std::min(top, vs.height() - 100);
     return QPoint(left, top);
-}
-
-QPoint ClampToVirtualScreen(int left, int top)
-{
-    return ClampToVirtualScreen(left, top, ProbeDisplay().virtualScreen);
 }

@@ -110,7 +110,6 @@ bool IsAnyTargetUnder(const TEntryList& entries, const QString& path)
     return false;
 }
 
-bool IsAnyTargetUnder(const QString& path) { return IsAnyTargetUnder(EntryList(), path); }
 
 bool EntryNameUsed(const TEntryList& entries, int exceptIndex, const QString& name)
 {
@@ -122,7 +121,6 @@ bool EntryNameUsed(const TEntryList& entries, int exceptIndex, const QString& na
     return false;
 }
 
-bool EntryNameUsed(int exceptIndex, const QString& name) { return EntryNameUsed(EntryList(), exceptIndex, name); }
 
 bool HasSyncPaths(const TDataRec& entry, int copyNumber)
 {
@@ -177,11 +175,6 @@ QString SnapshotSourcePath(const TDataRec& entry, const QString& path)
     return result;
 }
 
-QString SnapshotSourcePath(const QString& path)
-{
-    const TDataRec* entry = EntryAt(CurrentEntry());
-    return entry ? SnapshotSourcePath(*entry, path) : QString();
-}
 
 bool SortItemList(TItemList& list, Tsorttype2 sortType, bool flipF)
 {

@@ -13,12 +13,10 @@ enum Tsorttype2 { sizesort, namesort, foldersort, timesort, noSort };
 // True when some entry's target folder begins with path (letters compared
 // without ASCII case), so a folder above or equal to a target is found.
 bool IsAnyTargetUnder(const TEntryList& entries, const QString& path);
-bool IsAnyTargetUnder(const QString& path);
 
 // True when an entry other than exceptIndex carries this name (ASCII case
 // ignored).
 bool EntryNameUsed(const TEntryList& entries, int exceptIndex, const QString& name);
-bool EntryNameUsed(int exceptIndex, const QString& name);
 
 // True when both folders of synchronised copy 1 or 2 are set.
 bool HasSyncPaths(const TDataRec& entry, int copyNumber);
@@ -30,8 +28,6 @@ bool HasSyncPaths(const TDataRec& entry, int copyNumber);
 // <sub folder>/plan.dwg. Empty for any other path; the result always lies
 // inside the target folder.
 QString SnapshotSourcePath(const TDataRec& entry, const QString& path);
-// The same for the current entry.
-QString SnapshotSourcePath(const QString& path);
 
 // Sorts the list in place by the key; flipF reverses every comparison, tie
 // breaks included. Names compare without letter case in the user's locale.

@@ -4,9 +4,7 @@
 #include "app/entry_file_format.h"
 #include "app/item_list_store.h"
 #include "app/legacy_text.h"
-#include "app/process_state.h"
-#include "app/system_settings.h"
-#include "app/window_hooks.h"
+#include "app/program_state.h"
 #include "platform/atomic_write.h"
 #include "engine/file_time.h"
 #include "platform/messages.h"
@@ -20,30 +18,7 @@
 
 namespace {
 
-struct EntryStoreState {
-    TEntryList entries;
-    int current = -1;
-    QString mark;
-};
-
-EntryStoreState& store()
-{
-    static EntryStoreState state;
-    return state;
-}
-
-bool validIndex(int index) { return index >= 0 && size_t(index) < store().entries.size(); }
-
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
-bool nameInUse(const QString& name)
-{
-    for (const auto& e : store().entries) {
-        if (sameName(e->BackUpName, name))
-            return true;
-    }
-    return false;
-}
 
 // Thrown inside the load; never leaves this file.
 struct LoadFailure {};
@@ -66,9 +41,9 @@ bool writeStoreGeneration(const QString& path, const QString& bakPath, const QBy
 // What the load has to say. A scheduled run has nobody to click a box away,
 // and its program ends right after a failed load: the text goes to standard
 // error there.
-void reportLoad(const QString& text)
+void reportLoad(const ProcessState& process, const QString& text)
 {
-    if (!Process().flags.taskModeF) {
+    if (!process.flags.taskModeF) {
         MessageOK(text);
         return;
     }
@@ -78,40 +53,33 @@ void reportLoad(const QString& text)
     std::fflush(stderr);
 }
 
-void recoverStore()
+void recoverStore(ProgramState& state)
 {
-    const QString path = SettingsFilePath(EntryFileName);
-    const QString bak = SettingsFilePath(EntryBakFileName);
-    reportLoad(QStringLiteral("ﾊﾞｯｸｱｯﾌﾟの設定が存在しないか、壊れています。"));
+    ProcessState& process = state.process;
+    const QString path = state.SettingsFilePath(EntryFileName);
+    const QString bak = state.SettingsFilePath(EntryBakFileName);
+    reportLoad(process, QStringLiteral("ﾊﾞｯｸｱｯﾌﾟの設定が存在しないか、壊れています。"));
     QFile::remove(path);
     if (QFileInfo::exists(bak)) {
         if (QFile::rename(bak, path)) {
-            reportLoad(QStringLiteral("ﾊﾞｯｸｱｯﾌﾟの設定を復元しました。\rParvellを再起動してください。"));
+            reportLoad(process, QStringLiteral("ﾊﾞｯｸｱｯﾌﾟの設定を復元しました。\rParvellを再起動してください。"));
         } else {
-            reportLoad(QStringLiteral(
+            reportLoad(process, QStringLiteral(
                 "ﾊﾞｯｸｱｯﾌﾟの設定の復元に失敗しました。設定を初期化します。\rParvellを再起動してください。"));
-            QFile::remove(Process().folders.iniPath);
+            QFile::remove(process.folders.iniPath);
         }
     } else {
-        reportLoad(QStringLiteral("ﾊﾞｯｸｱｯﾌﾟの設定を初期化します。\rParvellを再起動してください。"));
-        QFile::remove(Process().folders.iniPath);
+        reportLoad(process, QStringLiteral("ﾊﾞｯｸｱｯﾌﾟの設定を初期化します。\rParvellを再起動してください。"));
+        QFile::remove(process.folders.iniPath);
     }
-    Process().flags.loadFailedF = true;
-    if (WindowHooks().requestQuit)
-        WindowHooks().requestQuit();
+    process.flags.loadFailedF = true;
 }
 
 } // namespace
 
-TEntryList& EntryList() { return store().entries; }
-int& CurrentEntry() { return store().current; }
-QString& DataVersionMark() { return store().mark; }
+TDataRec* TEntryStore::EntryAt(int index) const { return validIndex(index) ? m_entries[size_t(index)].get() : nullptr; }
 
-int EntryCount() { return int(store().entries.size()); }
-
-TDataRec* EntryAt(int index) { return validIndex(index) ? store().entries[size_t(index)].get() : nullptr; }
-
-bool ReadEntry(int index, TDataRec& out)
+bool TEntryStore::ReadEntry(int index, TDataRec& out) const
 {
     const TDataRec* e = EntryAt(index);
     if (!e)
@@ -122,19 +90,19 @@ bool ReadEntry(int index, TDataRec& out)
     return true;
 }
 
-TItemList* EntryItemList(int index)
+TItemList* TEntryStore::EntryItemList(int index) const
 {
     TDataRec* e = EntryAt(index);
     return e ? &e->FileList : nullptr;
 }
 
-int EntryItemCount(int index)
+int TEntryStore::EntryItemCount(int index) const
 {
     const TDataRec* e = EntryAt(index);
     return e ? int(e->FileList.size()) : 0;
 }
 
-bool EntryItem(int index, int item, TItemRec& out)
+bool TEntryStore::EntryItem(int index, int item, TItemRec& out) const
 {
     const TDataRec* e = EntryAt(index);
     if (!e || item < 0 || size_t(item) >= e->FileList.size())
@@ -143,9 +111,16 @@ bool EntryItem(int index, int item, TItemRec& out)
     return true;
 }
 
-QString UniqueEntryName(const QString& name)
+QString TEntryStore::UniqueEntryName(const QString& name) const
 {
     static const QString open = QStringLiteral("_(");
+    auto nameInUse = [this](const QString& candidate) {
+        for (const auto& e : m_entries) {
+            if (sameName(e->BackUpName, candidate))
+                return true;
+        }
+        return false;
+    };
     QString candidate = name;
     while (nameInUse(candidate)) {
         const qsizetype at = candidate.indexOf(open);
@@ -169,25 +144,25 @@ QString UniqueEntryName(const QString& name)
     return candidate;
 }
 
-QString NewEntry(int index, const QString& baseName)
+QString TEntryStore::NewEntry(int index, const QString& baseName, const Tfilttext& filters)
 {
-    if (index < 0 || size_t(index) > store().entries.size())
+    if (index < 0 || size_t(index) > m_entries.size())
         return QString();
     auto rec = std::make_unique<TDataRec>();
     rec->BackUpName = UniqueEntryName(baseName);
-    rec->filttext = SystemSettings().GlobalFilters;
+    rec->filttext = filters;
     const QString name = rec->BackUpName;
-    store().entries.insert(store().entries.begin() + index, std::move(rec));
+    m_entries.insert(m_entries.begin() + index, std::move(rec));
     return name;
 }
 
-int DuplicateEntry()
+int TEntryStore::DuplicateEntry()
 {
-    const TDataRec* source = EntryAt(CurrentEntry());
+    const TDataRec* source = EntryAt(m_current);
     if (!source)
         return -1;
     auto copy = std::make_unique<TDataRec>();
-    ReadEntry(CurrentEntry(), *copy);
+    ReadEntry(m_current, *copy);
     copy->BackUpName = UniqueEntryName(source->BackUpName);
     copy->RevisionPath = source->TagetDir;
     copy->OldCurDir = source->TagetDir;
@@ -198,23 +173,31 @@ int DuplicateEntry()
     copy->ColumnWidth2 = 200;
     copy->ColumnWidth4 = 150;
     copy->FileList.clear();
-    const int at = CurrentEntry() + 1;
-    store().entries.insert(store().entries.begin() + at, std::move(copy));
-    CurrentEntry() = at;
+    const int at = m_current + 1;
+    m_entries.insert(m_entries.begin() + at, std::move(copy));
+    m_current = at;
     return at;
 }
 
-void DeleteEntry(int index)
+void TEntryStore::DeleteEntry(int index)
 {
     if (!validIndex(index))
         return;
-    store().entries.erase(store().entries.begin() + index);
+    m_entries.erase(m_entries.begin() + index);
 }
 
-void FreeAllEntries()
+void TEntryStore::FreeAllEntries()
 {
     for (int i = EntryCount() - 1; i >= 0; --i)
         DeleteEntry(i);
+}
+
+QStringList TEntryStore::Names() const
+{
+    QStringList names;
+    for (const auto& e : m_entries)
+        names << e->BackUpName;
+    return names;
 }
 
 QString LastBackUpText(const QDateTime& when)
@@ -232,7 +215,7 @@ qint32 TodayDayNumber()
     return qint32(std::floor(FileTimeToDayNumber(LocalTimeToFileTime(QDateTime::currentDateTime()))));
 }
 
-void MarkBackUpDone(int index)
+void TEntryStore::MarkBackUpDone(int index)
 {
     TDataRec* e = EntryAt(index);
     if (!e)
@@ -242,9 +225,11 @@ void MarkBackUpDone(int index)
     e->LastBackUp2 = RoundedDayNumber(now);
 }
 
-bool LoadEntries()
+bool LoadEntries(ProgramState& state)
 {
-    const QString path = SettingsFilePath(EntryFileName);
+    TEntryStore& store = state.entries;
+    const ProcessState& process = state.process;
+    const QString path = state.SettingsFilePath(EntryFileName);
     QString stage = QStringLiteral("000");
     bool failed = false;
     try {
@@ -255,68 +240,64 @@ bool LoadEntries()
                 throw LoadFailure{};
             if (!lines.isEmpty()) {
                 stage = QStringLiteral("002");
-                DataVersionMark() = lines.at(0);
+                store.SetVersionMark(lines.at(0));
                 if (lines.size() < 2)
                     throw LoadFailure{};
                 qint32 n = 0;
                 if (!ParseStoredInt(lines.at(1), n)) {
-                    reportLoad(QStringLiteral("Parvell_data.ini が壊れています。"));
+                    reportLoad(process, QStringLiteral("Parvell_data.ini が壊れています。"));
                     n = 0;
                 }
                 stage = QStringLiteral("003");
-                const int version = SystemSettings().Version;
-                const double dpix = DpiX();
+                const int version = state.settings.Version;
+                const double dpix = state.display.DpiX();
                 const qint32 today = TodayDayNumber();
                 for (qint64 k = 0; k < n; ++k) {
                     stage = QStringLiteral("004");
                     auto rec = std::make_unique<TDataRec>();
                     if (!DecodeEntryBlock(lines, 2 + EntryBlockLines * k, version, dpix, today, *rec, stage))
                         throw LoadFailure{};
-                    store().entries.push_back(std::move(rec));
+                    store.List().push_back(std::move(rec));
                 }
                 stage = QStringLiteral("007");
-                LoadItemLists();
+                LoadItemLists(state);
             }
         }
     } catch (...) {
         failed = true;
     }
     if (failed) {
-        reportLoad(QStringLiteral("設定ﾃﾞｰﾀの読み込み中にエラーが発生しました。_") + stage);
-        FreeAllEntries();
+        reportLoad(process, QStringLiteral("設定ﾃﾞｰﾀの読み込み中にエラーが発生しました。_") + stage);
+        store.FreeAllEntries();
     }
-    if (store().entries.empty()) {
-        recoverStore();
+    if (store.List().empty()) {
+        recoverStore(state);
         return false;
     }
     return true;
 }
 
-QStringList EntryFileLines()
+QStringList EntryFileLines(const TEntryStore& entries, double dpix)
 {
     QStringList lines;
-    lines << DataFormatMark << QString::number(EntryCount());
-    const double dpix = DpiX();
-    for (const auto& e : store().entries)
+    lines << DataFormatMark << QString::number(entries.EntryCount());
+    for (const auto& e : entries.List())
         lines << EncodeEntryBlock(*e, dpix);
     return lines;
 }
 
-void SaveEntries()
+void SaveEntries(const ProgramState& state)
 {
     try {
-        TDataRec* current = EntryAt(CurrentEntry());
-        if (current && WindowHooks().selectedItemRow)
-            current->SelectFileItem = std::max(0, WindowHooks().selectedItemRow());
         QByteArray data("\xEF\xBB\xBF");
-        for (const QString& line : EntryFileLines()) {
+        for (const QString& line : EntryFileLines(state.entries, state.display.DpiX())) {
             data += line.toUtf8();
             data += "\r\n";
         }
-        if (!writeStoreGeneration(SettingsFilePath(EntryFileName), SettingsFilePath(EntryBakFileName), data))
+        if (!writeStoreGeneration(state.SettingsFilePath(EntryFileName), state.SettingsFilePath(EntryBakFileName), data))
             MessageOK(QStringLiteral("Error:MA003"));
     } catch (...) {
         MessageOK(QStringLiteral("Error:MA003"));
     }
-    SaveItemLists();
+    SaveItemLists(state);
 }

@@ -26,12 +26,25 @@ void applyFilter(TFolderListing& listing, const QString& pattern)
 } // namespace
 
 TFolderListing ListFolderItems(const QString& folder, const QString& pattern, Tsorttype2 key, bool flipF,
-                               const std::atomic_bool* stop)
+                               const std::atomic_bool* stop, const std::function<void(TFolderListing& first)>& firstRows)
 {
     TFolderListing listing;
     listing.folder = folder;
     auto unfiltered = std::make_shared<TItemList>();
-    const TFolderRead read = ReadFolderFiles(folder + QStringLiteral("*.*"), *unfiltered, true, QString(), false, stop);
+    std::function<void(const TItemList&)> early;
+    if (firstRows) {
+        early = [&](const TItemList& read) {
+            TFolderListing first;
+            first.folder = folder;
+            first.unfiltered = std::make_shared<const TItemList>(read);
+            applyFilter(first, pattern);
+            first.unfiltered.reset();
+            SortFolderListing(first, key, flipF);
+            firstRows(first);
+        };
+    }
+    const TFolderRead read = ReadFolderFiles(folder + QStringLiteral("*.*"), *unfiltered, true, QString(), false, stop,
+                                             early, FirstRowCount);
     listing.memoryFailures = read.memoryFailures;
     listing.failed = read.failed;
     listing.stopped = read.stopped;

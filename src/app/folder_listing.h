@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 // The listing of one folder as the browse dialog shows it: its plain files
@@ -31,8 +32,13 @@ struct TFolderListing {
 // Reads folder (with a trailing "/"), keeps the names in which the filter
 // pattern matches (empty: every name), then sorts by key (reversed with
 // flipF). stop is polled after every directory entry.
+// With firstRows, the first FirstRowCount files read (filtered and sorted
+// among themselves) are handed to it once while the rest is still read, so
+// a large folder shows rows at once; the full listing follows as the result.
+constexpr size_t FirstRowCount = 500;
 TFolderListing ListFolderItems(const QString& folder, const QString& pattern, Tsorttype2 key, bool flipF,
-                               const std::atomic_bool* stop = nullptr);
+                               const std::atomic_bool* stop = nullptr,
+                               const std::function<void(TFolderListing& first)>& firstRows = {});
 
 // The same from an earlier reading of the folder, without reading it; sorted
 // only when the earlier reading was in another order. Fast enough for the

@@ -3,8 +3,7 @@
 #include "app/entry_file_format.h"
 #include "app/entry_store.h"
 #include "app/legacy_text.h"
-#include "app/system_settings.h"
-#include "app/window_hooks.h"
+#include "app/program_state.h"
 #include "engine/file_time.h"
 #include "engine/list_save.h"
 #include "platform/messages.h"
@@ -59,14 +58,14 @@ void loadEntryItems(const QStringList& lines, TDataRec& entry)
 
 } // namespace
 
-void LoadItemLists()
+void LoadItemLists(ProgramState& state)
 {
     QString stage = QStringLiteral("010");
     try {
-        TEntryList& entries = EntryList();
+        TEntryList& entries = state.entries.List();
         if (entries.empty())
             return;
-        const QString path = SettingsFilePath(ItemListFileName);
+        const QString path = state.SettingsFilePath(ItemListFileName);
         if (QFileInfo::exists(path)) {
             QStringList lines;
             if (!ReadTextLines(path, lines))
@@ -79,17 +78,12 @@ void LoadItemLists()
     } catch (...) {
         MessageOK(QStringLiteral("Error:MA002_") + stage);
     }
-    QStringList names;
-    for (const auto& entry : EntryList())
-        names << entry->BackUpName;
-    if (!names.isEmpty() && WindowHooks().setTabCaptions)
-        WindowHooks().setTabCaptions(names);
 }
 
-QStringList ItemListFileLines()
+QStringList ItemListFileLines(const TEntryStore& entries)
 {
     QStringList lines;
-    for (const auto& entry : EntryList()) {
+    for (const auto& entry : entries.List()) {
         QStringList items;
         qint64 count = 0;
         for (const TItemRec& item : entry->FileList) {
@@ -105,10 +99,10 @@ QStringList ItemListFileLines()
     return lines;
 }
 
-void SaveItemLists()
+void SaveItemLists(const ProgramState& state)
 {
     try {
-        if (WriteListUtf8(ItemListFileLines(), SettingsFilePath(ItemListFileName), FileAccess::Private))
+        if (WriteListUtf8(ItemListFileLines(state.entries), state.SettingsFilePath(ItemListFileName), FileAccess::Private))
             return;
     } catch (...) {
     }

@@ -8,8 +8,8 @@
 
 QString JobRefusedLine() { return QStringLiteral("別の処理を実行中のため、開始できませんでした。"); }
 
-TJobController::TJobController(TJobHost& target, QObject* parent)
-    : QObject(parent), m_relay(std::make_unique<TWindowThreadHost>(this, target))
+TJobController::TJobController(TJobHost& target, const TEntryStore& entries, QObject* parent)
+    : QObject(parent), m_entries(entries), m_relay(std::make_unique<TWindowThreadHost>(this, target))
 {
 }
 
@@ -40,11 +40,11 @@ bool TJobController::Start(const TJobRequest& request, const std::function<void(
         m_state.YesToAllF = true;
 
     std::vector<TDataRec> entries;
-    entries.reserve(size_t(EntryCount()));
-    for (int i = 0; i < EntryCount(); ++i)
-        entries.push_back(*EntryAt(i));
+    entries.reserve(size_t(m_entries.EntryCount()));
+    for (int i = 0; i < m_entries.EntryCount(); ++i)
+        entries.push_back(*m_entries.EntryAt(i));
     auto* job = new TBackUpJobThread(request.State, request.AllF, request.allmodeF, request.sync, request.deletion,
-                                     *m_relay, std::move(entries), CurrentEntry(), request.settings, m_state);
+                                     *m_relay, std::move(entries), m_entries.Current(), request.settings, m_state);
     m_thread = job;
     connect(job, &QThread::finished, this, [this, job, ended = std::move(ended)] {
         // What the job told the window last is taken before the job is closed.

@@ -11,6 +11,7 @@
 #include <memory>
 
 class TBackUpJobThread;
+class TEntryStore;
 class TJobHost;
 class TWindowThreadHost;
 
@@ -40,8 +41,9 @@ QString JobRefusedLine();
 class TJobController final : public QObject {
     Q_OBJECT
 public:
-    // target gets what the job tells the window, always on this thread.
-    explicit TJobController(TJobHost& target, QObject* parent = nullptr);
+    // target gets what the job tells the window, always on this thread; a
+    // job runs over a copy of entries taken at its start.
+    TJobController(TJobHost& target, const TEntryStore& entries, QObject* parent = nullptr);
     ~TJobController() override;
     TJobController(const TJobController&) = delete;
     TJobController& operator=(const TJobController&) = delete;
@@ -71,6 +73,7 @@ Q_SIGNALS:
     void jobFinished(int syncResult);
 
 private:
+    const TEntryStore& m_entries;
     TJobState m_state;
     TJobLog m_log;
     std::unique_ptr<TWindowThreadHost> m_relay;

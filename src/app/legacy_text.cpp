@@ -1,40 +1,24 @@
 #include "app/legacy_text.h"
 
 #include "platform/stored_file.h"
+#include "text/char_code.h"
 
 #include <QFile>
 #include <QStringDecoder>
 
-#include <unicode/ucnv.h>
-
-#include <memory>
-
 namespace {
 
-struct ConverterCloser {
-    void operator()(UConverter* c) const { ucnv_close(c); }
-};
-
-} // namespace
-
+// Shift-JIS (windows-31j) to text through the text layer's converter;
+// undecodable bytes become U+FFFD.
 QString DecodeShiftJis(const QByteArray& bytes)
 {
-    if (bytes.isEmpty())
-        return QString();
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UConverter, ConverterCloser> conv(ucnv_open("windows-31j", &status));
-    if (U_FAILURE(status) || !conv)
+    QString text;
+    if (!DecodeBytes(cdSJis, bytes.constData(), bytes.size(), text))
         return QString::fromLatin1(bytes);
-    // Shift-JIS never needs more UTF-16 units than it has bytes.
-    QString out(bytes.size() + 1, Qt::Uninitialized);
-    status = U_ZERO_ERROR;
-    const int32_t n = ucnv_toUChars(conv.get(), reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
-                                    bytes.constData(), int32_t(bytes.size()), &status);
-    if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
-        return QString::fromLatin1(bytes);
-    out.truncate(n);
-    return out;
+    return text;
 }
+
+} // namespace
 
 QString DecodeStoredText(const QByteArray& bytes)
 {

@@ -14,9 +14,6 @@
 // as UTF-8 and anything else as Shift-JIS (windows-31j).
 QString DecodeStoredText(const QByteArray& bytes);
 
-// Shift-JIS (windows-31j) to text; undecodable bytes become U+FFFD.
-QString DecodeShiftJis(const QByteArray& bytes);
-
 // Splits text into lines: CR, LF and CR LF each end a line; a line end at the
 // very end does not start another line, so "a\r\n" is one line and "" none.
 QStringList SplitTextLines(const QString& text);

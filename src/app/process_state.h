@@ -33,6 +33,3 @@ struct ProcessState {
     AppFolders folders;
     ProcessFlags flags;
 };
-
-// The one process-wide state.
-ProcessState& Process();

@@ -1,5 +1,6 @@
 #include "app/property_rules.h"
 
+#include "app/help_contexts.h"
 #include "engine/path_routines.h"
 
 TTopPageEnabling TopPageEnabling(const TTopPageInput& in)
@@ -105,19 +106,19 @@ int PropertyPageHelp(int page, bool setupDoneF)
 {
     switch (page) {
     case TopPage:
-        return setupDoneF ? 13 : 21;
+        return setupDoneF ? HelpContext::PropertyTarget : HelpContext::PropertyFirstSetup;
     case RevisionPage:
-        return 15;
+        return HelpContext::PropertyRevision;
     case MirrorPage:
-        return 61;
+        return HelpContext::PropertyMirror;
     case SubCopy1Page:
     case SubCopy2Page:
-        return 14;
+        return HelpContext::PropertySyncCopy;
     case ListPage:
-        return 12;
+        return HelpContext::PropertyList;
     case LinkPage:
-        return 65;
+        return HelpContext::PropertyLink;
     default:
-        return 0;
+        return HelpContext::PropertyTarget;
     }
 }

@@ -5,9 +5,8 @@
 #include "app/entry_store.h"
 #include "app/ini_file.h"
 #include "app/legacy_text.h"
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/startup.h"
-#include "app/window_hooks.h"
 #include "engine/list_save.h"
 #include "platform/messages.h"
 
@@ -53,14 +52,6 @@ Tfilttext TSystemSettings::DefaultGlobalFilters()
     return filters;
 }
 
-TSystemSettings& SystemSettings()
-{
-    static TSystemSettings settings;
-    return settings;
-}
-
-void ResetSystemSettings() { SystemSettings() = TSystemSettings(); }
-
 int EncodeConfig1(const TSystemSettings& s)
 {
     int word = 0;
@@ -77,17 +68,14 @@ void DecodeConfig1(int word, TSystemSettings& s)
         s.*(b.field) = (word >> b.bit) & 1;
 }
 
-QString SettingsFilePath(const QString& name) { return Process().folders.settings + name; }
-
-void LoadSystemSettings()
+void LoadSystemSettings(ProgramState& state)
 {
-    TSystemSettings& s = SystemSettings();
-    const AppFolders& folders = Process().folders;
-    StoreWindowHooks& hooks = WindowHooks();
+    TSystemSettings& s = state.settings;
+    const AppFolders& folders = state.process.folders;
     QString stage = QStringLiteral("000");
     bool versionRead = false;
     bool entriesRead = false;
-    RefreshDisplayScale();
+    state.display.Refresh();
     try {
         stage = QStringLiteral("001");
         IniFile ini;
@@ -103,14 +91,10 @@ void LoadSystemSettings()
         const int left = std::max(0, ini.readInteger(sec, key("left"), 100));
         const int width = std::max(0, ini.readInteger(sec, key("width"), 700));
         const int height = std::max(0, ini.readInteger(sec, key("height"), 560));
-        s.WindowRect = QRect(left, top, ScaleX(width, true), ScaleY(height, true));
-        if (hooks.placeWindow)
-            hooks.placeWindow(s.WindowRect);
+        s.WindowRect = QRect(left, top, state.display.ScaleX(width, true), state.display.ScaleY(height, true));
 
-        CurrentEntry() = ini.readInteger(sec, key("ActiveTabIndex"), -1);
+        state.entries.SetCurrent(ini.readInteger(sec, key("ActiveTabIndex"), -1));
         s.SplitterPos = ini.readInteger(sec, key("SplitterPos"), DefaultLogPaneHeight);
-        if (hooks.setLogPaneHeight)
-            hooks.setLogPaneHeight(s.SplitterPos);
 
         s.OpenC = ini.readInteger(sec, key("OpenC"), 0) + 1;
         s.MyDocumentdir = ini.readString(sec, key("MyDocumentdir"), folders.documents);
@@ -118,17 +102,16 @@ void LoadSystemSettings()
             s.OpenC = 1;
 
         DecodeConfig1(ini.readInteger(sec, key("Config1"), Config1Default), s);
+        s.NotifyF = ini.readBool(sec, key("NotifyF"), true);
 
         stage = QStringLiteral("002");
-        const QString filterPath = SettingsFilePath(FilterListFileName);
+        const QString filterPath = state.SettingsFilePath(FilterListFileName);
         if (QFileInfo::exists(filterPath)) {
             QStringList history;
             if (!ReadTextLines(filterPath, history))
                 throw StageFailure{};
             s.FilterHistory = history;
         }
-        if (hooks.setDeleteImage)
-            hooks.setDeleteImage(s.RecycleDeleteF);
 
         const Tfilttext defaults = TSystemSettings::DefaultGlobalFilters();
         for (int g = 0; g < 7; ++g) {
@@ -141,7 +124,7 @@ void LoadSystemSettings()
         if (s.SetupDoneF) {
             stage = QStringLiteral("003");
             entriesRead = true;
-            LoadEntries();
+            LoadEntries(state);
         }
     } catch (...) {
         MessageOK(QStringLiteral("Error:MA005_") + stage);
@@ -150,31 +133,26 @@ void LoadSystemSettings()
     // "Parvell.ini" missing, empty, damaged or unreadable says nothing about
     // the user's entries: a store on disk is loaded all the same, and only a
     // start without any store counts as the first one.
-    if (!entriesRead && QFileInfo::exists(SettingsFilePath(EntryFileName))) {
+    if (!entriesRead && QFileInfo::exists(state.SettingsFilePath(EntryFileName))) {
         // Without a stored version the store is taken as this version's own
         // (no migration switches settings on behind the user's back).
         if (!versionRead)
             s.Version = SettingsVersionWritten;
-        if (LoadEntries())
+        if (LoadEntries(state))
             s.SetupDoneF = true;
     }
 }
 
-void SaveSystemSettings()
+void SaveSystemSettings(ProgramState& state)
 {
-    if (Process().flags.loadFailedF)
+    if (state.process.flags.loadFailedF)
         return;
-    TSystemSettings& s = SystemSettings();
-    const AppFolders& folders = Process().folders;
-    const ProcessFlags& flags = Process().flags;
-    StoreWindowHooks& hooks = WindowHooks();
+    TSystemSettings& s = state.settings;
+    const AppFolders& folders = state.process.folders;
+    const ProcessFlags& flags = state.process.flags;
 
-    RefreshDisplayScale();
-    if (hooks.normalGeometry)
-        s.WindowRect = hooks.normalGeometry();
-    if (hooks.logPaneHeight)
-        s.SplitterPos = std::max(0, hooks.logPaneHeight());
-    const QPoint corner = ClampToVirtualScreen(s.WindowRect.left(), s.WindowRect.top());
+    state.display.Refresh();
+    const QPoint corner = state.display.ClampToScreens(s.WindowRect.left(), s.WindowRect.top());
 
     bool failed = false;
     IniFile ini;
@@ -189,11 +167,11 @@ void SaveSystemSettings()
         ini.writeString(sec, key("SolidWorksPath"), s.SolidWorksPath);
         ini.writeInteger(sec, key("top"), corner.y());
         ini.writeInteger(sec, key("left"), corner.x());
-        ini.writeInteger(sec, key("width"), ScaleX(s.WindowRect.width(), false));
-        ini.writeInteger(sec, key("height"), ScaleY(s.WindowRect.height(), false));
+        ini.writeInteger(sec, key("width"), state.display.ScaleX(s.WindowRect.width(), false));
+        ini.writeInteger(sec, key("height"), state.display.ScaleY(s.WindowRect.height(), false));
         ini.writeInteger(sec, key("OpenC"), s.OpenC);
         ini.writeInteger(sec, key("SplitterPos"), std::max(0, s.SplitterPos));
-        ini.writeInteger(sec, key("ActiveTabIndex"), CurrentEntry());
+        ini.writeInteger(sec, key("ActiveTabIndex"), state.entries.Current());
         ini.writeString(sec, key("MyDocumentdir"), folders.documents);
         ini.writeInteger(sec, key("Config1"), EncodeConfig1(s));
         ini.writeBool(sec, key("TrayModeF"), flags.trayModeF);
@@ -205,23 +183,18 @@ void SaveSystemSettings()
 
     // The filter history is its own file: it is written even when
     // "Parvell.ini" could not be read.
-    SaveListUtf8(s.FilterHistory, SettingsFilePath(FilterListFileName), FileAccess::Private);
+    SaveListUtf8(s.FilterHistory, state.SettingsFilePath(FilterListFileName), FileAccess::Private);
 
     if (iniReadable) {
         for (int g = 0; g < 7; ++g)
             ini.writeString(SystemSection, filterKey(g), JoinFilterGroup(s.GlobalFilters, g));
+        // Keys of our own come after the ones the format has always had.
+        ini.writeBool(SystemSection, key("NotifyF"), s.NotifyF);
         if (!failed && !ini.save())
             failed = true;
     }
     if (failed)
         MessageOK(QStringLiteral("Error:MA006"));
 
-    TDataRec* current = EntryAt(CurrentEntry());
-    int name = 0, folder = 0, size = 0;
-    if (current && hooks.itemColumnWidths && hooks.itemColumnWidths(name, folder, size)) {
-        current->ColumnWidth1 = name;
-        current->ColumnWidth2 = folder;
-        current->ColumnWidth4 = size;
-    }
-    SaveEntries();
+    SaveEntries(state);
 }

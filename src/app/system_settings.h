@@ -42,28 +42,30 @@ struct TSystemSettings {
     bool AllModeF = false;          // 1: the copy commands act on all entries
     bool AfterWinDownF = false;     // 0: the settings dialog's shutdown box; kept, read by nothing
 
+    // "NotifyF": a desktop notification when a scheduled or close-time run
+    // ends with errors.
+    bool NotifyF = true;
+
     Tfilttext GlobalFilters = DefaultGlobalFilters(); // colour filters a new entry starts with
     QStringList FilterHistory;                        // the browse dialog's filter strings ("FilterList.ini")
 
     static Tfilttext DefaultGlobalFilters();
 };
 
-// The one process-wide settings record (window thread).
-TSystemSettings& SystemSettings();
-// Back to the process defaults (a new run; tests).
-void ResetSystemSettings();
+struct ProgramState;
 
 int EncodeConfig1(const TSystemSettings& s);
 void DecodeConfig1(int word, TSystemSettings& s);
 
-// Paths of the settings files in the settings folder of the process.
-QString SettingsFilePath(const QString& name);
+// Reads "Parvell.ini" and "FilterList.ini" into the settings (the window
+// rectangle, the log pane height and the current entry among them, for the
+// window to apply) and, after set-up, loads the entry store. A failure
+// reports "Error:MA005_" + stage; settings not read by then keep their
+// defaults.
+void LoadSystemSettings(ProgramState& state);
 
-// Reads "Parvell.ini" and "FilterList.ini", places the window through the
-// window hooks and, after set-up, loads the entry store. A failure reports
-// "Error:MA005_" + stage; settings not read by then keep their defaults.
-void LoadSystemSettings();
-
-// Writes "Parvell.ini" and "FilterList.ini", then the entry store. Does
-// nothing after a failed entry-store load.
-void SaveSystemSettings();
+// Writes "Parvell.ini" and "FilterList.ini", then the entry store. The window
+// puts its rectangle, its log pane height and its column widths into the
+// settings and the current entry first. Does nothing after a failed
+// entry-store load.
+void SaveSystemSettings(ProgramState& state);

@@ -5,10 +5,12 @@
 #include "engine/dir_reader.h"
 #include "engine/file_copy.h"
 #include "engine/file_time.h"
+#include "engine/folder_chain.h"
 #include "engine/folder_create.h"
 #include "engine/path_routines.h"
 #include "engine/selection_rules.h"
 #include "engine/tree_read_ahead.h"
+#include "engine/walk_policy.h"
 #include "platform/system_error.h"
 #include "platform/temp_file.h"
 
@@ -131,6 +133,7 @@ void TBackUpJobThread::BackupWalk(int index, const QString& folder, bool deeperF
         bool hasUnlistable = false;
         bool dataFileWritten = false;
 
+        const TWalkPolicy policy(BackupRules(e, firstOnlyListedF, deeperList, firstList), mirrorF);
         {
             DirReader dir = unit && unit->walk ? DirReader(unit->walk) : DirReader(folder);
             if (!dir.isOpen()) {
@@ -138,53 +141,28 @@ void TBackUpJobThread::BackupWalk(int index, const QString& folder, bool deeperF
                 CountError();
             }
             while (!StopRequested() && dir.next()) {
-                // Our own temporary files are no files of the user's.
-                if (IsOwnTempName(dir.rawName()))
+                if (TWalkPolicy::ownTemp(dir))
                     continue;
                 const DirReader::Kind kind = dir.kind();
                 if (kind == DirReader::Kind::Folder || kind == DirReader::Kind::LinkToFolder) {
-                    if (!e.SubFoldercopyF)
-                        continue;
                     const QString name = dir.name();
-                    if (IsRevisionFolderName(name))
-                        continue;
-                    if (kind == DirReader::Kind::LinkToFolder) {
-                        ReportFolderLink(folder + name + PathDelim);
-                        continue;
+                    const TWalkVerdict verdict = policy.folder(dir, kind, name);
+                    if (verdict == TWalkVerdict::Descend) {
+                        if (policy.admits(folder, name, deeperF, &dir, false))
+                            BackupWalk(index, folder + name + PathDelim, true, firstOnlyListedF, mirrorF, revisionF,
+                                       deeperList, firstList);
+                    } else {
+                        ReportVerdict(verdict, folder, name + PathDelim);
                     }
-                    if (!dir.nameIsText()) {
-                        ReportUnusableName(folder, name + PathDelim);
-                        continue;
-                    }
-                    if (IsCopyFolder(firstList, deeperList, folder, deeperF, firstOnlyListedF, name, &dir)
-                        && (!startsWithWaveDash(name) || mirrorF))
-                        BackupWalk(index, folder + name + PathDelim, true, firstOnlyListedF, mirrorF, revisionF,
-                                   deeperList, firstList);
                     continue;
                 }
                 if (!revisionF)
                     continue;
-                if (kind == DirReader::Kind::Gone) {
-                    if (dir.statusError() != ENOENT)
-                        ReportUnreadable(folder + dir.name());
-                    continue;
-                }
                 const QString name = dir.name();
-                if (!IsCopyFile(name, e.CopyExt, e.ExttaisyoF))
-                    continue;
-                if (kind != DirReader::Kind::File) {
-                    ReportNotAFile(folder + name);
-                    continue;
-                }
-                if (!dir.nameIsText()) {
-                    ReportUnusableName(folder, name);
-                    continue;
-                }
                 struct stat st {};
-                if (!dir.status(st)) {
-                    // A file deleted since the listing is simply no longer there.
-                    if (dir.statusError() != ENOENT)
-                        ReportUnreadable(folder + name);
+                const TWalkVerdict verdict = policy.file(dir, kind, name, st);
+                if (verdict != TWalkVerdict::File) {
+                    ReportVerdict(verdict, folder, name);
                     continue;
                 }
                 // A name with a line break cannot stand in the data file,
@@ -279,6 +257,41 @@ void TBackUpJobThread::BackupWalk(int index, const QString& folder, bool deeperF
     }
 }
 
+TWalkRules TBackUpJobThread::BackupRules(const TDataRec& e, bool firstOnlyListedF, const QString& deeperList,
+                                         const QString& firstList)
+{
+    TWalkRules rules;
+    rules.extList = e.CopyExt;
+    rules.extOnlyListedF = e.ExttaisyoF;
+    rules.descendF = e.SubFoldercopyF;
+    rules.firstOnlyListedF = firstOnlyListedF;
+    rules.deeperList = deeperList;
+    rules.firstList = firstList;
+    return rules;
+}
+
+void TBackUpJobThread::ReportVerdict(TWalkVerdict verdict, const QString& folder, const QString& name)
+{
+    switch (verdict) {
+    case TWalkVerdict::FolderLink:
+        ReportFolderLink(folder + name);
+        break;
+    case TWalkVerdict::UnusableName:
+        ReportUnusableName(folder, name);
+        break;
+    case TWalkVerdict::Unreadable:
+        ReportUnreadable(folder + name);
+        break;
+    case TWalkVerdict::NotAFile:
+        ReportNotAFile(folder + name);
+        break;
+    case TWalkVerdict::Skip:
+    case TWalkVerdict::Descend:
+    case TWalkVerdict::File:
+        break;
+    }
+}
+
 void TBackUpJobThread::ReportFolderLink(const QString& folder)
 {
     Report(QStringLiteral("   ** 対象から除外 ** ") + folder + QStringLiteral(" (ﾘﾝｸ)"), LineKind::Warnings, true);
@@ -301,29 +314,31 @@ std::unique_ptr<TTreeReadAhead> TBackUpJobThread::startReadAhead(int index, cons
     const bool subfoldersF = e.SubFoldercopyF;
     const QString target = e.TagetDir;
     const QString mirror = e.MirrorPath;
+    const TWalkPolicy policy(BackupRules(e, firstOnlyListedF, deeperList, firstList), mirrorF);
     // Runs on the reading thread: reads only, and decides the way down as
     // the walk does.
+    // Each folder is opened relative to its parent, held open by the chain.
+    auto chain = std::make_shared<TFolderChain>(root);
+    const TReadTiming timing = FSettings.reading;
     auto reader = [=](const QString& folder, TReadAheadUnit& unit, std::vector<QString>& subfolders) {
-        unit.walk = TFolderRecord::read(folder, revisionF || mirrorF);
+        unit.walk = TFolderRecord::read(folder, revisionF || mirrorF, chain->open(folder), timing);
         if (!subfoldersF)
             return;
         DirReader dir(unit.walk);
         while (dir.next()) {
-            if (IsOwnTempName(dir.rawName()) || dir.kind() != DirReader::Kind::Folder || !dir.nameIsText())
-                continue;
-            const QString name = dir.name();
-            if (!IsRevisionFolderName(name)
-                && IsCopyFolderQuiet(firstList, deeperList, folder, folder != root, firstOnlyListedF, name, &dir)
-                && (!startsWithWaveDash(name) || mirrorF))
-                subfolders.push_back(folder + name + PathDelim);
+            if (policy.goesDown(dir, folder, folder != root))
+                subfolders.push_back(folder + dir.name() + PathDelim);
         }
     };
     // The mirror folders are read side by side with the target's.
     TTreeReadAhead::PartnerReader partnerReader;
     if (mirrorF) {
+        auto partnerChain = std::make_shared<TFolderChain>(mirror + RelativePath(root, target));
         partnerReader = [=](const QString& folder, TReadAheadUnit& unit) {
             auto partner = std::make_shared<FolderListing>();
-            partner->read(mirror + RelativePath(folder, target), true, true);
+            const QString partnerFolder = mirror + RelativePath(folder, target);
+            partner->timing = timing;
+            partner->read(partnerFolder, true, true, partnerChain->open(partnerFolder));
             unit.partner = std::move(partner);
         };
     }
@@ -386,13 +401,19 @@ int TBackUpJobThread::MakeSnapshot(int index, const QString& folder, const QStri
         if (filesShown)
             Report(QStringLiteral("   [ﾘﾋﾞｼﾞｮﾝｺﾋﾟｰ] ") + name, LineKind::Files, false);
         const QString source = folder + name;
-        if (CopyFileOver(source, into + name)) {
+        if (CopyFileOver(source, into + name, &FStop)) {
             if (filesShown)
                 ReportEnd(QStringLiteral(" <OK>"), LineKind::Files, false);
             ++FJob.CopiedCount;
             continue;
         }
         const int error = LastSystemError();
+        // Given up at the stop command: no copy is left and nothing failed.
+        if (error == ECANCELED && StopRequested()) {
+            if (filesShown)
+                ReportEnd(StoppedCopyEnd(), LineKind::Files, false);
+            break;
+        }
         if (filesShown)
             ReportEnd(QStringLiteral(" <NG>"), LineKind::Files, false);
         CountError();

@@ -13,10 +13,6 @@
 
 namespace {
 
-// How long a folder read ahead stands for the folder: a walk that comes to it
-// later reads it again.
-constexpr qint64 MaxAgeMs = 1000;
-
 qint64 monotonicMs()
 {
     struct timespec now {};
@@ -217,12 +213,14 @@ bool DirReader::folderStatus(struct stat& st) const
     return m_dir && ::fstat(::dirfd(m_dir), &st) == 0;
 }
 
-std::shared_ptr<TFolderRecord> TFolderRecord::read(const QString& folder, bool statFiles)
+std::shared_ptr<TFolderRecord> TFolderRecord::read(const QString& folder, bool statFiles, const TOpenFolder* opened,
+                                                   const TReadTiming& timing)
 {
     auto record = std::make_shared<TFolderRecord>();
     record->folder = folder;
+    record->maxAgeMs = timing.maxAgeMs;
     ::clock_gettime(CLOCK_REALTIME, &record->readStart);
-    DirReader dir(folder);
+    DirReader dir = opened ? DirReader(*opened) : DirReader(folder);
     record->open = dir.isOpen();
     if (!record->open) {
         record->openError = dir.error();
@@ -230,7 +228,7 @@ std::shared_ptr<TFolderRecord> TFolderRecord::read(const QString& folder, bool s
         return record;
     }
     record->haveSelf = dir.folderStatus(record->self);
-    record->changedJustBefore = record->haveSelf && FolderChangedJustNow(record->self);
+    record->changedJustBefore = record->haveSelf && FolderChangedJustNow(record->self, timing.changeSettleMs);
     record->kept = dir.keepFolder();
     while (dir.next()) {
         Entry entry;
@@ -253,7 +251,7 @@ std::shared_ptr<TFolderRecord> TFolderRecord::read(const QString& folder, bool s
 
 bool TFolderRecord::fresh() const
 {
-    return monotonicMs() - readDoneMs <= MaxAgeMs && (!open || (haveSelf && !changedJustBefore))
+    return monotonicMs() - readDoneMs <= maxAgeMs && (!open || (haveSelf && !changedJustBefore))
            && FolderUnchanged(folder, open, self, kept);
 }
 
@@ -304,7 +302,7 @@ TKeptFolder& TKeptFolder::operator=(TKeptFolder&& other) noexcept
     return *this;
 }
 
-bool FolderChangedJustNow(const struct stat& self)
+bool FolderChangedJustNow(const struct stat& self, int settleMs)
 {
     // Change times may be taken from a clock that moves in steps of a few
     // milliseconds: a change made in the same step as the one before the
@@ -313,7 +311,7 @@ bool FolderChangedJustNow(const struct stat& self)
     ::clock_gettime(CLOCK_REALTIME, &now);
     const qint64 sinceMs = (qint64(now.tv_sec) - qint64(self.st_ctim.tv_sec)) * 1000
                            + (qint64(now.tv_nsec) - qint64(self.st_ctim.tv_nsec)) / 1000000;
-    return sinceMs < 50;
+    return sinceMs < settleMs;
 }
 
 bool TKeptFolder::unchangedSince(const struct stat& self) const

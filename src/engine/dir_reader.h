@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/timing.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -108,9 +110,10 @@ private:
     int m_fd = -1;
 };
 
-// Whether a folder with status self (read just now) changed so recently that
-// a further change might not move its change time.
-bool FolderChangedJustNow(const struct stat& self);
+// Whether a folder with status self (read just now) changed less than
+// settleMs ago, so recently that a further change might not move its change
+// time.
+bool FolderChangedJustNow(const struct stat& self, int settleMs = TReadTiming().changeSettleMs);
 
 // Whether folder is still the folder whose status was self when it was read
 // (wasOpen), with no entry added, removed or renamed since; or, when it could
@@ -131,7 +134,10 @@ struct TFolderRecord {
     };
 
     // Reads folder (ends in "/"); statFiles also reads the status of files.
-    static std::shared_ptr<TFolderRecord> read(const QString& folder, bool statFiles);
+    // opened, when given, is the folder held open (read from it, not by the
+    // path); timing says how far the reading is trusted.
+    static std::shared_ptr<TFolderRecord> read(const QString& folder, bool statFiles,
+                                               const TOpenFolder* opened = nullptr, const TReadTiming& timing = {});
     // Whether the reading still stands for the folder as it is now: it is
     // recent (what a walk decides and copies from it must not rest on an old
     // look at the folder), and the folder is the same one with no entry
@@ -144,6 +150,7 @@ struct TFolderRecord {
     // monotonic clock, milliseconds).
     struct timespec readStart {};
     qint64 readDoneMs = 0;
+    qint64 maxAgeMs = TReadTiming().maxAgeMs;
     std::vector<Entry> entries;
     bool open = false;
     // errno of a failed open, or of a read that broke off.

@@ -8,7 +8,9 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -50,11 +52,17 @@ bool fail(int error)
     return false;
 }
 
-// Plain read/write loop for file systems that refuse in-kernel copies.
-bool copyByBuffer(int in, int out)
+bool stopped(const std::atomic<bool>* stop) { return stop && stop->load(std::memory_order_relaxed); }
+
+// Plain read/write loop for file systems that refuse in-kernel copies. The
+// stop flag is looked at after every buffer; a file of one buffer is
+// always finished.
+bool copyByBuffer(int in, int out, const std::atomic<bool>* stop)
 {
     static thread_local QByteArray buffer(1 << 20, Qt::Uninitialized);
-    for (;;) {
+    for (bool first = true;; first = false) {
+        if (!first && stopped(stop))
+            return fail(ECANCELED);
         const ssize_t got = ::read(in, buffer.data(), size_t(buffer.size()));
         if (got == 0)
             return true;
@@ -76,7 +84,32 @@ bool copyByBuffer(int in, int out)
     }
 }
 
-bool copyData(int in, int out, off_t size, bool tryReflink)
+// The size of the next in-kernel chunk: about 50 ms at the speed of the
+// chunks so far, between 1 MB and 64 MB. A copy that nobody may stop goes
+// in one call.
+class ChunkSizer final {
+public:
+    explicit ChunkSizer(bool stoppable) : m_stoppable(stoppable) {}
+    size_t next(size_t rest) const { return m_stoppable ? std::min(rest, m_chunk) : rest; }
+    void started() { m_start = std::chrono::steady_clock::now(); }
+    void copied(qint64 bytes)
+    {
+        if (!m_stoppable || bytes <= 0)
+            return;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+        const double rate = double(bytes) / std::max(seconds, 1e-4);
+        m_chunk = size_t(std::clamp(rate * 0.05, double(MinChunk), double(MaxChunk)));
+    }
+
+private:
+    static constexpr size_t MinChunk = size_t(1) << 20;
+    static constexpr size_t MaxChunk = size_t(64) << 20;
+    bool m_stoppable;
+    size_t m_chunk = size_t(8) << 20;
+    std::chrono::steady_clock::time_point m_start;
+};
+
+bool copyData(int in, int out, off_t size, bool tryReflink, const std::atomic<bool>* stop)
 {
     if (size > 0 && tryReflink && ::ioctl(out, FICLONE, in) == 0)
         return true;
@@ -87,20 +120,28 @@ bool copyData(int in, int out, off_t size, bool tryReflink)
     // systems give no sizes.
     const bool sized = size > 0;
     off_t copied = 0;
+    ChunkSizer sizer(stop != nullptr);
+    // A copy once begun moves its first chunk whatever happens: a file
+    // smaller than that is always finished, as the walks expect of a copy
+    // they have started.
     while (!sized || copied < size) {
-        const size_t chunk = sized ? size_t(size - copied) : size_t(1) << 30;
+        if (copied > 0 && stopped(stop))
+            return fail(ECANCELED);
+        const size_t chunk = sizer.next(sized ? size_t(size - copied) : size_t(1) << 30);
+        sizer.started();
         const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, chunk, 0);
         if (n == 0)
             return true;
         if (n > 0) {
             copied += n;
+            sizer.copied(n);
             continue;
         }
         if (errno == EINTR)
             continue;
         const int e = errno;
         if (copied == 0 && (e == EXDEV || e == EINVAL || e == ENOSYS || e == EOPNOTSUPP || e == EBADF))
-            return copyByBuffer(in, out);
+            return copyByBuffer(in, out, stop);
         return fail(e);
     }
     return true;
@@ -133,7 +174,7 @@ bool copyOnce(const QByteArray& src, const QByteArray& dst, const TCopyHints& hi
     PendingFile out(dst);
     if (!out.open())
         return fail(errno);
-    if (!copyData(in.get(), out.fd(), st.st_size, !hints.noReflink))
+    if (!copyData(in.get(), out.fd(), st.st_size, !hints.noReflink, hints.stop))
         return false;
     // Only the permission bits: a set-user-ID program of another user must
     // not become one that runs as whoever made the copy.
@@ -190,11 +231,21 @@ bool CopyFileOver(const QString& source, const QString& destination)
     return CopyFileOver(QFile::encodeName(source), QFile::encodeName(destination), TCopyHints{});
 }
 
+bool CopyFileOver(const QString& source, const QString& destination, const std::atomic<bool>* stop)
+{
+    TCopyHints hints;
+    hints.stop = stop;
+    return CopyFileOver(QFile::encodeName(source), QFile::encodeName(destination), hints);
+}
+
 bool CopyFileOver(const QByteArray& src, const QByteArray& dst, const TCopyHints& hints, TWrittenFile* written)
 {
     if (copyOnce(src, dst, hints, written))
         return true;
     const int firstError = LastSystemError();
+    // A copy given up is not tried again.
+    if (firstError == ECANCELED && stopped(hints.stop))
+        return false;
     struct stat st {};
     if (::lstat(dst.constData(), &st) != 0) {
         SetLastSystemError(firstError);
@@ -227,3 +278,5 @@ int ClassifyWriteError(bool report)
         ReportErrorLine(QStringLiteral("Error:ｺﾋﾟｰ先の容量がいっぱいか、書込できません。(code:%1)").arg(error));
     return ClassifyWriteErrorCode(error);
 }
+
+QString StoppedCopyEnd() { return QStringLiteral(" <中止>"); }

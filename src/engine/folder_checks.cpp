@@ -57,9 +57,11 @@ bool CheckFolderPath(const QString& path, bool showMessage)
     const QString folder = path.left(path.lastIndexOf(PathDelim) + 1);
     const bool ok = !folder.isEmpty() && QFileInfo(folder).isDir() && IsValidTargetPath(folder, false);
     if (!ok && showMessage)
-        MessageOK(QStringLiteral("対象ﾌｫﾙﾀﾞが見つからないか、指定が間違っています。"));
+        MessageOK(FolderPathMessage());
     return ok;
 }
+
+QString FolderPathMessage() { return QStringLiteral("対象ﾌｫﾙﾀﾞが見つからないか、指定が間違っています。"); }
 
 bool IsWritableFolder(const QString& folder, bool showMessage)
 {

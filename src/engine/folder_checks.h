@@ -19,6 +19,9 @@ bool IsValidTargetPath(const QString& path, bool showMessage);
 
 // The folder part of the path (up to its last "/") exists and is a valid target.
 bool CheckFolderPath(const QString& path, bool showMessage);
+// The message of a failed CheckFolderPath, for a check made off the window
+// thread and reported on it.
+QString FolderPathMessage();
 
 // Creates and deletes "~TmpFile.$$$" inside folder (which ends in "/").
 bool IsWritableFolder(const QString& folder, bool showMessage);

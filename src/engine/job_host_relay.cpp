@@ -3,6 +3,38 @@
 #include <QMetaObject>
 #include <QThread>
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+#endif
+
+namespace {
+
+// The thread sanitizer cannot see the lock of Qt's blocking hand-over (Qt is
+// not instrumented): these tell it that the window thread's run of a call
+// follows the job thread's asking, and that the job thread goes on after it.
+#if defined(__SANITIZE_THREAD__)
+// The token is one fixed address, so that the window thread can name it
+// before it reads anything the job thread handed over.
+int g_handOverToken = 0;
+#endif
+
+void handOverRelease()
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(&g_handOverToken);
+#endif
+}
+
+void handOverAcquire()
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(&g_handOverToken);
+#endif
+}
+
+} // namespace
+
 TWindowThreadHost::TWindowThreadHost(QObject* context, TJobHost& target) : m_context(context), m_target(target)
 {
     m_drainTimer.setInterval(DrainIntervalMs);
@@ -36,13 +68,17 @@ void TWindowThreadHost::relay(const std::function<void()>& call)
         call();
         return;
     }
+    handOverRelease();
     QMetaObject::invokeMethod(
         m_context.data(),
         [this, &call] {
+            handOverAcquire();
             drain();
             call();
+            handOverRelease();
         },
         Qt::BlockingQueuedConnection);
+    handOverAcquire();
 }
 
 void TWindowThreadHost::queue(std::function<void()> call)

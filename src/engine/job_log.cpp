@@ -2,6 +2,7 @@
 
 #include "engine/job_model.h"
 #include "engine/list_save.h"
+#include "engine/old_folders_plan.h"
 #include "platform/messages.h"
 
 #include <QDir>
@@ -75,6 +76,11 @@ void TJobLog::WriteJobSummary(bool MessShowF, bool MentemodeF, const TJobState& 
     // subfolder it leaves out reads like a clean run otherwise.
     for (const QString& folder : state.LeftOutFolders)
         StatusDraw(LeftOutLine(folder), true);
+    // A maintenance ends with what its deletions took away.
+    if (MentemodeF)
+        StatusDraw(QStringLiteral("削除したファイル: ") + QString::number(state.DeletedFileCount.load())
+                       + QStringLiteral("個、解放した容量: ") + ByteSizeText(state.DeletedByteCount.load()),
+                   true);
 }
 
 QString LeftOutLine(const QString& folder)

@@ -13,6 +13,8 @@ void TJobState::BeginJob()
     CopiedCount = 0;
     DeletedFileCount = 0;
     DeletedFolderCount = 0;
+    DeletedByteCount = 0;
+    EntryOutcomes.clear();
     JobRunningF = true;
     YesToAllF = false;
     LeftOutFolders.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/data_rec.h"
+#include "engine/timing.h"
 
 #include <QList>
 #include <QPair>
@@ -8,6 +9,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <vector>
 
 class TJobLog;
 
@@ -58,6 +60,17 @@ struct TDeleteFolderParam {
     bool dAlldelF = false;    // run over the revision folders of every entry
 };
 
+// How one entry's part of a job went, for word after an unattended run.
+struct TEntryOutcome {
+    int index = -1;
+    QString name;
+    int errors = 0;
+    bool targetMissing = false; // the target folder was not there
+    bool mirrorMissing = false; // the mirror folder could not be found or made
+    QString targetDir;
+    QString mirrorPath;
+};
+
 // The state of the job that runs or ran last. The window thread resets it
 // before a job and reads it after; while the job runs, the job thread counts
 // (and the window thread may count a refused task start), so the counters are
@@ -69,6 +82,8 @@ struct TJobState {
     std::atomic<int> CopiedCount{0};
     std::atomic<int> DeletedFileCount{0};
     std::atomic<int> DeletedFolderCount{0};
+    // Bytes of the plain files the deletions of the job removed.
+    std::atomic<qint64> DeletedByteCount{0};
     // Written by the job thread only while it runs.
     std::atomic<bool> YesToAllF{false};
     // Hand-over files used by the job, deleted when it ends.
@@ -81,6 +96,9 @@ struct TJobState {
     QList<QPair<int, int>> EntryErrors;
     // Entries whose pass selected nothing with subfolders left out.
     QList<int> LeftOutEntries;
+    // One record per entry the job ran, written by the job thread only
+    // while it runs.
+    std::vector<TEntryOutcome> EntryOutcomes;
 
     // The reset of the job start: stop flag and counters cleared, running set.
     void BeginJob();
@@ -95,6 +113,7 @@ struct TJobSettings {
     bool PrintLev4F = true; // errors shown
     bool RecycleDeleteF = true; // deletions go to the desktop trash
     bool AllModeF = false;      // the copy commands act on all entries
+    TReadTiming reading;        // how far the walks trust what they read
 };
 
 // Which copy kinds the trigger asks for on the entry. Callers pass false in

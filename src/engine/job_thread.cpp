@@ -3,6 +3,7 @@
 #include "engine/tree_read_ahead.h"
 
 #include "engine/copy_workers.h"
+#include "engine/trash_mover.h"
 #include "engine/folder_create.h"
 #include "engine/destination_overlap.h"
 #include "engine/folder_checks.h"
@@ -176,7 +177,13 @@ void TBackUpJobThread::Execute()
 void TBackUpJobThread::RunEntries()
 {
     auto runOne = [this](int index) {
+        const int errorsBefore = FJob.ErrorCount;
+        FTargetMissingF = false;
+        FMirrorMissingF = false;
         const bool applied = RunEntry(index, FState);
+        const TDataRec& e = Entry(index);
+        FJob.EntryOutcomes.push_back({index, e.BackUpName, FJob.ErrorCount - errorsBefore, FTargetMissingF,
+                                      FMirrorMissingF, e.TagetDir, e.MirrorPath});
         // A copy that was stopped part-way is not a completed copy.
         if (applied && !StopRequested())
             FHost.markBackUpDone(index);
@@ -244,6 +251,8 @@ bool TBackUpJobThread::RunEntryPasses(int index, TbackUpState State)
         // Logged as well: a scheduled run's log must say why it failed.
         if (!ok && !line.isEmpty())
             Report(line, LineKind::Errors, true);
+        if (!ok)
+            FTargetMissingF = true;
         return ok;
     };
     revisionF = revisionF && e.RevisionCopyF && targetExists();
@@ -344,6 +353,7 @@ bool TBackUpJobThread::CheckMirrorPath(int index)
                + QStringLiteral("のﾐﾗｰﾊﾟｽが見つからないか、書き込みができません(009)"),
            LineKind::Errors, true);
     CountError();
+    FMirrorMissingF = true;
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/job_lines.h"
 #include "engine/job_model.h"
 #include "engine/time_resolution.h"
+#include "engine/walk_policy.h"
 
 #include <QHash>
 #include <QStringList>
@@ -20,20 +21,9 @@
 
 class TCopyWorkers;
 class TOpenFolder;
+class TTrashMover;
 class TTreeReadAhead;
 struct TReadAheadUnit;
-
-// The selection settings a pair walk or a mirror deletion walk applies: the
-// extension list and its mode, whether subfolders are visited, and the
-// folder lists of the first level (in its mode) and of deeper levels.
-struct TWalkRules {
-    QString extList;
-    bool extOnlyListedF = true;
-    bool descendF = false;
-    bool firstOnlyListedF = false;
-    QString deeperList;
-    QString firstList;
-};
 
 // Tells whether a folder on the way from a tree's root down to a folder
 // (both end in "/") is a symbolic link: a copy written there would land
@@ -156,6 +146,12 @@ protected:
     // socket.
     void ReportNotAFile(const QString& path);
     void ReportUnreadable(const QString& path);
+    // The line (if any) of a verdict on folder + name (a folder's name ends
+    // in "/").
+    void ReportVerdict(TWalkVerdict verdict, const QString& folder, const QString& name);
+    // The rules of the backup walk of an entry.
+    static TWalkRules BackupRules(const TDataRec& e, bool firstOnlyListedF, const QString& deeperList,
+                                  const QString& firstList);
     void ReportUnusableName(const QString& folder, const QString& name);
     // Removes a whole folder (ends in "/") with its log lines and counts.
     bool DeleteFolderLogged(const QString& folder);
@@ -177,6 +173,8 @@ protected:
     bool DeleteWalkFile(const QString& path, qint64 size);
     // The same for the file name of folder (held open, at folderPath).
     bool DeleteWalkFileAt(const TOpenFolder& folder, const QString& folderPath, const char* name, qint64 size);
+    // The job's way into the trash, made when the first entry goes there.
+    TTrashMover& Trash();
 
     // Shared with the copy steps.
     void RunEntries();
@@ -238,6 +236,10 @@ protected:
     quint8 DiskErr2 = 0;
     // Set by a pair walk when it tried to copy something.
     bool CopiedSomethingF = false;
+    // The entry under way found its target folder, or its mirror folder,
+    // missing.
+    bool FTargetMissingF = false;
+    bool FMirrorMissingF = false;
     // When the job started (nanoseconds since the epoch): temporary files
     // older than this are left over from an earlier run.
     qint64 FStartNs = 0;
@@ -254,6 +256,7 @@ protected:
     // The threads that copy small files for the pair walks, made when the
     // first walk needs them and ended with the job.
     std::unique_ptr<TCopyWorkers> FCopyWorkers;
+    std::unique_ptr<TTrashMover> FTrash;
     // The reading ahead of the walk under way (the mirror deletion walk or
     // the backup walk), and what it read for the folder whose incremental
     // step comes next.

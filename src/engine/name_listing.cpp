@@ -6,10 +6,10 @@
 
 #include <cstring>
 
-void FolderListing::read(const QString& path, bool wantTimes, bool keepFolder)
+void FolderListing::read(const QString& path, bool wantTimes, bool keepFolder, const TOpenFolder* opened)
 {
     folder = path;
-    DirReader dir(path);
+    DirReader dir = opened ? DirReader(*opened) : DirReader(path);
     if (keepFolder)
         kept = dir.keepFolder();
     read(dir, wantTimes);
@@ -28,7 +28,7 @@ void FolderListing::read(DirReader& dir, bool wantTimes)
         return;
     }
     haveSelf = dir.folderStatus(self);
-    changedJustBefore = haveSelf && FolderChangedJustNow(self);
+    changedJustBefore = haveSelf && FolderChangedJustNow(self, timing.changeSettleMs);
     while (dir.next()) {
         if (IsOwnTempName(dir.rawName())) {
             temps.emplace_back(dir.rawName());

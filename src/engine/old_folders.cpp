@@ -2,6 +2,7 @@
 
 #include "engine/dir_reader.h"
 #include "engine/file_delete.h"
+#include "engine/old_folders_plan.h"
 #include "engine/path_routines.h"
 #include "engine/selection_rules.h"
 
@@ -9,21 +10,6 @@
 #include <QFileInfo>
 
 #include <vector>
-
-namespace {
-
-constexpr qint64 MillisPerDay = 24LL * 60 * 60 * 1000;
-
-struct Candidate {
-    QString name;
-    qint64 millis; // last-write time in milliseconds
-    // A snapshot a run left unfinished (see IsIncompleteSnapshotName): it
-    // is never the newest, never protects itself, and does not count as a
-    // snapshot the folder still has.
-    bool incomplete = false;
-};
-
-} // namespace
 
 void TBackUpJobThread::DeleteOldFolders(const TDeleteFolderParam& param)
 {
@@ -33,8 +19,7 @@ void TBackUpJobThread::DeleteOldFolders(const TDeleteFolderParam& param)
         // relative path would otherwise search the working folder.
         if (folder.isEmpty() || QDir::isRelativePath(folder))
             return;
-        std::vector<Candidate> candidates;
-        int newest = -1;
+        std::vector<TSnapshotCandidate> candidates;
         {
             DirReader dir(folder);
             if (!dir.isOpen()) {
@@ -57,28 +42,25 @@ void TBackUpJobThread::DeleteOldFolders(const TDeleteFolderParam& param)
                 if (!dir.status(st))
                     continue;
                 candidates.push_back({name, StatMtimeNs(st) / 1000000, incomplete});
-                if (!incomplete && (newest < 0 || candidates.back().millis > candidates[size_t(newest)].millis))
-                    newest = int(candidates.size()) - 1;
             }
         }
 
         int remaining = 0;
-        for (const Candidate& c : candidates)
+        for (const TSnapshotCandidate& c : candidates)
             remaining += c.incomplete ? 0 : 1;
         int deleted = 0;
-        // Without a complete snapshot there is nothing to count days back
-        // from: an unfinished one then stays, unless every snapshot goes.
-        const qint64 limit = newest >= 0 ? candidates[size_t(newest)].millis - MillisPerDay * param.dDelTime : 0;
-        const QString newestName = newest >= 0 ? candidates[size_t(newest)].name : QString();
-        for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
-            const bool old = param.dDelTime == 0 || (newest >= 0 && it->millis <= limit && it->name != newestName);
-            if (old && DeleteFolderLogged(folder + it->name + PathDelim)) {
-                remaining -= it->incomplete ? 0 : 1;
+        std::vector<bool> goes(candidates.size(), false);
+        for (size_t index : OldFoldersToDelete(candidates, param.dDelTime))
+            goes[index] = true;
+        for (size_t i = candidates.size(); i-- > 0;) {
+            const TSnapshotCandidate& c = candidates[i];
+            if (goes[i] && DeleteFolderLogged(folder + c.name + PathDelim)) {
+                remaining -= c.incomplete ? 0 : 1;
                 ++deleted;
                 continue;
             }
-            if (it->incomplete)
-                Report(QStringLiteral("   ** 未完了のﾘﾋﾞｼﾞｮﾝｺﾋﾟｰ ** ") + folder + it->name + PathDelim, LineKind::Warnings,
+            if (c.incomplete)
+                Report(QStringLiteral("   ** 未完了のﾘﾋﾞｼﾞｮﾝｺﾋﾟｰ ** ") + folder + c.name + PathDelim, LineKind::Warnings,
                        true);
         }
         if (deleted == 0 && Shown(LineKind::Progress))

@@ -7,6 +7,7 @@
 #include "engine/move_checks.h"
 #include "engine/name_listing.h"
 #include "engine/folder_create.h"
+#include "engine/folder_chain.h"
 #include "engine/open_folder.h"
 #include "engine/folder_identity.h"
 #include "engine/path_routines.h"
@@ -14,7 +15,9 @@
 #include "platform/system_error.h"
 #include "platform/temp_file.h"
 #include "engine/time_resolution.h"
+#include "engine/trash_mover.h"
 #include "engine/tree_read_ahead.h"
+#include "engine/walk_policy.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -132,28 +135,40 @@ struct PendingMove {
 
 bool TBackUpJobThread::DeleteWalkFile(const QString& path, qint64 size)
 {
-    return DeleteFileEx(path, RecycleF && size < RecycleSizeLimit);
+    if (!(RecycleF && size < RecycleSizeLimit))
+        return DeleteFileEx(path, false);
+    if (path.size() > PATH_MAX) {
+        SetLastSystemError(ENAMETOOLONG);
+        return false;
+    }
+    const qsizetype slash = path.lastIndexOf(PathDelim);
+    const QString folderPath = path.left(slash + 1);
+    const TOpenFolder folder = TOpenFolder::openPath(folderPath);
+    if (!folder.isOpen()) {
+        SetLastSystemError(folder.error());
+        return false;
+    }
+    return Trash().moveAt(folder.fd(), folderPath, QFile::encodeName(path.mid(slash + 1)).constData());
 }
 
 bool TBackUpJobThread::DeleteWalkFileAt(const TOpenFolder& folder, const QString& folderPath, const char* name,
                                         qint64 size)
 {
-    const QString path = folderPath + QFile::decodeName(name);
     // Paths the file routines refuse are refused here too.
-    if (path.size() > PATH_MAX) {
+    if (folderPath.size() + qsizetype(qstrlen(name)) > PATH_MAX) {
         SetLastSystemError(ENAMETOOLONG);
         return false;
     }
-    if (RecycleF && size < RecycleSizeLimit) {
-        // The trash takes the file by its path: only while that path still
-        // leads into the folder held open.
-        if (!folder.isAt(folderPath)) {
-            SetLastSystemError(ENOENT);
-            return false;
-        }
-        return DeleteFileEx(path, true);
-    }
+    if (RecycleF && size < RecycleSizeLimit)
+        return Trash().moveAt(folder.fd(), folderPath, name);
     return folder.removeFile(name);
+}
+
+TTrashMover& TBackUpJobThread::Trash()
+{
+    if (!FTrash)
+        FTrash = std::make_unique<TTrashMover>();
+    return *FTrash;
 }
 
 void TBackUpJobThread::IncrementalStep(int index, const QString& folder)
@@ -231,6 +246,7 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
     bool partnerStale = partnerRead != nullptr;
     if (!partnerRead) {
         auto fresh = std::make_shared<FolderListing>();
+        fresh->timing = FSettings.reading;
         fresh->read(partnerFolder, true);
         partnerRead = std::move(fresh);
     }
@@ -241,6 +257,7 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
             return;
         }
         auto fresh = std::make_shared<FolderListing>();
+        fresh->timing = FSettings.reading;
         fresh->read(partnerFolder, true);
         partnerRead = std::move(fresh);
         partnerStale = false;
@@ -286,6 +303,8 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
         FPartnerHints.timeTicks = traits.timeTicks;
         // A move deletes sources: their copies go to the medium first.
         FPartnerHints.flush = options.deleteSourceF;
+        // A large file's copy looks at the stop command between its chunks.
+        FPartnerHints.stop = &FStop;
         FPartnerFoldsCase = traits.foldsCase;
     }
 
@@ -306,6 +325,12 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
         if (copied) {
             if (lineFirst && filesShown)
                 Report(fileLine(name), LineKind::Files, false);
+            // Given up at the stop command: the partner keeps what it had.
+            if (!ok && error == ECANCELED && StopRequested()) {
+                if (filesShown)
+                    ReportEnd(StoppedCopyEnd(), LineKind::Files, false);
+                return false;
+            }
             if (ok) {
                 if (filesShown)
                     ReportEnd(QStringLiteral(" <OK>"), LineKind::Files, false);
@@ -425,35 +450,31 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
     // later one would overwrite that copy.
     QHash<QString, QString> foldedNames;
 
+    const TWalkPolicy policy(rules);
     while (!StopRequested() && dir.next()) {
         // Our own temporary files are never copied: a killed copy's partial
         // file must not travel on as if it were the user's.
-        if (IsOwnTempName(dir.rawName()))
+        if (TWalkPolicy::ownTemp(dir))
             continue;
         const DirReader::Kind kind = dir.kind();
         if (isFolderKind(kind)) {
-            if (!rules.descendF)
-                continue;
             const QString name = dir.name();
-            if (IsRevisionFolderName(name))
+            const TWalkVerdict verdict = policy.folder(dir, kind, name);
+            if (verdict == TWalkVerdict::Skip)
                 continue;
             // What comes next writes lines or walks deeper: the copies
             // before it are reported first.
             if (!settle())
                 return;
-            if (kind == DirReader::Kind::LinkToFolder) {
-                ReportFolderLink(walkFolder + name + PathDelim);
-                continue;
-            }
-            if (!dir.nameIsText()) {
-                ReportUnusableName(walkFolder, name + PathDelim);
+            if (verdict != TWalkVerdict::Descend) {
+                ReportVerdict(verdict, walkFolder, name + PathDelim);
                 continue;
             }
             // A partner folder inside the walk folder would be walked into
             // itself, one level deeper on every pass.
             if (walkFolder + name + PathDelim == partnerFolder)
                 continue;
-            if (IsCopyFolder(rules.firstList, rules.deeperList, walkFolder, deeperF, rules.firstOnlyListedF, name, &dir)) {
+            if (policy.admits(walkFolder, name, deeperF, &dir, false)) {
                 partnerWritten = true;
                 PairWalk(index, walkFolder + name + PathDelim, partnerFolder + name + PathDelim, diskState, true, options,
                          rules);
@@ -462,37 +483,15 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
             }
             continue;
         }
-        if (kind == DirReader::Kind::Gone) {
-            if (dir.statusError() != ENOENT) {
-                if (!settle())
-                    return;
-                ReportUnreadable(walkFolder + dir.name());
-            }
-            continue;
-        }
         const QString name = dir.name();
-        if (!IsCopyFile(name, rules.extList, rules.extOnlyListedF))
-            continue;
-        if (kind != DirReader::Kind::File) {
-            if (!settle())
-                return;
-            ReportNotAFile(walkFolder + name);
-            continue;
-        }
-        if (!dir.nameIsText()) {
-            if (!settle())
-                return;
-            ReportUnusableName(walkFolder, name);
-            continue;
-        }
         struct stat st {};
-        if (!dir.status(st)) {
-            // One deleted since the listing is simply no longer there.
-            if (dir.statusError() != ENOENT) {
-                if (!settle())
-                    return;
-                ReportUnreadable(walkFolder + name);
-            }
+        const TWalkVerdict verdict = policy.file(dir, kind, name, st);
+        if (verdict == TWalkVerdict::Skip)
+            continue;
+        if (verdict != TWalkVerdict::File) {
+            if (!settle())
+                return;
+            ReportVerdict(verdict, walkFolder, name);
             continue;
         }
         if (FPartnerFoldsCase) {
@@ -680,6 +679,7 @@ void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, cons
         std::shared_ptr<const FolderListing> sourceRead = unit ? unit->partner : nullptr;
         if (!sourceRead) {
             auto fresh = std::make_shared<FolderListing>();
+            fresh->timing = FSettings.reading;
             fresh->read(sourceFolder, false);
             sourceRead = std::move(fresh);
         }
@@ -716,12 +716,13 @@ void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, cons
             return it == source.names.constEnd() ? nullptr : &*it;
         };
 
+        const TWalkPolicy policy(rules);
         const bool filesShown = Shown(LineKind::Files);
         const QByteArray nativeFolder = QFile::encodeName(walkFolder);
         while (!StopRequested() && !FDeletionPass.stopped && dir.next()) {
             // Our own temporary files are no copies of anything: those left
             // by a killed run go, one being written now stays.
-            if (IsOwnTempName(dir.rawName())) {
+            if (TWalkPolicy::ownTemp(dir)) {
                 RemoveStaleTempFile(nativeFolder, dir.rawName(), FStartNs);
                 continue;
             }
@@ -732,8 +733,8 @@ void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, cons
                 if (!rules.descendF)
                     continue;
                 const QString name = dir.name();
-                if (IsRevisionFolderName(name) || holdsSource(walkFolder + name + PathDelim, sourceRoot, dir)
-                    || !IsCopyFolder(rules.firstList, rules.deeperList, walkFolder, deeperF, rules.firstOnlyListedF, name, &dir))
+                if (!policy.visits(name) || holdsSource(walkFolder + name + PathDelim, sourceRoot, dir)
+                    || !policy.admits(walkFolder, name, deeperF, &dir, false))
                     continue;
                 const ListedName* there = inSource(dir.rawName());
                 if (!there && !dir.nameIsText()) {
@@ -772,15 +773,17 @@ void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, cons
             if (there && there->kind != DirReader::Kind::Folder)
                 continue;
             const QString name = dir.name();
-            if (!IsCopyFile(name, rules.extList, rules.extOnlyListedF))
+            if (!policy.selects(name))
                 continue;
             if (!dir.nameIsText()) {
                 ReportUnusableName(walkFolder, name);
                 continue;
             }
+            // The size (which decides between the trash and a deletion for
+            // good) is read relative to the folder held open.
             qint64 size = 0;
             struct stat st {};
-            if (dir.status(st))
+            if (::fstatat(folder->fd(), dir.rawName(), &st, 0) == 0)
                 size = qint64(st.st_size);
             if (filesShown)
                 Report(QStringLiteral("   [削除] ") + walkFolder + name, LineKind::Files, false);
@@ -830,29 +833,41 @@ std::unique_ptr<TTreeReadAhead> TBackUpJobThread::startDeletionReadAhead(const Q
 {
     // Runs on the reading thread: reads only, and goes down where the
     // deletion walk will: copy folders whose source folder is there.
+    // Folders are opened relative to their parents, held open by a chain
+    // for each tree and thread.
+    auto chain = std::make_shared<TFolderChain>(copyRoot);
+    auto sourceLooks = std::make_shared<TFolderChain>(sourceRoot);
+    const TWalkPolicy policy(rules);
+    const TReadTiming timing = FSettings.reading;
     auto reader = [=](const QString& folder, TReadAheadUnit& unit, std::vector<QString>& subfolders) {
-        unit.walk = TFolderRecord::read(folder, false);
+        unit.walk = TFolderRecord::read(folder, false, chain->open(folder), timing);
         if (!rules.descendF)
             return;
-        const QByteArray sourceFolder = QFile::encodeName(sourceRoot + RelativePath(folder, copyRoot));
+        const QString sourcePath = sourceRoot + RelativePath(folder, copyRoot);
+        const QByteArray sourceFolder = QFile::encodeName(sourcePath);
+        const TOpenFolder* source = sourceLooks->open(sourcePath);
         DirReader dir(unit.walk);
         while (dir.next()) {
-            if (IsOwnTempName(dir.rawName()) || dir.kind() != DirReader::Kind::Folder)
+            if (TWalkPolicy::ownTemp(dir) || dir.kind() != DirReader::Kind::Folder)
                 continue;
             struct stat there {};
-            if (::stat((sourceFolder + dir.rawName()).constData(), &there) != 0 || !S_ISDIR(there.st_mode))
+            const int looked = source && source->isOpen() ? ::fstatat(source->fd(), dir.rawName(), &there, 0)
+                                                          : ::stat((sourceFolder + dir.rawName()).constData(), &there);
+            if (looked != 0 || !S_ISDIR(there.st_mode))
                 continue;
             const QString name = dir.name();
-            if (!IsRevisionFolderName(name) && !holdsSource(folder + name + PathDelim, sourceRoot, dir)
-                && IsCopyFolderQuiet(rules.firstList, rules.deeperList, folder, folder != copyRoot,
-                                     rules.firstOnlyListedF, name, &dir))
+            if (policy.visits(name) && !holdsSource(folder + name + PathDelim, sourceRoot, dir)
+                && policy.admits(folder, name, folder != copyRoot, &dir, true))
                 subfolders.push_back(folder + name + PathDelim);
         }
     };
     // The source folders are read side by side with the copy's.
+    auto sourceChain = std::make_shared<TFolderChain>(sourceRoot);
     auto sourceReader = [=](const QString& folder, TReadAheadUnit& unit) {
         auto source = std::make_shared<FolderListing>();
-        source->read(sourceRoot + RelativePath(folder, copyRoot), false, true);
+        const QString sourceFolder = sourceRoot + RelativePath(folder, copyRoot);
+        source->timing = timing;
+        source->read(sourceFolder, false, true, sourceChain->open(sourceFolder));
         unit.partner = std::move(source);
     };
     return std::make_unique<TTreeReadAhead>(copyRoot, reader, sourceReader);
@@ -864,16 +879,16 @@ bool TBackUpJobThread::SelectsAnyFile(const QString& folder, bool deeperF, const
     // A folder that cannot be read might hold anything.
     if (!dir.isOpen())
         return dir.error() != ENOENT;
+    const TWalkPolicy policy(rules);
     while (!StopRequested() && dir.next()) {
-        if (IsOwnTempName(dir.rawName()))
+        if (TWalkPolicy::ownTemp(dir))
             continue;
         const DirReader::Kind kind = dir.kind();
         const QString name = dir.name();
         if (kind == DirReader::Kind::File) {
-            if (!IsDataFileName(name) && IsCopyFile(name, rules.extList, rules.extOnlyListedF))
+            if (!IsDataFileName(name) && policy.selects(name))
                 return true;
-        } else if (kind == DirReader::Kind::Folder && rules.descendF && !IsRevisionFolderName(name)
-                   && IsCopyFolderQuiet(rules.firstList, rules.deeperList, folder, deeperF, rules.firstOnlyListedF, name, &dir)
+        } else if (kind == DirReader::Kind::Folder && policy.visits(name) && policy.admits(folder, name, deeperF, &dir, true)
                    && SelectsAnyFile(folder + name + PathDelim, true, rules)) {
             return true;
         }
@@ -912,8 +927,7 @@ bool TBackUpJobThread::DeleteFolderLoggedAt(const TOpenFolder& parent, const QSt
         Report(QStringLiteral("   [削除] ") + folder, LineKind::Files, false);
     // The trash takes the folder by its path: only while that path still
     // leads into the folder held open.
-    const bool ok = RecycleF ? parent.isAt(parentPath) && DeleteFolderEx(folder, true)
-                             : DeleteTreeAt(parent, parentPath, name, true);
+    const bool ok = RecycleF ? Trash().moveAt(parent.fd(), parentPath, name) : DeleteTreeAt(parent, parentPath, name, true);
     if (ok) {
         ++FJob.DeletedFolderCount;
         if (filesShown)
@@ -968,11 +982,13 @@ bool TBackUpJobThread::DeleteTreeAt(const TOpenFolder& parent, const QString& pa
                 struct stat st {};
                 if (kind == DirReader::Kind::File && dir.status(st))
                     size = qint64(st.st_size);
-                if (DeleteWalkFileAt(here, folder, dir.rawName(), size))
+                if (DeleteWalkFileAt(here, folder, dir.rawName(), size)) {
                     ++FJob.DeletedFileCount;
+                    FJob.DeletedByteCount += size;
+                }
             }
         }
-        const bool removed = RecycleF ? parent.isAt(parentPath) && DeleteFolderEx(folder, true) : parent.removeFolder(name);
+        const bool removed = RecycleF ? Trash().moveAt(parent.fd(), parentPath, name) : parent.removeFolder(name);
         return removed && result;
     } catch (...) {
         FHost.showMessage(QStringLiteral("Error:MA011"));

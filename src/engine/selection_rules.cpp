@@ -217,8 +217,10 @@ bool IsTempFileName(const QString& name, bool officeF, bool numberedF)
 }
 
 TFolderRead ReadFolderFiles(const QString& path, TItemList& list, bool officeF, const QString& pattern, bool numberedF,
-                            const std::atomic_bool* stop)
+                            const std::atomic_bool* stop, const std::function<void(const TItemList&)>& firstRows,
+                            size_t firstCount)
 {
+    bool handedOver = !firstRows;
     TFolderRead result;
     if (!IsDriveReady(path, false))
         return result;
@@ -265,6 +267,10 @@ TFolderRead ReadFolderFiles(const QString& path, TItemList& list, bool officeF, 
                 list.push_back(TItemRec{name, qint64(st.st_size), StatMtimeNs(st)});
             } catch (const std::bad_alloc&) {
                 ++result.memoryFailures;
+            }
+            if (!handedOver && list.size() >= firstCount) {
+                handedOver = true;
+                firstRows(list);
             }
         }
     } catch (...) {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 class DirReader;
 
@@ -77,8 +78,12 @@ struct TFolderRead {
     bool stopped = false;
 };
 // GetFolderFiles without messages; safe on any thread.
+// With firstRows, the list is handed to it once as soon as it holds
+// firstCount items (a large folder's first rows can be shown while the
+// rest is read); the reading then goes on.
 TFolderRead ReadFolderFiles(const QString& path, TItemList& list, bool officeF, const QString& pattern, bool numberedF,
-                            const std::atomic_bool* stop = nullptr);
+                            const std::atomic_bool* stop = nullptr,
+                            const std::function<void(const TItemList&)>& firstRows = {}, size_t firstCount = 0);
 
 // The text with the characters $ ( ) * + - . ? [ \ ] ^ | escaped; a literal
 // "\r\n" (any letter case) is kept as it is.

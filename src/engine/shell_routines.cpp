@@ -36,13 +36,6 @@ QString GetInstallPath()
     return path;
 }
 
-void ShowHelpFileProperties(const QString& helpFile)
-{
-    MessageOK(QStringLiteral("ﾍﾙﾌﾟﾌｧｲﾙのﾌﾟﾛﾊﾟﾃｨを開きます。\r下の方にある\r[ﾌﾞﾛｯｸの解除]ボタンを押してください。"
-                             "\r\r(このﾒﾆｭｰは次回の起動から表示されなくなります。)"));
-    OpenWithAssociatedApp(QFileInfo(helpFile).absolutePath());
-}
-
 void CopyTextToClipboard(const QString& text)
 {
     switch (SetClipboardText(text)) {

@@ -13,8 +13,5 @@ bool OpenWithApp(const QString& program, const QString& file);
 // "Parvellが正しくｲﾝｽﾄｰﾙされていません。" when it cannot be found.
 QString GetInstallPath();
 
-// Explains how to unblock the help file, then shows its folder.
-void ShowHelpFileProperties(const QString& helpFile);
-
 // Replaces the clipboard contents with text.
 void CopyTextToClipboard(const QString& text);

@@ -1,9 +1,10 @@
 #include "ui/application_start.h"
 
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/startup.h"
 #include "platform/messages.h"
 #include "platform/single_instance.h"
+#include "ui/dialog_help.h"
 #include "ui/dialog_hooks.h"
 #include "ui/message_box_reporter.h"
 #include "ui/program_icon.h"
@@ -68,7 +69,8 @@ int RunParvell(int argc, char** argv)
     // runs its copies on the offscreen platform. A start by hand without a
     // display has nothing to show its window on.
     const bool task = taskArgument(argc, argv);
-    if (!displayNamed()) {
+    const bool headless = !displayNamed();
+    if (headless) {
         if (!task) {
             std::fprintf(stderr, "%s\n",
                          QStringLiteral("Parvell: 画面に接続できません。DISPLAY か WAYLAND_DISPLAY を設定して起動してください。")
@@ -77,7 +79,6 @@ int RunParvell(int argc, char** argv)
             return 1;
         }
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        Process().flags.headlessF = true;
     }
 
     QApplication app(argc, argv);
@@ -87,10 +88,15 @@ int RunParvell(int argc, char** argv)
     reporter.setUnattended(task);
     SetMessageReporter(&reporter);
 
-    ProcessState& process = Process();
+    // What the run keeps lives here, for as long as the program runs.
+    ProgramState state;
+    ProcessState& process = state.process;
+    process.flags.headlessF = headless;
+    state.timing = TimingFromEnvironment();
     process.folders = ResolveFolders();
     if (process.folders.program.isEmpty() || process.folders.settings.isEmpty())
         return 0;
+    SetHelpProgramFolder(process.folders.program);
 
     const bool migrated = MigrateFormerSettings(process.folders.documents, process.folders.settings);
     ReadStartFlags(process.folders.iniPath, migrated, process.flags);
@@ -116,7 +122,7 @@ int RunParvell(int argc, char** argv)
     try {
         process.flags.taskModeF = IsTaskArgument(arguments);
         process.flags.quitF = process.flags.taskModeF;
-        auto window = std::make_unique<TParvellMainForm>();
+        auto window = std::make_unique<TParvellMainForm>(state);
         InstallDialogHooks(*window);
         reporter.setNoteLine([w = window.get()](const QString& text) { return w->noteJobLine(text); });
         // Listen before showing: the first showing may open the set-up

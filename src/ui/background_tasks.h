@@ -23,6 +23,18 @@ public:
     // Results of tasks still running are dropped from now on.
     void detach();
 
+    // A call that work may make from its thread to run f on the receiver's
+    // thread (rows shown while the work goes on); dropped like a result.
+    using Post = std::function<void(std::function<void()> f)>;
+    Post poster() const
+    {
+        return [link = m_link](std::function<void()> f) {
+            const std::lock_guard<std::mutex> lock(link->mutex);
+            if (link->receiver)
+                QMetaObject::invokeMethod(link->receiver, std::move(f), Qt::QueuedConnection);
+        };
+    }
+
     template <class Result>
     void run(std::function<Result()> work, std::function<void(Result&)> done)
     {

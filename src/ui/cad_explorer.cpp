@@ -40,9 +40,8 @@ QString CadSearchRoot() { return searchRoot(); }
 
 void SetCadSearchRoot(const QString& folder) { searchRoot() = folder.isEmpty() ? DefaultSearchRoot : folder; }
 
-void SearchCadExplorer(QWidget* parent, const QString& startFolder)
+void SearchCadExplorer(QWidget* parent, TSystemSettings& settings, const QString& startFolder)
 {
-    TSystemSettings& settings = SystemSettings();
     settings.SolidWorksPath = CadToolNotFound;
     if (!settings.AppAutoSearchF)
         return;
@@ -68,14 +67,13 @@ void SearchCadExplorer(QWidget* parent, const QString& startFolder)
         settings.SolidWorksPath = found;
 }
 
-bool StartCadExplorer(QWidget* parent, const QString& path)
+bool StartCadExplorer(QWidget* parent, TSystemSettings& settings, const QString& path)
 {
     if (searchRunning)
         return false;
-    TSystemSettings& settings = SystemSettings();
     if (!isExistingFolder(settings.SolidWorksPath)) {
         searchRunning = true;
-        SearchCadExplorer(parent, CadSearchRoot());
+        SearchCadExplorer(parent, settings, CadSearchRoot());
         searchRunning = false;
     }
     bool started = false;

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QWidget;
+struct TSystemSettings;
 
 // The hand-over of CAD part and assembly files (".sldprt", ".sldasm") to the
 // CAD tool's own file manager, SolidWorks Explorer, which renames them
@@ -23,13 +24,13 @@ void SetCadSearchRoot(const QString& folder);
 // was not allowed.
 inline const QString CadToolNotFound = QStringLiteral("non");
 
-// Looks for the tool below startFolder and keeps the result in the system
+// Looks for the tool below startFolder and keeps the result in the
 // settings' SolidWorksPath (saved with them): the tool's folder with a
 // trailing "/", or "non". With AppAutoSearchF off nothing is searched and the
 // result is "non". While the search runs, TSearchDirInfoForm stays over
 // parent; the walk runs beside the window thread so that the windows keep
 // painting, and "中止(&Z)" or Esc ends it with "non".
-void SearchCadExplorer(QWidget* parent, const QString& startFolder);
+void SearchCadExplorer(QWidget* parent, TSystemSettings& settings, const QString& startFolder);
 
 // Starts the tool with path (the full path of a file, or empty) as its one
 // argument, first searching from CadSearchRoot() when SolidWorksPath is not
@@ -38,4 +39,4 @@ void SearchCadExplorer(QWidget* parent, const QString& startFolder);
 // "SolidWorks Explorer が見つかりません。" (after the start failure's own
 // message). True when the tool was started. Window thread only; a call made
 // while a search is running returns false and does nothing.
-bool StartCadExplorer(QWidget* parent, const QString& path);
+bool StartCadExplorer(QWidget* parent, TSystemSettings& settings, const QString& path);

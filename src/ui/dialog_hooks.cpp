@@ -1,7 +1,6 @@
 #include "ui/dialog_hooks.h"
 
-#include "app/process_state.h"
-#include "app/window_hooks.h"
+#include "app/program_state.h"
 #include "ui/cad_explorer.h"
 #include "ui/close_time_copy.h"
 #include "ui/file_open_form.h"
@@ -20,10 +19,7 @@ TSettingsEffects SettingsEffectsFor(TParvellMainForm& window)
     // hold it, or the desktop has no system-wide keys.
     effects.HotKeySet = [&window] { window.HotKeySet(); };
     effects.setTrayIconVisible = [&window](bool visible) { window.SetTrayIconVisible(visible); };
-    effects.setDeleteImage = [](bool recycleF) {
-        if (WindowHooks().setDeleteImage)
-            WindowHooks().setDeleteImage(recycleF);
-    };
+    effects.setDeleteImage = [&window](bool recycleF) { window.setDeleteImage(recycleF); };
     return effects;
 }
 
@@ -32,13 +28,13 @@ void InstallDialogHooks(TParvellMainForm& window)
     window.propertiesDialog = [&window](int index) {
         // A scheduled run has nobody to fill in the dialog: an entry that
         // needs setting up counts as cancelled rather than waiting forever.
-        if (Process().flags.taskModeF)
+        if (window.state().process.flags.taskModeF)
             return false;
-        return RunPropertiesDialog(&window, index);
+        return RunPropertiesDialog(&window, window.state(), index);
     };
-    window.systemSettingsDialog = [&window] { RunSystemSettingsDialog(&window, SettingsEffectsFor(window)); };
+    window.systemSettingsDialog = [&window] { RunSystemSettingsDialog(&window, window.state(), SettingsEffectsFor(window)); };
     window.versionDialog = [&window] {
-        TverForm form(&window);
+        TverForm form(window.state(), &window);
         form.exec();
     };
     window.closeTimeCopyDialog = [&window] { RunCloseTimeCopy(window); };
@@ -48,7 +44,7 @@ void InstallDialogHooks(TParvellMainForm& window)
         // manager, over the browse dialog that asked for it.
         hooks.openWithCadExplorer = [&window](const QString& path) {
             QWidget* over = QApplication::activeModalWidget();
-            StartCadExplorer(over ? over : &window, path);
+            StartCadExplorer(over ? over : &window, window.state().settings, path);
         };
         hooks.itemListChanged = [&window] { window.refreshItemList(); };
         hooks.itemListInTimeOrder = [&window] { return window.timeOrderShown(); };
@@ -56,7 +52,7 @@ void InstallDialogHooks(TParvellMainForm& window)
             window.StatusDraw(line, true);
             window.flushLogPane();
         };
-        RunFileOpenDialog(&window, folder, window.itemClipboard(), hooks);
+        RunFileOpenDialog(&window, window.state(), folder, window.itemClipboard(), hooks);
         window.commands()->PasteAction->setEnabled(!window.itemClipboard().isEmpty());
     };
 }

@@ -1,6 +1,6 @@
 #include "ui/dir_select_form.h"
 
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/typed_path.h"
 #include "engine/folder_checks.h"
 #include "engine/path_routines.h"
@@ -19,8 +19,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-TDirSelectForm::TDirSelectForm(const QString& startFolder, QWidget* parent)
-    : TFolderChooserBase(false, QStringLiteral("サイズ[byte]"), parent)
+TDirSelectForm::TDirSelectForm(const ProgramState& state, const QString& startFolder, QWidget* parent)
+    : TFolderChooserBase(state, false, QStringLiteral("サイズ[byte]"), parent)
 {
     setWindowTitle(QStringLiteral("フォルダを参照"));
     resize(604, 451);
@@ -33,7 +33,6 @@ TDirSelectForm::TDirSelectForm(const QString& startFolder, QWidget* parent)
     m_lower->addWidget(pathLabel);
     m_lower->addWidget(PathBox);
     m_lower->addWidget(new QLabel(QStringLiteral("(ﾌｫﾙﾀﾞが存在しない場合は自動的に作成されます。)")));
-    HelpButton->setEnabled(false);
     setTabOrder(FolderTree, FileView);
     setTabOrder(FileView, PathBox);
     setTabOrder(PathBox, OKButton);
@@ -45,7 +44,7 @@ TDirSelectForm::TDirSelectForm(const QString& startFolder, QWidget* parent)
     CopyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     addAction(ExplorerAction);
     addAction(CopyAction);
-    auto openExplorer = [this] { OpenWithApp(Process().folders.explorer, TypedPath(PathBox->text())); };
+    auto openExplorer = [this] { OpenWithApp(m_state.process.folders.explorer, TypedPath(PathBox->text())); };
     connect(ExplorerAction, &QAction::triggered, this, openExplorer);
     connect(ExplorerButton, &QPushButton::clicked, this, openExplorer);
     connect(CopyAction, &QAction::triggered, this, [this] {
@@ -63,9 +62,9 @@ TDirSelectForm::TDirSelectForm(const QString& startFolder, QWidget* parent)
     connect(qApp, &QApplication::focusChanged, this, [this] { OKButton->setDefault(!PathBox->hasFocus()); });
     PathBox->installEventFilter(this);
 
+    // Whether the start folder is there is asked off the window thread once
+    // the chooser shows (a share that went away must not hold it up).
     m_start = AddBackslash(TypedPath(startFolder));
-    if (!IsAbsoluteFolder(m_start) || !CheckFolderPath(m_start, !m_start.isEmpty()))
-        m_start = ChooserFallbackFolder();
     PathBox->setText(m_start);
 }
 
@@ -76,9 +75,15 @@ void TDirSelectForm::showEvent(QShowEvent* event)
         return;
     m_shown = true;
     const QString fallback = ChooserFallbackFolder();
-    m_current = selectFolder(m_start, fallback) ? m_start : fallback;
     applyFileMask();
-    ListNewest();
+    checkFolder(m_start, !m_start.isEmpty(), [this, fallback](bool ok) {
+        if (!ok) {
+            m_start = fallback;
+            PathBox->setText(m_start);
+        }
+        m_current = selectFolder(m_start, fallback) ? m_start : fallback;
+        ListNewest();
+    });
 }
 
 void TDirSelectForm::folderSelected(const QString& folder)
@@ -95,8 +100,14 @@ void TDirSelectForm::listed() { CopyAction->setEnabled(FileView->topLevelItemCou
 
 void TDirSelectForm::pathEntered()
 {
-    selectFolder(AddBackslash(TypedPath(PathBox->text())), QString());
-    ListNewest();
+    const QString typed = AddBackslash(TypedPath(PathBox->text()));
+    checkFolder(typed, false, [this, typed](bool ok) {
+        if (ok)
+            selectFolder(typed, QString());
+        else
+            MessageOK(typed + QStringLiteral("\rにアクセスできません。"));
+        ListNewest();
+    });
 }
 
 void TDirSelectForm::okClicked()

@@ -12,7 +12,7 @@ class TDirSelectForm final : public TFolderChooserBase {
 public:
     // startFolder is shown first; when it is missing (or empty) the chooser
     // starts in the home folder.
-    explicit TDirSelectForm(const QString& startFolder, QWidget* parent = nullptr);
+    TDirSelectForm(const ProgramState& state, const QString& startFolder, QWidget* parent = nullptr);
 
     // The folder chosen with OK.
     QString chosenFolder() const { return m_chosen; }

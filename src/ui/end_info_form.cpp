@@ -1,10 +1,10 @@
 #include "ui/end_info_form.h"
 
-#include "app/system_settings.h"
+#include "app/program_state.h"
 #include "engine/job_model.h"
 #include "app/job_controller.h"
 #include "platform/rounding.h"
-#include "text/editor/vovevu.h"
+#include "editor/vovevu.h"
 #include "ui/log_pane_view.h"
 #include "ui/main_window.h"
 
@@ -63,9 +63,9 @@ TEndInfoForm::TEndInfoForm(TParvellMainForm& window) : QDialog(&window), m_windo
     move(main.x() + (main.width() - width()) / 2, main.y() + (main.height() - FormHeight) / 2);
 
     m_startTimer.setSingleShot(true);
-    m_startTimer.setInterval(StartDelayMs);
+    m_startTimer.setInterval(m_window.state().timing.closeCopyStartMs);
     m_closeTimer.setSingleShot(true);
-    m_closeTimer.setInterval(CloseDelayMs);
+    m_closeTimer.setInterval(m_window.state().timing.closeCopyEndMs);
     connect(&m_startTimer, &QTimer::timeout, this, &TEndInfoForm::StartTimerTimer);
     connect(&m_closeTimer, &QTimer::timeout, this, [this] {
         m_closeTimer.stop();
@@ -129,7 +129,8 @@ void TEndInfoForm::StartTimerTimer()
 void TEndInfoForm::JobEnded()
 {
     m_window.JobEndCom(true, false, true);
-    SystemSettings().LastErrorF = m_window.jobState().ErrorCount > 0;
+    m_window.state().settings.LastErrorF = m_window.jobState().ErrorCount > 0;
+    m_window.notifyRunEnded(true);
     m_closeTimer.start();
 }
 

@@ -26,9 +26,6 @@ public:
     explicit TEndInfoForm(TParvellMainForm& window);
     ~TEndInfoForm() override;
 
-    static constexpr int StartDelayMs = 1500;
-    static constexpr int CloseDelayMs = 2000;
-
     // The pane the job log draws into while the dialog is open.
     TLogPaneView* paneView() const { return m_paneView.get(); }
     TVOVevu* logPane() const { return LogPane; }

@@ -5,7 +5,7 @@
 #include "ui/file_run_question.h"
 #include "ui/file_open_form.h"
 
-#include "app/entry_store.h"
+#include "app/program_state.h"
 #include "app/item_list_ops.h"
 #include "engine/file_copy.h"
 #include "engine/file_delete.h"
@@ -15,9 +15,10 @@
 #include "engine/selection_rules.h"
 #include "engine/shell_routines.h"
 #include "platform/messages.h"
-#include "text/editor/drop_files.h"
+#include "editor/drop_files.h"
 #include "ui/file_list_model.h"
 #include "ui/named_copy_form.h"
+#include "ui/window_copy_run.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
@@ -81,62 +82,70 @@ void TFileOpenForm::copyCommand()
 void TFileOpenForm::pasteCommand()
 {
     const QString folder = m_currentFolder;
-    if (m_editF || folder.isEmpty())
+    if (m_editF || m_copyRun || folder.isEmpty())
         return;
     const QStringList sources = m_itemClipboard;
-    bool all = false;
-    for (const QString& source : sources) {
-        const QString name = fileNameOf(source);
-        const QString destination = folder + name;
-        if (sameFile(source, destination))
-            continue;
-        if (QFileInfo::exists(destination)) {
-            const FileRunStep step = AskForEachFile(name + QStringLiteral("\rと同名のﾌｧｲﾙが存在します。上書きしますか？"),
-                                         sources.size() > 1, all);
-            if (step == FileRunStep::Stop)
-                break;
-            if (step == FileRunStep::Skip)
+    runCopy([this, folder, sources](TWindowCopyRun& run) {
+        bool all = false;
+        for (int k = 0; k < sources.size() && !run.stopRequested(); ++k) {
+            run.progress(k + 1, int(sources.size()));
+            const QString& source = sources[k];
+            const QString name = fileNameOf(source);
+            const QString destination = folder + name;
+            if (sameFile(source, destination))
                 continue;
+            if (QFileInfo::exists(destination)) {
+                const FileRunStep step = AskForEachFile(name + QStringLiteral("\rと同名のﾌｧｲﾙが存在します。上書きしますか？"),
+                                                        sources.size() > 1, all);
+                if (step == FileRunStep::Stop)
+                    break;
+                if (step == FileRunStep::Skip)
+                    continue;
+            }
+            copyOneFile(run, source, destination);
         }
-        copyOneFile(source, destination);
-    }
+    });
 }
 
-void TFileOpenForm::copyOneFile(const QString& source, const QString& destination)
+void TFileOpenForm::copyOneFile(TWindowCopyRun& run, const QString& source, const QString& destination)
 {
     if (!QFileInfo::exists(source)) {
         MessageOK(source + QStringLiteral("\rが存在しません。"));
         return;
     }
     const bool existed = QFileInfo::exists(destination);
-    if (!CopyFileOver(source, destination)) {
-        MessageOK(fileNameOf(source)
-                  + QStringLiteral("\rのｺﾋﾟｰに失敗しました。ﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きが足りない可能性があります。"));
+    if (!CopyFileOver(source, destination, run.stopFlag())) {
+        if (!run.stopRequested())
+            MessageOK(fileNameOf(source)
+                      + QStringLiteral("\rのｺﾋﾟｰに失敗しました。ﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きが足りない可能性があります。"));
         return;
     }
-    int anchor = firstSelectedRow();
     WaitForFile(destination, true);
     if (!QFileInfo::exists(destination))
         return;
-    // Pasted into the folder chosen in the tree before its files were
-    // listed: the listing shows the copy.
-    if (destination.left(destination.lastIndexOf(PathDelim) + 1) != m_model->folder()) {
-        listNewest();
-        return;
-    }
-    // The copy's row goes right below the selected row, whatever the order.
-    if (existed) {
-        const int old = m_model->rowOfPath(destination);
-        if (old >= 0) {
-            m_model->removeItem(old);
-            if (old < anchor)
-                --anchor;
+    const TItemRec record = recordOf(destination);
+    run.onWindow([&] {
+        int anchor = firstSelectedRow();
+        // Pasted into the folder chosen in the tree before its files were
+        // listed: the listing shows the copy.
+        if (destination.left(destination.lastIndexOf(PathDelim) + 1) != m_model->folder()) {
+            listNewest();
+            return;
         }
-    }
-    const int row = std::min(anchor + 1, m_model->rowCount());
-    m_model->insertItem(row, recordOf(destination));
-    selectListRow(row);
-    enableCommands();
+        // The copy's row goes right below the selected row, whatever the order.
+        if (existed) {
+            const int old = m_model->rowOfPath(destination);
+            if (old >= 0) {
+                m_model->removeItem(old);
+                if (old < anchor)
+                    --anchor;
+            }
+        }
+        const int row = std::min(anchor + 1, m_model->rowCount());
+        m_model->insertItem(row, record);
+        selectListRow(row);
+        enableCommands();
+    });
 }
 
 // Dropped files ---------------------------------------------------------------
@@ -189,36 +198,40 @@ void TFileOpenForm::dropFiles(const QStringList& paths)
     activateWindow();
     raise();
     const QString folder = m_model->folder();
-    if (folder.isEmpty())
+    if (folder.isEmpty() || m_copyRun)
         return;
-    bool all = false;
-    bool success = true;
-    bool copied = false;
-    for (const QString& source : paths) {
-        const QString destination = folder + fileNameOf(source);
-        if (sameFile(source, destination))
-            continue;
-        if (source.startsWith(SystemFolder, Qt::CaseInsensitive)) {
-            MessageOK(source + QStringLiteral(" はｺﾋﾟｰできません。"));
-            continue;
-        }
-        if (QFileInfo::exists(destination)) {
-            const FileRunStep step =
-                AskForEachFile(destination + QStringLiteral("\rと同名のファイルが存在します。上書きしてよろしいですか?"), true, all);
-            if (step == FileRunStep::Stop)
-                break;
-            if (step == FileRunStep::Skip)
+    runCopy([this, folder, paths](TWindowCopyRun& run) {
+        bool all = false;
+        bool success = true;
+        bool copied = false;
+        for (int k = 0; k < paths.size() && !run.stopRequested(); ++k) {
+            run.progress(k + 1, int(paths.size()));
+            const QString& source = paths[k];
+            const QString destination = folder + fileNameOf(source);
+            if (sameFile(source, destination))
                 continue;
+            if (source.startsWith(SystemFolder, Qt::CaseInsensitive)) {
+                MessageOK(source + QStringLiteral(" はｺﾋﾟｰできません。"));
+                continue;
+            }
+            if (QFileInfo::exists(destination)) {
+                const FileRunStep step = AskForEachFile(
+                    destination + QStringLiteral("\rと同名のファイルが存在します。上書きしてよろしいですか?"), true, all);
+                if (step == FileRunStep::Stop)
+                    break;
+                if (step == FileRunStep::Skip)
+                    continue;
+            }
+            if (CopyFileOver(source, destination, run.stopFlag()))
+                copied = true;
+            else if (!run.stopRequested())
+                success = false;
         }
-        if (CopyFileOver(source, destination))
-            copied = true;
-        else
-            success = false;
-    }
-    if (copied)
-        listNewest();
-    if (!success)
-        MessageOK(QStringLiteral("ｺﾋﾟｰに失敗しました。ﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きがありません。"));
+        if (copied)
+            run.onWindow([this] { listNewest(); });
+        if (!success)
+            MessageOK(QStringLiteral("ｺﾋﾟｰに失敗しました。ﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きがありません。"));
+    });
 }
 
 // Copy under a new name -------------------------------------------------------
@@ -226,7 +239,7 @@ void TFileOpenForm::dropFiles(const QStringList& paths)
 void TFileOpenForm::copyAsCommand()
 {
     const QList<int> rows = selectedRows();
-    if (m_editF || rows.size() != 1)
+    if (m_editF || m_copyRun || rows.size() != 1)
         return;
     const QString source = m_model->path(rows.first());
     QString newName;
@@ -242,14 +255,17 @@ void TFileOpenForm::copyAsCommand()
     if (newName.isEmpty())
         return;
     const QString destination = m_model->folder() + newName;
-    // The typed name may be another file of the folder: it is not replaced
-    // without asking.
-    if (QFileInfo::exists(destination) && !sameFile(source, destination)) {
-        SoundBeep(3);
-        if (!ConfirmYesNo(newName + QStringLiteral("\rと同名のﾌｧｲﾙが存在します。上書きしますか？")))
-            return;
-    }
-    copyOneFile(source, destination);
+    runCopy([this, source, destination, newName](TWindowCopyRun& run) {
+        run.progress(1, 1);
+        // The typed name may be another file of the folder: it is not
+        // replaced without asking.
+        if (QFileInfo::exists(destination) && !sameFile(source, destination)) {
+            SoundBeep(3);
+            if (!ConfirmYesNo(newName + QStringLiteral("\rと同名のﾌｧｲﾙが存在します。上書きしますか？")))
+                return;
+        }
+        copyOneFile(run, source, destination);
+    });
 }
 
 // Rename in place -------------------------------------------------------------

@@ -4,11 +4,9 @@
 #include "ui/file_open_form.h"
 
 #include "app/display_scale.h"
-#include "app/entry_store.h"
+#include "app/program_state.h"
 #include "app/folder_listing.h"
 #include "app/item_list_ops.h"
-#include "app/process_state.h"
-#include "app/system_settings.h"
 #include "engine/file_copy.h"
 #include "engine/file_time.h"
 #include "engine/folder_checks.h"
@@ -19,13 +17,16 @@
 #include "platform/desktop_open.h"
 #include "platform/messages.h"
 #include "ui/background_tasks.h"
+#include "app/help_contexts.h"
 #include "ui/dialog_help.h"
+#include "ui/file_history_form.h"
 #include "ui/file_list_model.h"
 #include "ui/folder_tree_model.h"
 #include "ui/image_set.h"
 #include "ui/name_edit_delegate.h"
 #include "ui/column_fitter.h"
 #include "ui/widget_routines.h"
+#include "ui/window_copy_run.h"
 
 #include <QAction>
 #include <QApplication>
@@ -69,15 +70,15 @@ QPushButton* imageButton(const QString& image, const QString& hint)
 
 } // namespace
 
-TFileOpenForm::TFileOpenForm(const QString& startFolder, QStringList& itemClipboard, QWidget* parent)
-    : QDialog(parent), m_itemClipboard(itemClipboard), m_tasks(std::make_unique<TBackgroundTasks>(this))
+TFileOpenForm::TFileOpenForm(ProgramState& state, const QString& startFolder, QStringList& itemClipboard, QWidget* parent)
+    : QDialog(parent), m_state(state), m_itemClipboard(itemClipboard), m_tasks(std::make_unique<TBackgroundTasks>(this))
 {
     setWindowTitle(DialogCaption);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setMinimumSize(300, 300);
     openFile = [](const QString& path) { return OpenWithApp(QString(), path); };
-    openFolder = [](const QString& folder) {
-        const QString explorer = Process().folders.explorer;
+    openFolder = [this](const QString& folder) {
+        const QString explorer = m_state.process.folders.explorer;
         OpenWithApp(explorer.isEmpty() ? ExplorerProgram() : explorer, folder);
     };
 
@@ -95,9 +96,9 @@ TFileOpenForm::TFileOpenForm(const QString& startFolder, QStringList& itemClipbo
     m_fileMask = QStringLiteral("*.*");
     m_AddListF = true;
 
+    // Whether the start folder is there is asked off the window thread when
+    // the dialog shows: a share that went away must not hold it up.
     m_startFolder = AddBackslash(startFolder);
-    if (!CheckFolderPath(m_startFolder, !m_startFolder.isEmpty()))
-        m_startFolder = FallbackFolder;
     enablePaste();
 }
 
@@ -108,7 +109,7 @@ TFileOpenForm::~TFileOpenForm()
     m_tasks->detach();
 }
 
-TDataRec* TFileOpenForm::entry() const { return EntryAt(CurrentEntry()); }
+TDataRec* TFileOpenForm::entry() const { return m_state.entries.EntryAt(m_state.entries.Current()); }
 
 void TFileOpenForm::buildLayout()
 {
@@ -212,7 +213,7 @@ void TFileOpenForm::buildLayout()
     listRow->setSpacing(2);
     listRow->addWidget(m_list, 1);
     auto* previewStrip = new QVBoxLayout;
-    previewStrip->setContentsMargins(0, ScaleY(28, true), 0, 0);
+    previewStrip->setContentsMargins(0, m_state.display.ScaleY(28, true), 0, 0);
     m_preview = new QLabel;
     m_preview->setFixedSize(52, 52);
     m_preview->setAlignment(Qt::AlignCenter);
@@ -235,7 +236,11 @@ void TFileOpenForm::buildLayout()
     m_progress->setTextVisible(false);
     m_progress->setValue(0);
     strip->addWidget(m_progress, 1);
-    strip->addSpacing(ScaleX(5, true));
+    m_copyCancel = new QPushButton(QStringLiteral("キャンセル"));
+    m_copyCancel->setAutoDefault(false);
+    m_copyCancel->hide();
+    strip->addWidget(m_copyCancel);
+    strip->addSpacing(m_state.display.ScaleX(5, true));
     outer->addLayout(strip);
 
     m_treeTimer.setSingleShot(true);
@@ -278,7 +283,7 @@ void TFileOpenForm::buildLayout()
     connect(m_explorerButton, &QPushButton::clicked, this, [this] { OpenExplorer->trigger(); });
     connect(m_updateButton, &QPushButton::clicked, this, &TFileOpenForm::refreshList);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_helpButton, &QPushButton::clicked, this, [] { ShowDialogHelp(35); });
+    connect(m_helpButton, &QPushButton::clicked, this, [] { ShowDialogHelp(HelpContext::BrowseDialog); });
     connect(m_addListChk, &QCheckBox::clicked, this, [this] { m_AddListF = m_addListChk->isChecked(); });
 }
 
@@ -305,10 +310,11 @@ void TFileOpenForm::buildMenus()
     MoveMainFolderB = make(QStringLiteral("バックアップを復元(&M)"), QString(), {}, m_list);
     CopyFile1 = make(QStringLiteral("名前を付けてコピー(&F)..."), QString(), QKeySequence(Qt::CTRL | Qt::Key_F), m_list);
     rename = make(QStringLiteral("リネーム(&R)"), QStringLiteral("rename"), QKeySequence(Qt::Key_F2), m_list);
-    Delete1 = make(QStringLiteral("削除(&D)"), SystemSettings().RecycleDeleteF ? QStringLiteral("trash") : QStringLiteral("delete"),
+    Delete1 = make(QStringLiteral("削除(&D)"), m_state.settings.RecycleDeleteF ? QStringLiteral("trash") : QStringLiteral("delete"),
                    QKeySequence(Qt::Key_Delete), m_list);
     CutAction = make(QStringLiteral("切り取り(&C)"), QString(), QKeySequence(Qt::CTRL | Qt::Key_X), m_list);
     CutAction->setVisible(false);
+    FileHistory = make(FileHistoryCaption(), QString(), QKeySequence(Qt::CTRL | Qt::Key_H), m_list);
 
     m_listMenu = new QMenu(this);
     m_listMenu->addAction(ItemOpen);
@@ -324,6 +330,8 @@ void TFileOpenForm::buildMenus()
     m_listMenu->addSeparator();
     m_listMenu->addAction(Delete1);
     m_listMenu->addAction(CutAction);
+    m_listMenu->addSeparator();
+    m_listMenu->addAction(FileHistory);
 
     OpenExplorer2 = make(QStringLiteral("エクスプローラ...(&E)"), QStringLiteral("explorer"), {}, m_tree);
     PasteAction2 = make(QStringLiteral("貼り付け(&P)"), QStringLiteral("paste"), QKeySequence(Qt::CTRL | Qt::Key_V), m_tree);
@@ -336,7 +344,7 @@ void TFileOpenForm::buildMenus()
 
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         const bool rows = m_model->rowCount() > 0 && firstSelectedRow() >= 0;
-        for (QAction* action : {ItemOpen, Additem, CopyAction, CopyFile1, rename, Delete1})
+        for (QAction* action : {ItemOpen, Additem, CopyAction, CopyFile1, rename, Delete1, FileHistory})
             action->setEnabled(rows);
         m_listMenu->popup(m_list->viewport()->mapToGlobal(at));
     });
@@ -361,6 +369,7 @@ void TFileOpenForm::buildMenus()
     connect(CopyFile1, &QAction::triggered, this, &TFileOpenForm::copyAsCommand);
     connect(rename, &QAction::triggered, this, &TFileOpenForm::startRename);
     connect(Delete1, &QAction::triggered, this, &TFileOpenForm::deleteCommand);
+    connect(FileHistory, &QAction::triggered, this, &TFileOpenForm::showFileHistory);
 }
 
 void TFileOpenForm::loadPlacement()
@@ -371,10 +380,10 @@ void TFileOpenForm::loadPlacement()
         p.left = owner->geometry().left();
     }
     try {
-        if (!LoadFileOpenDlgSettings(Process().folders.iniPath, p))
+        if (!LoadFileOpenDlgSettings(m_state.process.folders.iniPath, p))
             throw std::runtime_error("unreadable");
-        const QPoint corner = ClampToVirtualScreen(p.left, p.top);
-        resize(std::max(300, ScaleX(p.width, true)), std::max(300, ScaleY(p.height, true)));
+        const QPoint corner = m_state.display.ClampToScreens(p.left, p.top);
+        resize(std::max(300, m_state.display.ScaleX(p.width, true)), std::max(300, m_state.display.ScaleY(p.height, true)));
         move(corner);
         m_afterCloseChk->setChecked(p.AfterCloseF);
     } catch (const std::exception&) {
@@ -382,7 +391,7 @@ void TFileOpenForm::loadPlacement()
     }
     // Filling the box is no typing: no filter is set and nothing listed.
     const QSignalBlocker block(m_filterBox);
-    m_filterBox->addItems(SystemSettings().FilterHistory);
+    m_filterBox->addItems(m_state.settings.FilterHistory);
     m_filterBox->setCurrentIndex(-1);
     m_filterBox->setEditText(QString());
 }
@@ -391,16 +400,16 @@ void TFileOpenForm::savePlacement()
 {
     TFileOpenDlgSettings& p = m_placement;
     try {
-        p.ColumWidth1 = ScaleX(m_fitter->wanted(0), false);
-        p.ColumWidth2 = ScaleX(m_fitter->wanted(1), false);
-        p.ColumWidth3 = ScaleX(m_fitter->wanted(2), false);
+        p.ColumWidth1 = m_state.display.ScaleX(m_fitter->wanted(0), false);
+        p.ColumWidth2 = m_state.display.ScaleX(m_fitter->wanted(1), false);
+        p.ColumWidth3 = m_state.display.ScaleX(m_fitter->wanted(2), false);
         p.top = geometry().top();
         p.left = geometry().left();
-        p.width = ScaleX(width(), false);
-        p.height = ScaleY(height(), false);
+        p.width = m_state.display.ScaleX(width(), false);
+        p.height = m_state.display.ScaleY(height(), false);
         p.SplitterPos = m_leftPane->width();
         p.AfterCloseF = m_afterCloseChk->isChecked();
-        if (!SaveFileOpenDlgSettings(Process().folders.iniPath, p))
+        if (!SaveFileOpenDlgSettings(m_state.process.folders.iniPath, p))
             throw std::runtime_error("unwritable");
     } catch (const std::exception&) {
         MessageOK(QStringLiteral("Error:FO003"));
@@ -408,7 +417,7 @@ void TFileOpenForm::savePlacement()
     QStringList history;
     for (int i = 0; i < m_filterBox->count(); ++i)
         history << m_filterBox->itemText(i);
-    SystemSettings().FilterHistory = history;
+    m_state.settings.FilterHistory = history;
 }
 
 void TFileOpenForm::showEvent(QShowEvent* event)
@@ -417,23 +426,31 @@ void TFileOpenForm::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
-    {
-        m_selectingTree = true;
-        const bool selected = SelectTreeFolder(m_tree, m_startFolder, FallbackFolder);
-        m_selectingTree = false;
-        m_firstSelection = false;
-        m_currentFolder = selected ? m_startFolder : FallbackFolder;
-    }
     const TFileOpenDlgSettings& p = m_placement;
     // The tree pane takes its stored width once the dialog has its own.
     if (layout())
         layout()->activate();
     m_splitter->setSizes({std::max(0, p.SplitterPos), std::max(1, m_splitter->width() - p.SplitterPos)});
-    m_fitter->setWanted(0, std::clamp(ScaleX(p.ColumWidth1, true), 80, 1200));
-    m_fitter->setWanted(1, std::clamp(ScaleX(p.ColumWidth2, true), 50, 800));
-    m_fitter->setWanted(2, std::clamp(ScaleX(p.ColumWidth3, true), 50, 800));
-    listFolder(timesort, false, 0, true);
+    m_fitter->setWanted(0, std::clamp(m_state.display.ScaleX(p.ColumWidth1, true), 80, 1200));
+    m_fitter->setWanted(1, std::clamp(m_state.display.ScaleX(p.ColumWidth2, true), 50, 800));
+    m_fitter->setWanted(2, std::clamp(m_state.display.ScaleX(p.ColumWidth3, true), 50, 800));
     m_list->setFocus();
+    m_startPending = true;
+    const QString start = m_startFolder;
+    m_tasks->run<bool>([start] { return CheckFolderPath(start, false); }, [this](bool& ok) {
+        m_startPending = false;
+        if (!ok) {
+            if (!m_startFolder.isEmpty())
+                MessageOK(FolderPathMessage());
+            m_startFolder = FallbackFolder;
+        }
+        m_selectingTree = true;
+        const bool selected = SelectTreeFolder(m_tree, m_startFolder, FallbackFolder);
+        m_selectingTree = false;
+        m_firstSelection = false;
+        m_currentFolder = selected ? m_startFolder : FallbackFolder;
+        listFolder(timesort, false, 0, true);
+    });
 }
 
 void TFileOpenForm::resizeEvent(QResizeEvent* event) { QDialog::resizeEvent(event); }
@@ -508,8 +525,15 @@ void TFileOpenForm::listFolder(Tsorttype2 key, bool flipF, int selectRow, bool r
             TFolderListing quick = FilterFolderListing(*m_unfiltered, pattern, key, flipF);
             takeListing(generation, quick, 0, QString(), QString(), false);
         }
-        m_tasks->run<TFolderListing>([folder, pattern, key, flipF, stop] { return ListFolderItems(folder, pattern, key, flipF, stop.get()); },
-                                     done);
+        // A large folder shows its first rows while the rest is read.
+        const TBackgroundTasks::Post post = m_tasks->poster();
+        auto first = [this, post, generation](TFolderListing& rows) {
+            auto shown = std::make_shared<TFolderListing>(std::move(rows));
+            post([this, generation, shown] { takeListing(generation, *shown, 0, QString(), QString(), false); });
+        };
+        m_tasks->run<TFolderListing>(
+            [folder, pattern, key, flipF, stop, first] { return ListFolderItems(folder, pattern, key, flipF, stop.get(), first); },
+            done);
     } else {
         auto listing = std::make_shared<TFolderListing>();
         listing->folder = m_model->folder();
@@ -609,7 +633,7 @@ bool TFileOpenForm::inSnapshotOfEntry(const QString& folder) const
 void TFileOpenForm::enableCommands()
 {
     const bool rows = m_model->rowCount() > 0;
-    for (QAction* action : {ItemOpen, CopyFile1, CopyAction, Additem, rename, Delete1})
+    for (QAction* action : {ItemOpen, CopyFile1, CopyAction, Additem, rename, Delete1, FileHistory})
         action->setEnabled(rows);
     m_okButton->setEnabled(rows);
     const bool snapshot = inSnapshotOfEntry(m_model->folder());
@@ -706,7 +730,9 @@ void TFileOpenForm::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
     if (key == Qt::Key_Escape) {
-        if (!m_editF)
+        if (m_copyRun)
+            m_copyRun->requestStop();
+        else if (!m_editF)
             reject();
         return;
     }
@@ -726,7 +752,7 @@ void TFileOpenForm::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (key == Qt::Key_F1) {
-        ShowDialogHelp(35);
+        ShowDialogHelp(HelpContext::BrowseDialog);
         return;
     }
     QDialog::keyPressEvent(event);
@@ -787,7 +813,7 @@ void TFileOpenForm::openSelected(bool addOnly)
 void TFileOpenForm::restoreFiles(bool allMode)
 {
     TDataRec* e = entry();
-    if (!e || m_editF)
+    if (!e || m_editF || m_copyRun)
         return;
     if (!allMode && firstSelectedRow() < 0)
         return;
@@ -797,70 +823,134 @@ void TFileOpenForm::restoreFiles(bool allMode)
                       + QStringLiteral("ﾌｧｲﾙを復元します。既存のﾌｧｲﾙは上書きされます。\rよろしいですか?")))
         return;
     const QStringList files = selectedPaths(allMode);
-    const QString target = e->TagetDir;
-    m_progress->setMaximum(int(files.size()));
-    bool failed = false;
+    const TDataRec snapshotOf = *e; // read by the worker; the entry itself stays on this thread
+    const bool addListF = m_AddListF;
     bool added = false;
-    bool all = false;
     int restored = 0;
     int failures = 0;
-    for (int k = 0; k < files.size(); ++k) {
-        m_progress->setValue(k + 1);
-        const QString& file = files[k];
-        const QString destination = SnapshotSourcePath(*e, file);
-        if (destination.isEmpty())
-            continue;
-        // A working file changed after the snapshot was taken is the user's
-        // newest work: it is never replaced without being asked about.
-        const QFileInfo working(destination);
-        if (!all && working.exists() && working.lastModified() > QFileInfo(file).lastModified()) {
-            SoundBeep(3);
-            const int answer = ConfirmEachFile(
-                destination + QStringLiteral("\rは復元するﾌｧｲﾙより新しいﾌｧｲﾙです。上書きしますか？"), files.size() > 1);
-            if (answer == AnswerCancel)
-                break;
-            if (answer == AnswerNo)
+    runCopy([&](TWindowCopyRun& run) {
+        const QString target = snapshotOf.TagetDir;
+        bool failed = false;
+        bool all = false;
+        for (int k = 0; k < files.size() && !run.stopRequested(); ++k) {
+            run.progress(k + 1, int(files.size()));
+            const QString& file = files[k];
+            const QString destination = SnapshotSourcePath(snapshotOf, file);
+            if (destination.isEmpty())
                 continue;
-            if (answer == AnswerAll)
-                all = true;
-        }
-        // A folder of the working tree removed since the snapshot comes back
-        // with its file.
-        const QString folder = destination.left(destination.lastIndexOf(PathDelim) + 1);
-        if (!QFileInfo(folder).isDir() && PathPrefixEqual(target, folder, false))
-            QDir().mkpath(folder);
-        if (!CopyFileOver(file, destination)) {
-            failed = true;
-            ++failures;
-            continue;
-        }
-        ++restored;
-        if (!allMode && PathPrefixEqual(AsciiLower(target), AsciiLower(folder), false) && m_AddListF) {
-            WaitForFile(destination, true);
-            const QFileInfo info(destination);
-            if (info.exists()) {
-                AddItemTo(e->FileList,
-                          TItemRec{RelativePath(destination, target), info.size(),
-                                   LocalTimeToFileTime(info.lastModified())},
-                          QString());
-                added = true;
+            // A working file changed after the snapshot was taken is the
+            // user's newest work: it is never replaced without being asked
+            // about.
+            const QFileInfo working(destination);
+            if (!all && working.exists() && working.lastModified() > QFileInfo(file).lastModified()) {
+                SoundBeep(3);
+                const int answer = ConfirmEachFile(
+                    destination + QStringLiteral("\rは復元するﾌｧｲﾙより新しいﾌｧｲﾙです。上書きしますか？"), files.size() > 1);
+                if (answer == AnswerCancel)
+                    break;
+                if (answer == AnswerNo)
+                    continue;
+                if (answer == AnswerAll)
+                    all = true;
+            }
+            // A folder of the working tree removed since the snapshot comes
+            // back with its file.
+            const QString folder = destination.left(destination.lastIndexOf(PathDelim) + 1);
+            if (!QFileInfo(folder).isDir() && PathPrefixEqual(target, folder, false))
+                QDir().mkpath(folder);
+            if (!CopyFileOver(file, destination, run.stopFlag())) {
+                if (!run.stopRequested()) {
+                    failed = true;
+                    ++failures;
+                }
+                continue;
+            }
+            ++restored;
+            if (!allMode && PathPrefixEqual(AsciiLower(target), AsciiLower(folder), false) && addListF) {
+                WaitForFile(destination, true);
+                const QFileInfo info(destination);
+                if (info.exists()) {
+                    const TItemRec item{RelativePath(destination, target), info.size(),
+                                        LocalTimeToFileTime(info.lastModified())};
+                    run.onWindow([&] {
+                        if (TDataRec* current = entry()) {
+                            AddItemTo(current->FileList, item, QString());
+                            added = true;
+                        }
+                    });
+                }
             }
         }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
+        if (failed)
+            MessageOK(QStringLiteral("いくつかのﾌｧｲﾙがｺﾋﾟｰに失敗しました。\rﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きが足りない可能性があります。"));
+    });
     if (added && itemListChanged)
         itemListChanged();
     if (reportResult)
-        reportResult(RestoreResultLine(restored, failures, target));
-    if (failed)
-        MessageOK(QStringLiteral("いくつかのﾌｧｲﾙがｺﾋﾟｰに失敗しました。\rﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きが足りない可能性があります。"));
+        reportResult(RestoreResultLine(restored, failures, snapshotOf.TagetDir));
+}
+
+void TFileOpenForm::runCopy(const std::function<void(TWindowCopyRun&)>& loop)
+{
+    if (m_copyRun)
+        return;
+    TWindowCopyRun run(m_progress, m_copyCancel);
+    m_copyRun = &run;
+    m_progressResetTimer.stop();
+    m_progress->setValue(0);
+    connect(&run, &TWindowCopyRun::stopRequestedSignal, this, [this] {
+        m_progress->setFormat(QStringLiteral("中止しています…"));
+        m_progress->setTextVisible(true);
+    });
+    try {
+        run.Run(loop);
+    } catch (const std::exception&) {
+        MessageOK(QStringLiteral("Error:FO004"));
+    }
+    m_copyRun = nullptr;
+    m_progress->setTextVisible(false);
     m_progressResetTimer.start();
+    // Closed while the copy ran: the dialog closes now that it has ended.
+    if (m_closeAfterCopy) {
+        const int result = *m_closeAfterCopy;
+        m_closeAfterCopy.reset();
+        done(result);
+    }
+}
+
+// History -------------------------------------------------------------------
+
+void TFileOpenForm::showFileHistory()
+{
+    TDataRec* e = entry();
+    const int row = firstSelectedRow();
+    if (!e || m_editF || row < 0)
+        return;
+    TFileHistoryForm form(*e, m_model->path(row), this);
+    form.openFile = [this](const QString& path) { return openFile ? openFile(path) : OpenWithApp(QString(), path); };
+    form.restored = [this](const TItemRec& item) {
+        TDataRec* current = entry();
+        if (!current || !m_AddListF)
+            return;
+        AddItemTo(current->FileList, item, QString());
+        if (itemListChanged)
+            itemListChanged();
+    };
+    if (historyOpened)
+        historyOpened(form);
+    form.exec();
 }
 
 // Closing -------------------------------------------------------------------
 
 void TFileOpenForm::done(int result)
 {
+    // A copy under way is stopped first; the dialog closes once it ends.
+    if (m_copyRun) {
+        m_closeAfterCopy = result;
+        m_copyRun->requestStop();
+        return;
+    }
     if (!m_closed) {
         m_closed = true;
         if (m_editF)
@@ -891,9 +981,9 @@ QString RestoreResultLine(int restored, int failed, const QString& target)
     return line;
 }
 
-int RunFileOpenDialog(QWidget* parent, const QString& startFolder, QStringList& itemClipboard, const TFileOpenHooks& hooks)
+int RunFileOpenDialog(QWidget* parent, ProgramState& state, const QString& startFolder, QStringList& itemClipboard, const TFileOpenHooks& hooks)
 {
-    TFileOpenForm form(startFolder, itemClipboard, parent);
+    TFileOpenForm form(state, startFolder, itemClipboard, parent);
     form.reportResult = hooks.reportResult;
     form.openWithCadExplorer = hooks.openWithCadExplorer;
     form.itemListChanged = hooks.itemListChanged;

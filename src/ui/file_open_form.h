@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -25,6 +26,8 @@ class QPushButton;
 class QSplitter;
 class QTreeView;
 class TBackgroundTasks;
+class TFileHistoryForm;
+struct ProgramState;
 class TFileListModel;
 class TFolderTreeModel;
 class TNameEditDelegate;
@@ -43,7 +46,8 @@ class TFileOpenForm final : public QDialog {
 public:
     // startFolder: the folder shown first; itemClipboard: the program's item
     // clipboard, shared with the main window.
-    TFileOpenForm(const QString& startFolder, QStringList& itemClipboard, QWidget* parent = nullptr);
+    // Lists and edits the items of state's current entry.
+    TFileOpenForm(ProgramState& state, const QString& startFolder, QStringList& itemClipboard, QWidget* parent = nullptr);
     ~TFileOpenForm() override;
 
     // What the dialog asks of the window that opened it. Unset hooks do nothing.
@@ -70,7 +74,7 @@ public:
     const QString& currentFolder() const { return m_currentFolder; }
     const QString& listedFolder() const { return m_lastListed; }
     // A folder listing is under way.
-    bool listingPending() const { return m_pendingGeneration != 0; }
+    bool listingPending() const { return m_startPending || m_pendingGeneration != 0; }
     bool editing() const { return m_editF; }
     bool listChanged() const { return m_listChangedF; }
 
@@ -82,6 +86,9 @@ public:
     QCheckBox* afterCloseBox() const { return m_afterCloseChk; }
     QCheckBox* addListBox() const { return m_addListChk; }
     QProgressBar* progressBar() const { return m_progress; }
+    QPushButton* copyCancelButton() const { return m_copyCancel; }
+    // A copy started here is under way.
+    bool copyRunning() const { return m_copyRun != nullptr; }
     QTimer* treeTimer() { return &m_treeTimer; }
     QLabel* previewBox() const { return m_preview; }
 
@@ -99,6 +106,10 @@ public:
     QAction* OpenExplorer2 = nullptr;
     QAction* PasteAction2 = nullptr;
     QAction* MoveMainFolderAll = nullptr;
+    // The kept copies of the first selected file (ファイルの履歴).
+    QAction* FileHistory = nullptr;
+    // Called with the history window before it runs (tests drive it here).
+    std::function<void(TFileHistoryForm&)> historyOpened;
 
     // Lists the folder shown in the tree again (F5).
     void refreshList();
@@ -143,11 +154,16 @@ private:
     // Open, list, restore (file_open_form.cpp).
     void openSelected(bool addOnly);
     void restoreFiles(bool allMode);
+    void showFileHistory();
+    // Runs a copy loop on a worker with the progress strip and its cancel
+    // button; the dialog's copy commands wait until it has ended.
+    void runCopy(const std::function<void(class TWindowCopyRun&)>& loop);
 
     // File operations (file_open_file_ops.cpp).
     void copyCommand();
     void pasteCommand();
-    void copyOneFile(const QString& source, const QString& destination);
+    // On the copy's worker; the row is shown on the window thread.
+    void copyOneFile(class TWindowCopyRun& run, const QString& source, const QString& destination);
     void dropFiles(const QStringList& paths);
     void copyAsCommand();
     void startRename();
@@ -157,6 +173,7 @@ private:
     void deleteCommand();
     void enablePaste();
 
+    ProgramState& m_state;
     QStringList& m_itemClipboard;
     QString m_startFolder;
     QString m_currentFolder;
@@ -171,6 +188,7 @@ private:
     bool m_firstSelection = true;
     bool m_selectingTree = false;
     bool m_shown = false;
+    bool m_startPending = false; // the start folder is being checked
     bool m_closed = false;
     int m_editRow = -1;
     QString m_editOldName;
@@ -206,6 +224,9 @@ private:
     TNameEditDelegate* m_delegate = nullptr;
     QLabel* m_preview = nullptr;
     QProgressBar* m_progress = nullptr;
+    QPushButton* m_copyCancel = nullptr;
+    class TWindowCopyRun* m_copyRun = nullptr;
+    std::optional<int> m_closeAfterCopy;
     QMenu* m_listMenu = nullptr;
     QMenu* m_treeMenu = nullptr;
 
@@ -224,5 +245,5 @@ struct TFileOpenHooks {
 };
 // The log pane's line after a restore into target.
 QString RestoreResultLine(int restored, int failed, const QString& target);
-int RunFileOpenDialog(QWidget* parent, const QString& startFolder, QStringList& itemClipboard,
+int RunFileOpenDialog(QWidget* parent, ProgramState& state, const QString& startFolder, QStringList& itemClipboard,
                       const TFileOpenHooks& hooks);

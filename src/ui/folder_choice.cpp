@@ -10,19 +10,19 @@
 
 namespace {
 
-QString ProgramFolderDialog(QWidget* parent, const QString& start, int colourEntry)
+QString ProgramFolderDialog(QWidget* parent, const ProgramState& state, const QString& start, int colourEntry)
 {
-    TDirSelectForm form(start, parent);
+    TDirSelectForm form(state, start, parent);
     form.ActiveColorIndex = colourEntry;
     if (form.exec() != QDialog::Accepted)
         return QString();
     return AddBackslash(form.chosenFolder());
 }
 
-bool ProgramFolderListDialog(QWidget* parent, const QString& root1, const QString& root2, bool freeSelectF,
+bool ProgramFolderListDialog(QWidget* parent, const ProgramState& state, const QString& root1, const QString& root2, bool freeSelectF,
                              int colourEntry, QString& list)
 {
-    TFolderSelectForm form(root1, root2, list, parent);
+    TFolderSelectForm form(state, root1, root2, list, parent);
     form.ActiveColorIndex = colourEntry;
     form.freeselectF = freeSelectF;
     if (form.exec() != QDialog::Accepted)

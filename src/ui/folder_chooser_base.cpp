@@ -1,17 +1,24 @@
 #include "ui/folder_chooser_base.h"
 
 #include "app/entry_store.h"
+#include "app/help_contexts.h"
 #include "app/process_state.h"
 #include "app/system_settings.h"
+#include "app/typed_path.h"
+#include "engine/folder_checks.h"
+#include "app/program_state.h"
 #include "engine/path_routines.h"
 #include "engine/selection_rules.h"
 #include "engine/shell_routines.h"
 #include "platform/messages.h"
+#include "ui/dialog_help.h"
+#include "ui/background_tasks.h"
 #include "ui/folder_tree_model.h"
 #include "ui/image_set.h"
 #include "ui/item_list_view.h"
 #include "ui/widget_routines.h"
 
+#include <QApplication>
 #include <QAction>
 #include <QDir>
 #include <QHBoxLayout>
@@ -28,7 +35,8 @@
 
 QString ChooserFallbackFolder() { return AddBackslash(QDir::homePath()); }
 
-TFolderChooserBase::TFolderChooserBase(bool showHidden, const QString& sizeCaption, QWidget* parent) : QDialog(parent)
+TFolderChooserBase::TFolderChooserBase(const ProgramState& state, bool showHidden, const QString& sizeCaption, QWidget* parent)
+    : QDialog(parent), m_state(state), m_tasks(std::make_unique<TBackgroundTasks>(this))
 {
     auto* outer = new QVBoxLayout(this);
     auto* split = new QSplitter(Qt::Horizontal, this);
@@ -37,6 +45,9 @@ TFolderChooserBase::TFolderChooserBase(bool showHidden, const QString& sizeCapti
     auto* l = new QVBoxLayout(left);
     l->setContentsMargins(0, 0, 0, 0);
     m_tree = new TFolderTreeModel(showHidden, this);
+    // Folders are read on threads of their own: a dead share or a folder of
+    // many thousands of entries never holds up the chooser.
+    m_tree->setAsynchronous(true);
     FolderTree = new QTreeView;
     FolderTree->setModel(m_tree);
     FolderTree->setHeaderHidden(true);
@@ -89,14 +100,21 @@ TFolderChooserBase::TFolderChooserBase(bool showHidden, const QString& sizeCapti
         button->setAutoDefault(false);
     OKButton->setDefault(true);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(HelpButton, &QPushButton::clicked, this, [] { ShowDialogHelp(HelpContext::FolderChooser); });
 
     m_paneMenu = new QMenu(this);
     m_treeTimer.setSingleShot(true);
     m_treeTimer.setInterval(600);
     connect(&m_treeTimer, &QTimer::timeout, this, &TFolderChooserBase::ListNewest);
-    connect(FolderTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
+    connect(FolderTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& index, const QModelIndex& previous) {
         if (m_treeTimer.isActive())
             m_treeTimer.start();
+        // The tree makes its first row current by itself when it takes the
+        // focus: that is no move of the user's.
+        if (!m_selecting && previous.isValid())
+            ++m_navigation;
+
         const QString path = m_tree->pathOf(index);
         if (!path.isEmpty())
             folderSelected(path);
@@ -110,26 +128,98 @@ TFolderChooserBase::TFolderChooserBase(bool showHidden, const QString& sizeCapti
 
 bool TFolderChooserBase::selectFolder(const QString& folder, const QString& fallback)
 {
-    return SelectTreeFolder(FolderTree, folder, fallback);
+    m_selecting = true;
+    const bool selected = SelectTreeFolder(FolderTree, folder, fallback);
+    m_selecting = false;
+    return selected;
 }
 
 void TFolderChooserBase::applyFileMask() { m_mask = Dlgfiltmode == 1 ? QStringLiteral("*.exe") : QStringLiteral("*.*"); }
+
+TFolderChooserBase::~TFolderChooserBase()
+{
+    // Focus moves while the children are destroyed, after the chooser's own
+    // part is gone: the application's focus signal must not reach it.
+    disconnect(qApp, nullptr, this, nullptr);
+    if (m_stopListing)
+        m_stopListing->store(true);
+    m_tasks->detach();
+}
+
+void TFolderChooserBase::checkFolder(const QString& folder, bool message, std::function<void(bool ok)> then)
+{
+    ++m_pendingChecks;
+    const quint64 step = ++m_navigation;
+    m_tasks->run<bool>([folder] { return IsAbsoluteFolder(folder) && CheckFolderPath(folder, false); },
+                       [this, step, message, then = std::move(then)](bool& ok) {
+                           --m_pendingChecks;
+                           // The user went elsewhere while a slow share
+                           // answered: the answer is no longer asked for.
+                           if (step != m_navigation)
+                               return;
+                           if (!ok && message)
+                               MessageOK(FolderPathMessage());
+                           then(ok);
+                       });
+}
 
 void TFolderChooserBase::ListFolder(bool reload)
 {
     m_treeTimer.stop();
     if (reload && m_current == m_lastListed)
         return;
-    FileView->clear();
-    if (reload) {
-        m_listing.clear();
-        GetFolderFiles(m_current + m_mask, m_listing, true, QString(), true);
+    if (!reload) {
+        // A new order of the rows read last: nothing is read.
+        FileSort2(m_listing, m_sort, m_reverse);
+        showListing();
+        return;
     }
-    FileSort2(m_listing, m_sort, m_reverse);
-    const TDataRec* entry = EntryAt(ActiveColorIndex);
-    const TDataRec none;
-    FileView->fillItemView(entry ? *entry : none, m_listing, -1, false, SystemSettings().SetupDoneF);
+    FileView->clear();
+    if (m_stopListing)
+        m_stopListing->store(true);
+    auto stop = std::make_shared<std::atomic_bool>(false);
+    m_stopListing = stop;
+    const quint64 generation = ++m_generation;
+    m_listingPending = true;
     m_lastListed = m_current;
+    listed();
+    const QString path = m_current + m_mask;
+    const Tsorttype2 sort = m_sort;
+    const bool reverse = m_reverse;
+    struct Reading {
+        TItemList items;
+        TFolderRead read;
+        bool sorted = true;
+    };
+    m_tasks->run<Reading>(
+        [path, sort, reverse, stop] {
+            Reading r;
+            r.read = ReadFolderFiles(path, r.items, true, QString(), true, stop.get());
+            if (!r.read.stopped)
+                r.sorted = SortItemList(r.items, sort, reverse);
+            return r;
+        },
+        [this, generation](Reading& r) {
+            if (generation != m_generation || r.read.stopped)
+                return;
+            m_listingPending = false;
+            for (int i = 0; i < std::min(r.read.memoryFailures, 1); ++i)
+                MessageOK(QStringLiteral("ﾌｧｲﾙが多すぎます。不要なﾌｧｲﾙを削除するか、別の場所に移動してください。"));
+            if (r.read.failed)
+                MessageOK(QStringLiteral("Error:SL008"));
+            if (!r.sorted)
+                MessageOK(QStringLiteral("ｱｲﾃﾑのｿｰﾄ中にエラーが発生しました"));
+            m_listing = std::move(r.items);
+            showListing();
+        });
+}
+
+void TFolderChooserBase::showListing()
+{
+    FileView->clear();
+    const TDataRec* entry = m_state.entries.EntryAt(ActiveColorIndex);
+    const TDataRec none;
+    FileView->fillItemView(entry ? *entry : none, m_listing, -1, false, m_state.settings.SetupDoneF);
     listed();
     if (FileView->topLevelItemCount() > 0) {
         FileView->setCurrentItem(FileView->topLevelItem(0));
@@ -173,6 +263,10 @@ void TFolderChooserBase::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F5) {
         refreshTree();
+        return;
+    }
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        ShowDialogHelp(HelpContext::FolderChooser);
         return;
     }
     QDialog::keyPressEvent(event);

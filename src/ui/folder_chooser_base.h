@@ -6,12 +6,19 @@
 #include <QDialog>
 #include <QTimer>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+
 class QMenu;
 class QPushButton;
 class QTreeView;
 class QVBoxLayout;
 class TFolderTreeModel;
 class TItemListView;
+class TBackgroundTasks;
+
+struct ProgramState;
 
 // What both folder choosers share: the folder tree on the left, the plain
 // files of the current folder on the right, the tree timer, the listing and
@@ -34,15 +41,23 @@ public:
     QPushButton* HelpButton = nullptr;
 
     // Lists the current folder; with reload it is read again unless it is
-    // the folder listed last.
+    // the folder listed last. The folder is read off the window thread: its
+    // rows appear when the reading is done, and a reading that a newer one
+    // overtook is dropped.
     void ListFolder(bool reload);
+    // A look at the disk is under way (the start folder's check, a typed
+    // folder's check, a listing).
+    bool busy() const { return m_pendingChecks > 0 || m_listingPending; }
     // The listing after a folder change: newest first, read again.
     void ListNewest();
     // A click on a column header of the file pane.
     void columnClicked(Tsorttype2 key);
 
 protected:
-    TFolderChooserBase(bool showHidden, const QString& sizeCaption, QWidget* parent);
+    // state gives the colour marks of the listed files and the program that
+    // opens folders.
+    TFolderChooserBase(const ProgramState& state, bool showHidden, const QString& sizeCaption, QWidget* parent);
+    ~TFolderChooserBase() override;
 
     // Called when the tree's selection moves to folder.
     virtual void folderSelected(const QString& folder) = 0;
@@ -52,11 +67,18 @@ protected:
     virtual bool sizeColumnSorts() const { return true; }
     // Selects folder in the tree (fallback as SelectTreeFolder has it).
     bool selectFolder(const QString& folder, const QString& fallback);
+    // Checks off the window thread that folder is an absolute path of an
+    // existing folder, then calls then(ok) on the window thread. With
+    // message a failed check says so first.
+    void checkFolder(const QString& folder, bool message, std::function<void(bool ok)> then);
     void applyFileMask();
+    // Shows m_listing in the file pane.
+    void showListing();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void refreshTree();
 
+    const ProgramState& m_state;
     QVBoxLayout* m_lower = nullptr; // where each chooser puts its own boxes
     QMenu* m_paneMenu = nullptr;
     TFolderTreeModel* m_tree = nullptr;
@@ -67,6 +89,17 @@ protected:
     Tsorttype2 m_sort = noSort;
     bool m_reverse = false;
     QTimer m_treeTimer;
+
+private:
+    std::unique_ptr<TBackgroundTasks> m_tasks;
+    std::shared_ptr<std::atomic_bool> m_stopListing;
+    quint64 m_generation = 0;
+    bool m_listingPending = false;
+    int m_pendingChecks = 0;
+    // Counts the user's moves (a folder picked, a path typed): a check
+    // answered after a later move is dropped.
+    quint64 m_navigation = 0;
+    bool m_selecting = false;
 };
 
 // The folder the choosers start at when the one given is missing: the

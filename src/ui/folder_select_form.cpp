@@ -1,7 +1,7 @@
 #include "ui/folder_select_form.h"
 
 #include "app/folder_list_rules.h"
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/typed_path.h"
 #include "engine/folder_checks.h"
 #include "engine/path_routines.h"
@@ -29,9 +29,9 @@ constexpr int ListLimit = 1000;
 
 } // namespace
 
-TFolderSelectForm::TFolderSelectForm(const QString& firstRoot, const QString& secondRoot, const QString& folderList,
+TFolderSelectForm::TFolderSelectForm(const ProgramState& state, const QString& firstRoot, const QString& secondRoot, const QString& folderList,
                                      QWidget* parent)
-    : TFolderChooserBase(true, QStringLiteral("ｻｲｽﾞ[byte]"), parent), m_root1(firstRoot), m_root2(secondRoot)
+    : TFolderChooserBase(state, true, QStringLiteral("ｻｲｽﾞ[byte]"), parent), m_root1(firstRoot), m_root2(secondRoot)
 {
     setWindowTitle(QStringLiteral("フォルダを選択"));
     resize(604, 467);
@@ -53,7 +53,7 @@ TFolderSelectForm::TFolderSelectForm(const QString& firstRoot, const QString& se
     addAction(explorer);
     auto openExplorer = [this] {
         if (QFileInfo(m_current).isDir())
-            OpenWithApp(Process().folders.explorer, m_current);
+            OpenWithApp(m_state.process.folders.explorer, m_current);
     };
     connect(explorer, &QAction::triggered, this, openExplorer);
     connect(ExplorerButton, &QPushButton::clicked, this, openExplorer);
@@ -72,8 +72,8 @@ TFolderSelectForm::TFolderSelectForm(const QString& firstRoot, const QString& se
     });
     ListBox->installEventFilter(this);
 
-    if (!IsAbsoluteFolder(m_root1) || !CheckFolderPath(m_root1, !m_root1.isEmpty()))
-        m_root1 = ChooserFallbackFolder();
+    // Whether the first root is there is asked off the window thread once
+    // the chooser shows.
     ListBox->setPlainText(folderList);
 }
 
@@ -84,10 +84,15 @@ void TFolderSelectForm::showEvent(QShowEvent* event)
         return;
     m_shown = true;
     const QString fallback = ChooserFallbackFolder();
-    m_current = selectFolder(m_root1, fallback) ? m_root1 : fallback;
     applyFileMask();
-    ListNewest();
     DirnonchangeF = false;
+    checkFolder(m_root1, !m_root1.isEmpty(), [this, fallback](bool ok) {
+        if (!ok)
+            m_root1 = fallback;
+        m_current = selectFolder(m_root1, fallback) ? m_root1 : fallback;
+        ListNewest();
+        DirnonchangeF = false;
+    });
 }
 
 void TFolderSelectForm::folderSelected(const QString& folder) { m_current = AddBackslash(folder); }

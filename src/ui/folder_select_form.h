@@ -11,7 +11,7 @@ class QPlainTextEdit;
 class TFolderSelectForm final : public TFolderChooserBase {
     Q_OBJECT
 public:
-    TFolderSelectForm(const QString& firstRoot, const QString& secondRoot, const QString& folderList,
+    TFolderSelectForm(const ProgramState& state, const QString& firstRoot, const QString& secondRoot, const QString& folderList,
                       QWidget* parent = nullptr);
 
     // Any folder may be picked, not only direct subfolders of the roots.

@@ -7,7 +7,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QIcon>
-#include <QStorageInfo>
+#include <QFile>
 #include <QStyle>
 #include <QApplication>
 #include <QCollator>
@@ -78,11 +78,35 @@ void TFolderTreeModel::setAsynchronous(bool on)
 QStringList TFolderTreeModel::RootFolders()
 {
     QStringList roots{AddBackslash(QDir::homePath()), QStringLiteral("/")};
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        const QString root = AddBackslash(volume.rootPath());
+    // The kernel's table of mounts, read as text: asking each volume for its
+    // state would wait on a share whose server went away.
+    QFile table(QStringLiteral("/proc/self/mounts"));
+    if (!table.open(QIODevice::ReadOnly))
+        return roots;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 2)
+            continue;
+        // Blanks and other odd characters of a mount point are written as
+        // octal escapes.
+        QByteArray raw = fields[1];
+        QByteArray decoded;
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '\\' && i + 3 < raw.size()) {
+                bool ok = false;
+                const int code = raw.mid(i + 1, 3).toInt(&ok, 8);
+                if (ok) {
+                    decoded += char(code);
+                    i += 3;
+                    continue;
+                }
+            }
+            decoded += raw[i];
+        }
+        const QString root = AddBackslash(QFile::decodeName(decoded));
         const bool removable = root.startsWith(QLatin1String("/media/")) || root.startsWith(QLatin1String("/run/media/"))
             || root.startsWith(QLatin1String("/mnt/"));
-        if (volume.isValid() && removable && !roots.contains(root))
+        if (removable && !roots.contains(root))
             roots << root;
     }
     return roots;
@@ -290,7 +314,9 @@ QString TFolderTreeModel::pathOf(const QModelIndex& index) const
 QModelIndex TFolderTreeModel::indexForPath(const QString& path)
 {
     const QString wanted = AddBackslash(QDir::cleanPath(path));
-    if (!wanted.startsWith(PathDelim) || !QFileInfo(wanted).isDir())
+    // Asynchronous, the caller has made sure off the window thread that the
+    // folder is there: nothing is looked at on the disk here.
+    if (!wanted.startsWith(PathDelim) || (!m_tasks && !QFileInfo(wanted).isDir()))
         return QModelIndex();
     // The deepest root that holds the folder.
     Node* node = nullptr;

@@ -43,7 +43,9 @@ public:
     // The folder of an index, with a trailing "/"; empty for none.
     QString pathOf(const QModelIndex& index) const;
     // The index of an existing folder, reading the folders on the way; an
-    // invalid index when the folder does not exist.
+    // invalid index when the folder does not exist. Asynchronous, the
+    // folder is not looked for: the caller has checked it off the window
+    // thread, and the folders on the way are read in the background.
     QModelIndex indexForPath(const QString& path);
     // Reads the subfolders of the folder again.
     void refresh(const QModelIndex& index);

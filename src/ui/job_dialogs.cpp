@@ -1,12 +1,12 @@
 #include "ui/job_dialogs.h"
 
-#include "app/entry_store.h"
+#include "app/program_state.h"
 #include "ui/maintenance_start.h"
 #include "ui/main_window.h"
 #include "ui/sync_dialog_start.h"
 
 void InstallJobDialogs(TParvellMainForm& window)
 {
-    window.syncCopyDialog = [&window](int copyNo) { StartSyncDialog(window, CurrentEntry(), copyNo); };
+    window.syncCopyDialog = [&window](int copyNo) { StartSyncDialog(window, window.state().entries.Current(), copyNo); };
     window.maintenanceDialog = [&window] { MenteActionExecute(window); };
 }

@@ -1,6 +1,6 @@
 #include "ui/log_pane_view.h"
 
-#include "text/editor/vovevu.h"
+#include "editor/vovevu.h"
 #include "ui/window_texts.h"
 
 #include <algorithm>

@@ -1,6 +1,8 @@
 #include "ui/main_commands.h"
 
+#include "app/help_contexts.h"
 #include "engine/data_rec.h"
+#include "ui/dialog_help.h"
 #include "ui/image_set.h"
 
 #include <QAction>
@@ -65,6 +67,16 @@ MainCommands::MainCommands(QMainWindow* window) : QObject(window), m_window(wind
     HelpSearchAction = make(s("トピックの検索(&S)"), QString());
     HelpBlockAcAction = make(s("ヘルプが見えない場合"), QString());
     VersionAction = make(s("バージョン情報..."), QString());
+    // F1 on these menu items opens their own help topic.
+    for (const auto& [action, context] : {std::pair{OpenHelpAction, HelpContext::HelpCommand},
+                                          std::pair{BackUpPropertyAction, HelpContext::PropertyCommand},
+                                          std::pair{FolderOpenAction, HelpContext::OpenFolderCommand},
+                                          std::pair{FolderOpenAction2, HelpContext::OpenFolderCommand},
+                                          std::pair{MenteAction, HelpContext::MaintenanceCommand},
+                                          std::pair{OptionCopy1Action, HelpContext::SyncCopyCommand},
+                                          std::pair{OptionCopy2Action, HelpContext::SyncCopyCommand},
+                                          std::pair{SystemPropertyAction, HelpContext::SettingsCommand}})
+        SetHelpContext(action, context);
 
     // The window routes Enter itself; the menus name the key as it is
     // printed on the keyboard (Qt would say "Return").
@@ -81,6 +93,9 @@ MainCommands::MainCommands(QMainWindow* window) : QObject(window), m_window(wind
     DellistAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
     DelFileAction = make(s("削除(&X)"), s("trash"));
     DelFileAction->setShortcut(QKeySequence(Qt::Key_Delete));
+    FileHistoryAction = make(s("ファイルの履歴(&H)..."), QString(), s("選択したファイルのバックアップの一覧を開きます"));
+    FileHistoryAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    SetHelpContext(FileHistoryAction, HelpContext::FileHistory);
 
     buildMenus(window->menuBar());
     buildToolBars(window);
@@ -163,6 +178,8 @@ void MainCommands::buildMenus(QMenuBar* bar)
     edit->addSeparator();
     edit->addAction(DellistAction);
     edit->addAction(DelFileAction);
+    edit->addSeparator();
+    edit->addAction(FileHistoryAction);
 
     QMenu* settings = bar->addMenu(s("設定(&S)"));
     settings->addAction(MenteAction);
@@ -176,6 +193,8 @@ void MainCommands::buildMenus(QMenuBar* bar)
     help->addAction(HelpBlockAcAction);
     help->addSeparator();
     help->addAction(VersionAction);
+    for (QMenu* menu : {file, backup, edit, settings, help})
+        InstallMenuHelpKey(menu);
 }
 
 namespace {
@@ -306,6 +325,7 @@ void MainCommands::applyDialogs(const CommandState& state)
 void MainCommands::enableItemCommands(bool on, const CommandState& state)
 {
     const bool enabled = on && !state.jobRunning;
-    for (QAction* action : {FileOpenAction, DellistAction, RenameAction, DelFileAction, CopyAction, FileCopyAction})
+    for (QAction* action :
+         {FileOpenAction, DellistAction, RenameAction, DelFileAction, CopyAction, FileCopyAction, FileHistoryAction})
         action->setEnabled(enabled);
 }

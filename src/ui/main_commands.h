@@ -94,6 +94,8 @@ public:
     QAction* RenameAction = nullptr;
     QAction* DellistAction = nullptr;
     QAction* DelFileAction = nullptr;
+    // The kept copies of the selected item (ファイルの履歴).
+    QAction* FileHistoryAction = nullptr;
 
     QToolBar* BackUpBar = nullptr;
     QToolBar* FileBar = nullptr;

@@ -1,12 +1,12 @@
 #include "ui/main_window.h"
 
 #include "app/display_scale.h"
+#include "app/help_contexts.h"
 #include "app/entry_store.h"
 #include "app/item_list_ops.h"
 #include "app/item_target_folder.h"
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/system_settings.h"
-#include "app/window_hooks.h"
 #include "engine/file_copy.h"
 #include "engine/file_delete.h"
 #include "engine/file_time.h"
@@ -15,10 +15,13 @@
 #include "platform/messages.h"
 #include "engine/path_routines.h"
 #include "engine/shell_routines.h"
+#include "ui/desktop_notifier.h"
+#include "ui/dialog_help.h"
 #include "ui/global_hot_key.h"
+#include "ui/help_window.h"
 #include "ui/image_set.h"
 #include "ui/shutdown_inhibitor.h"
-#include "text/editor/vovevu.h"
+#include "editor/vovevu.h"
 #include "ui/item_list_view.h"
 #include "ui/log_pane_view.h"
 #include "ui/main_commands.h"
@@ -64,10 +67,12 @@ DisplayGeometry windowDisplay()
 
 } // namespace
 
-TParvellMainForm::TParvellMainForm(QWidget* parent)
+TParvellMainForm::TParvellMainForm(ProgramState& state, QWidget* parent)
     : QMainWindow(parent),
+      m_state(state),
+      m_entries(state.entries),
       m_jobTarget(std::make_unique<WindowJobTarget>(*this)),
-      m_jobs(std::make_unique<TJobController>(*m_jobTarget)),
+      m_jobs(std::make_unique<TJobController>(*m_jobTarget, state.entries)),
       m_job(m_jobs->state()),
       m_jobLog(m_jobs->log())
 {
@@ -76,21 +81,20 @@ TParvellMainForm::TParvellMainForm(QWidget* parent)
     setMinimumSize(480, 380);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
-    SetDisplayProbe(windowDisplay);
-    RefreshDisplayScale();
+    m_state.display.SetProbe(windowDisplay);
+    m_state.display.Refresh();
 
     m_commands = new MainCommands(this);
     buildLayout();
     m_commands->TabStrip = m_tabs;
     setupJobs();
-    installHooks();
     connectCommands();
 
     for (QTimer* timer : {&m_tabTimer, &m_startCopyTimer, &m_closeWaitTimer, &m_progressResetTimer})
         timer->setSingleShot(true);
     m_tabTimer.setInterval(200);
-    m_startCopyTimer.setInterval(2000);
-    m_closeWaitTimer.setInterval(3000);
+    m_startCopyTimer.setInterval(m_state.timing.startCopyMs);
+    m_closeWaitTimer.setInterval(m_state.timing.taskCloseWaitMs);
     m_progressResetTimer.setInterval(2000);
     connect(&m_tabTimer, &QTimer::timeout, this, [this] {
         if (m_tabs->currentIndex() >= 0)
@@ -122,9 +126,9 @@ TParvellMainForm::TParvellMainForm(QWidget* parent)
             return;
         runDialog([this] {
             if (propertiesDialog)
-                propertiesDialog(CurrentEntry());
+                editEntry(m_entries.Current());
         }, "Error:MA009");
-        ShowEntry(CurrentEntry());
+        ShowEntry(m_entries.Current());
         m_commands->PasteAction->setEnabled(!m_itemClipboard.isEmpty());
     });
     connect(m_commands->SystemPropertyAction, &QAction::triggered, this,
@@ -135,7 +139,7 @@ TParvellMainForm::TParvellMainForm(QWidget* parent)
     connect(listKey, &QShortcut::activated, this, [this] { m_list->setFocus(); });
     auto* tabKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_T), this);
     connect(tabKey, &QShortcut::activated, this, [this] { m_tabs->setFocus(); });
-    connect(m_commands->HelpSearchAction, &QAction::triggered, this, [this] { showHelpTopic(0); });
+    connect(m_commands->HelpSearchAction, &QAction::triggered, this, [this] { showHelpTopic(HelpContext::Index); });
     // While the pointer rests on a copy button the title names what it copies.
     for (QAction* action : {m_commands->RevisionCopyAction, m_commands->MirrorCopyAction, m_commands->OptionCopy1Action,
                             m_commands->OptionCopy2Action}) {
@@ -144,39 +148,43 @@ TParvellMainForm::TParvellMainForm(QWidget* parent)
     }
     auto* helpKey = new QAction(this);
     helpKey->setShortcut(QKeySequence::HelpContents);
-    connect(helpKey, &QAction::triggered, this, [this] { showHelpTopic(37); });
+    connect(helpKey, &QAction::triggered, this, [this] { showHelpTopic(HelpContext::MainWindow); });
     addAction(helpKey);
     connect(&m_progressResetTimer, &QTimer::timeout, this, [this] { m_progress->setValue(0); });
 
-    ProcessFlags& flags = Process().flags;
+    ProcessFlags& flags = m_state.process.flags;
     m_sorttype = timesort;
     m_sortFlipF = false;
     m_addlistF = true;
-    LoadSystemSettings();
-    TSystemSettings& settings = SystemSettings();
+    LoadSystemSettings(m_state);
+    applyLoadedSettings();
+    TSystemSettings& settings = m_state.settings;
     m_commands->ALLBackUpAction->setChecked(settings.AllModeF);
-    m_helpFile = Process().folders.program + QStringLiteral("Parvell.chm");
     EnableCommands(false);
-    if (DataVersionMark() != QLatin1String("1.48")) {
+    if (m_entries.VersionMark() != QLatin1String("1.48")) {
         settings.OpenC = 1;
-        DataVersionMark() = QStringLiteral("1.48");
+        m_entries.SetVersionMark(QStringLiteral("1.48"));
     }
     setupResident();
     HotKeySet();
     m_commands->HelpBlockAcAction->setVisible(settings.HelpBlockMenuF);
     if (settings.OpenC > 100)
         settings.HelpBlockMenuF = false;
-    m_commands->DelFileAction->setIcon(GetNamedIcon(settings.RecycleDeleteF ? QStringLiteral("trash") : QStringLiteral("delete"), CommandImages()));
+    setDeleteImage(settings.RecycleDeleteF);
     Q_UNUSED(flags);
 }
 
 TParvellMainForm::~TParvellMainForm()
 {
-    const ProcessFlags& flags = Process().flags;
-    if (SystemSettings().SetupDoneF && !flags.loadFailedF)
-        SaveSystemSettings();
-    WindowHooks() = StoreWindowHooks{};
-    FreeAllEntries();
+    // The list's model is reset while the children are destroyed, after
+    // this window's own part is gone: its signals must not reach it.
+    m_list->model()->disconnect(this);
+    const ProcessFlags& flags = m_state.process.flags;
+    if (m_state.settings.SetupDoneF && !flags.loadFailedF)
+        saveSettings();
+    m_entries.FreeAllEntries();
+    // The help window goes with the program's window.
+    delete THelpWindow::existing();
 }
 
 void TParvellMainForm::buildLayout()
@@ -270,6 +278,10 @@ void TParvellMainForm::buildLayout()
     statusLayout->addWidget(m_findErrButton);
     statusLayout->addWidget(new QLabel(QStringLiteral("進行状況")));
     statusLayout->addWidget(m_progress, 1);
+    m_copyCancel = new QPushButton(QStringLiteral("キャンセル"));
+    m_copyCancel->setFocusPolicy(Qt::NoFocus);
+    m_copyCancel->hide();
+    statusLayout->addWidget(m_copyCancel);
     lowerLayout->addWidget(status);
 
     m_splitter = new QSplitter(Qt::Vertical);
@@ -284,31 +296,51 @@ void TParvellMainForm::buildLayout()
     resize(737, 480);
 }
 
-void TParvellMainForm::installHooks()
+void TParvellMainForm::applyLoadedSettings()
 {
-    StoreWindowHooks& hooks = WindowHooks();
-    hooks.placeWindow = [this](const QRect& rect) { setGeometry(rect); };
-    hooks.normalGeometry = [this] { return normalGeometry().isValid() ? normalGeometry() : geometry(); };
-    hooks.setLogPaneHeight = [this](int height) {
-        const int total = std::max(m_splitter->height(), height + 175);
-        m_splitter->setSizes({total - height, height});
-    };
-    hooks.logPaneHeight = [this] {
-        const QList<int> sizes = m_splitter->sizes();
-        return sizes.size() == 2 ? sizes.at(1) : DefaultLogPaneHeight;
-    };
-    hooks.setDeleteImage = [this](bool recycleF) {
-        m_commands->DelFileAction->setIcon(GetNamedIcon(recycleF ? QStringLiteral("trash") : QStringLiteral("delete"), CommandImages()));
-    };
-    hooks.itemColumnWidths = [this](int& name, int& folder, int& size) {
-        name = m_list->columnWanted(0);
-        folder = m_list->columnWanted(1);
-        size = m_list->columnWanted(3);
-        return true;
-    };
-    hooks.selectedItemRow = [this] { return m_list->firstSelectedRow(); };
-    hooks.setTabCaptions = [this](const QStringList& names) { setTabCaptions(names); };
-    hooks.requestQuit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+    const TSystemSettings& settings = m_state.settings;
+    setGeometry(settings.WindowRect);
+    setLogPaneHeight(settings.SplitterPos);
+    setDeleteImage(settings.RecycleDeleteF);
+    if (m_entries.EntryCount() > 0)
+        setTabCaptions(m_entries.Names());
+    // A damaged store was reported and put back for the next start: this
+    // run ends once control returns to the event loop.
+    if (m_state.process.flags.loadFailedF)
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TParvellMainForm::setLogPaneHeight(int height)
+{
+    const int total = std::max(m_splitter->height(), height + 175);
+    m_splitter->setSizes({total - height, height});
+}
+
+void TParvellMainForm::setDeleteImage(bool recycleF)
+{
+    m_commands->DelFileAction->setIcon(GetNamedIcon(recycleF ? QStringLiteral("trash") : QStringLiteral("delete"), CommandImages()));
+}
+
+void TParvellMainForm::storeWindowState()
+{
+    TSystemSettings& settings = m_state.settings;
+    settings.WindowRect = normalGeometry().isValid() ? normalGeometry() : geometry();
+    const QList<int> sizes = m_splitter->sizes();
+    settings.SplitterPos = std::max(0, sizes.size() == 2 ? sizes.at(1) : DefaultLogPaneHeight);
+    if (TDataRec* current = m_entries.CurrentRec()) {
+        current->ColumnWidth1 = m_list->columnWanted(0);
+        current->ColumnWidth2 = m_list->columnWanted(1);
+        current->ColumnWidth4 = m_list->columnWanted(3);
+        current->SelectFileItem = std::max(0, m_list->firstSelectedRow());
+    }
+}
+
+void TParvellMainForm::saveSettings()
+{
+    if (m_state.process.flags.loadFailedF)
+        return;
+    storeWindowState();
+    SaveSystemSettings(m_state);
 }
 
 void TParvellMainForm::connectCommands()
@@ -321,8 +353,8 @@ void TParvellMainForm::connectCommands()
     setupItemCommands();
 
     connect(c->ALLBackUpAction, &QAction::triggered, this, [this](bool on) {
-        SystemSettings().AllModeF = on;
-        UpdateTitle(CurrentEntry());
+        m_state.settings.AllModeF = on;
+        UpdateTitle(m_entries.Current());
         UpdateCopyCommands();
     });
     connect(c->CreateNewBackUpAction, &QAction::triggered, this, &TParvellMainForm::newEntryCommand);
@@ -331,20 +363,20 @@ void TParvellMainForm::connectCommands()
     connect(c->AppCloseAction, &QAction::triggered, this, [this] {
         // Without a notification area the window is the only way to the
         // program: its "終了" ends it, as the icon's "すべて終了" would.
-        if (Process().flags.trayModeF && !TTrayIcon::available())
-            Process().flags.quitF = true;
+        if (m_state.process.flags.trayModeF && !TTrayIcon::available())
+            m_state.process.flags.quitF = true;
         close();
     });
-    connect(c->OpenLogAction, &QAction::triggered, this, [] {
-        const QString log = Process().folders.settings + QStringLiteral("log/ParvellLog1.txt");
+    connect(c->OpenLogAction, &QAction::triggered, this, [this] {
+        const QString log = m_state.process.folders.settings + QStringLiteral("log/ParvellLog1.txt");
         if (QFileInfo::exists(log))
             OpenWithApp(QString(), log);
     });
     connect(c->OpenLogAction2, &QAction::triggered, this,
-            [] { OpenWithApp(Process().folders.explorer, Process().folders.settings + QStringLiteral("log/")); });
+            [this] { OpenWithApp(m_state.process.folders.explorer, m_state.process.folders.settings + QStringLiteral("log/")); });
     connect(c->OpenExplolerAction2, &QAction::triggered, this, [this] {
         if (const TDataRec* entry = currentEntry())
-            OpenWithApp(Process().folders.explorer, entry->TagetDir);
+            OpenWithApp(m_state.process.folders.explorer, entry->TagetDir);
     });
     connect(c->EditAllCopyAction, &QAction::triggered, this, [this] {
         m_paneView->flush();
@@ -353,16 +385,16 @@ void TParvellMainForm::connectCommands()
         CopyTextToClipboard(m_log->Text());
     });
     connect(c->HelpBlockAcAction, &QAction::triggered, this, [this] {
-        ShowHelpFileProperties(m_helpFile);
-        SystemSettings().HelpBlockMenuF = false;
+        ShowHelpTrouble();
+        m_state.settings.HelpBlockMenuF = false;
     });
-    connect(c->OpenHelpAction, &QAction::triggered, this, [this] { showHelpTopic(37); });
+    connect(c->OpenHelpAction, &QAction::triggered, this, [this] { showHelpTopic(HelpContext::MainWindow); });
     connect(c->FindErrAction, &QAction::triggered, this, &TParvellMainForm::findError);
     connect(c->OpenExplolerAction, &QAction::triggered, this, [this] {
         if (m_log->hasFocus()) {
             openLogPath();
         } else if (currentEntry()) {
-            OpenWithApp(Process().folders.explorer, EntryOpenFolder(false));
+            OpenWithApp(m_state.process.folders.explorer, EntryOpenFolder(false));
         }
     });
     // The browse dialog is modal: the tray menu waits for it.
@@ -381,17 +413,12 @@ void TParvellMainForm::connectCommands()
     });
 }
 
-void TParvellMainForm::showHelpTopic(int topic)
-{
-    Q_UNUSED(topic);
-    if (QFileInfo::exists(m_helpFile))
-        OpenWithApp(QString(), m_helpFile);
-}
+void TParvellMainForm::showHelpTopic(int topic) { ShowDialogHelp(topic); }
 
 CommandState TParvellMainForm::commandState() const
 {
     CommandState state;
-    const TSystemSettings& settings = SystemSettings();
+    const TSystemSettings& settings = m_state.settings;
     state.allModeF = settings.AllModeF;
     state.jobRunning = m_job.JobRunningF;
     state.lastErrorCount = m_job.ErrorCount;
@@ -412,7 +439,7 @@ CommandState TParvellMainForm::commandState() const
     return state;
 }
 
-TDataRec* TParvellMainForm::currentEntry() const { return EntryAt(CurrentEntry()); }
+TDataRec* TParvellMainForm::currentEntry() const { return m_entries.EntryAt(m_entries.Current()); }
 
 void TParvellMainForm::EnableCommands(bool on)
 {
@@ -444,6 +471,14 @@ void TParvellMainForm::EnableItemCommands(bool on)
 
 void TParvellMainForm::UpdateCopyCommands() { m_commands->updateCopyCommands(commandState()); }
 
+bool TParvellMainForm::editEntry(int index)
+{
+    const bool accepted = propertiesDialog(index);
+    // The dialog may have renamed this entry and those it stepped to.
+    setTabCaptions(m_entries.Names());
+    return accepted;
+}
+
 void TParvellMainForm::setTabCaptions(const QStringList& names)
 {
     m_changingTabs = true;
@@ -458,11 +493,11 @@ void TParvellMainForm::setTabCaptions(const QStringList& names)
 
 void TParvellMainForm::ShowEntry(int index)
 {
-    if (EntryCount() == 0)
+    if (m_entries.EntryCount() == 0)
         return;
     TDataRec* previous = currentEntry();
-    index = std::clamp(index, 0, EntryCount() - 1);
-    TDataRec* entry = EntryAt(index);
+    index = std::clamp(index, 0, m_entries.EntryCount() - 1);
+    TDataRec* entry = m_entries.EntryAt(index);
     if (previous && previous != entry) {
         previous->SelectFileItem = std::max(0, m_list->firstSelectedRow());
         previous->ColumnWidth1 = m_list->columnWanted(0);
@@ -485,7 +520,7 @@ void TParvellMainForm::ShowEntry(int index)
     } else {
         m_list->fillItemView(*entry, entry->FileList, ShownItemLimit, true, true);
     }
-    CurrentEntry() = index;
+    m_entries.SetCurrent(index);
     UpdateCopyCommands();
     m_list->selectList(*entry, entry->SelectFileItem);
     UpdateTitle(index);
@@ -496,17 +531,17 @@ void TParvellMainForm::ShowEntry(int index)
 
 void TParvellMainForm::UpdateTitle(int index)
 {
-    const TDataRec* entry = EntryAt(index);
+    const TDataRec* entry = m_entries.EntryAt(index);
     if (!entry)
         return;
-    const bool allModeF = SystemSettings().AllModeF;
+    const bool allModeF = m_state.settings.AllModeF;
     setWindowTitle(WindowTitle(allModeF, *entry));
     m_jobCaption = JobEntryCaption(allModeF, *entry);
     // The line tells the current entry's last backup in both modes.
     m_lastBackUp->setText(LastBackUpLine(*entry));
     // Entries gone since their run take their outcome with them.
     for (auto it = m_runOutcomes.begin(); it != m_runOutcomes.end();) {
-        const bool present = std::any_of(EntryList().begin(), EntryList().end(),
+        const bool present = std::any_of(m_entries.List().begin(), m_entries.List().end(),
                                          [&](const std::unique_ptr<TDataRec>& e) { return e.get() == it->first; });
         it = present ? std::next(it) : m_runOutcomes.erase(it);
     }
@@ -529,23 +564,23 @@ void TParvellMainForm::tabChanged(int index)
 
 void TParvellMainForm::tabMoved(int from, int to)
 {
-    TEntryList& entries = EntryList();
+    TEntryList& entries = m_entries.List();
     if (from < 0 || to < 0 || size_t(from) >= entries.size() || size_t(to) >= entries.size() || from == to)
         return;
     auto moved = std::move(entries[size_t(from)]);
     entries.erase(entries.begin() + from);
     entries.insert(entries.begin() + to, std::move(moved));
-    CurrentEntry() = to;
+    m_entries.SetCurrent(to);
 }
 
 bool TParvellMainForm::CreateNewTab(bool first)
 {
     try {
-        const int index = CurrentEntry() + 1;
-        const QString name = NewEntry(index, NewEntryBaseName);
+        const int index = m_entries.Current() + 1;
+        const QString name = m_entries.NewEntry(index, NewEntryBaseName, m_state.settings.GlobalFilters);
         if (name.isEmpty())
             return false;
-        CurrentEntry() = index;
+        m_entries.SetCurrent(index);
         if (!first) {
             m_changingTabs = true;
             m_tabs->insertTab(index, name);
@@ -554,15 +589,15 @@ bool TParvellMainForm::CreateNewTab(bool first)
             m_tabs->setTabText(index, name);
         }
         // Until the properties dialog exists, a new entry counts as accepted.
-        const bool accepted = propertiesDialog ? propertiesDialog(index) : true;
+        const bool accepted = propertiesDialog ? editEntry(index) : true;
         if (!accepted) {
-            DeleteEntry(index);
+            m_entries.DeleteEntry(index);
             if (!first) {
                 m_changingTabs = true;
                 m_tabs->removeTab(index);
                 m_changingTabs = false;
             }
-            CurrentEntry() = index - 1;
+            m_entries.SetCurrent(index - 1);
             return false;
         }
         return true;
@@ -579,16 +614,16 @@ void TParvellMainForm::newEntryCommand()
     if (m_jobs->running())
         return;
     DialogScope scope(*this);
-    const int remembered = CurrentEntry();
+    const int remembered = m_entries.Current();
     if (CreateNewTab(false)) {
         m_list->clear();
         if (TDataRec* entry = currentEntry())
             entry->FileList.clear();
-        UpdateTitle(CurrentEntry());
+        UpdateTitle(m_entries.Current());
     } else {
-        CurrentEntry() = remembered;
+        m_entries.SetCurrent(remembered);
     }
-    ShowEntry(CurrentEntry());
+    ShowEntry(m_entries.Current());
 }
 
 void TParvellMainForm::deleteEntryCommand()
@@ -599,20 +634,20 @@ void TParvellMainForm::deleteEntryCommand()
     SoundBeep(3);
     if (!ConfirmYesNo(entry->BackUpName + QStringLiteral("を削除します。よろしいですか?")))
         return;
-    if (EntryCount() == 1) {
-        FreeAllEntries();
+    if (m_entries.EntryCount() == 1) {
+        m_entries.FreeAllEntries();
         m_list->clear();
-        NewEntry(0, NewEntryBaseName);
-        CurrentEntry() = 0;
+        m_entries.NewEntry(0, NewEntryBaseName, m_state.settings.GlobalFilters);
+        m_entries.SetCurrent(0);
     } else {
-        const int index = CurrentEntry();
+        const int index = m_entries.Current();
         m_changingTabs = true;
         m_tabs->removeTab(index);
         m_changingTabs = false;
-        DeleteEntry(index);
-        CurrentEntry() = std::min(index, EntryCount() - 1);
+        m_entries.DeleteEntry(index);
+        m_entries.SetCurrent(std::min(index, m_entries.EntryCount() - 1));
     }
-    ShowEntry(CurrentEntry());
+    ShowEntry(m_entries.Current());
 }
 
 void TParvellMainForm::duplicateEntryCommand()
@@ -620,20 +655,20 @@ void TParvellMainForm::duplicateEntryCommand()
     if (m_jobs->running())
         return;
     DialogScope scope(*this);
-    const int index = DuplicateEntry();
+    const int index = m_entries.DuplicateEntry();
     if (index >= 0) {
         m_changingTabs = true;
-        m_tabs->insertTab(index, EntryAt(index)->BackUpName);
+        m_tabs->insertTab(index, m_entries.EntryAt(index)->BackUpName);
         m_changingTabs = false;
         ShowEntry(index);
         // The copy is set up like any new entry; cancelled, it goes again.
-        if (propertiesDialog && !propertiesDialog(index)) {
+        if (propertiesDialog && !editEntry(index)) {
             m_changingTabs = true;
             m_tabs->removeTab(index);
             m_changingTabs = false;
-            DeleteEntry(index);
-            CurrentEntry() = index - 1;
-            ShowEntry(CurrentEntry());
+            m_entries.DeleteEntry(index);
+            m_entries.SetCurrent(index - 1);
+            ShowEntry(m_entries.Current());
         }
     }
 }
@@ -678,12 +713,12 @@ void TParvellMainForm::showEvent(QShowEvent* event)
 
 void TParvellMainForm::runFirstShow()
 {
-    ProcessFlags& flags = Process().flags;
+    ProcessFlags& flags = m_state.process.flags;
     if (flags.loadFailedF || !flags.firstShowF)
         return;
     try {
         flags.firstShowF = false;
-        TSystemSettings& settings = SystemSettings();
+        TSystemSettings& settings = m_state.settings;
         if (!settings.SetupDoneF) {
             settings.SetupDoneF = CreateNewTab(true);
             if (!settings.SetupDoneF) {
@@ -693,14 +728,14 @@ void TParvellMainForm::runFirstShow()
         }
         if (settings.LastErrorF) {
             m_paneView->reset(QStringLiteral("前回のﾊﾞｯｸｱｯﾌﾟでｴﾗｰが発生しました。\r\nﾛｸﾞの記録を参照ください。\r\n"));
-            m_startCopyTimer.setInterval(3000);
+            m_startCopyTimer.setInterval(m_state.timing.startCopyAfterErrorMs);
         } else {
             StatusDraw(QStringLiteral("Parvell 起動"), true);
         }
         for (const QString& note : std::as_const(m_startNotes))
             StatusDraw(note, true);
         settings.LastErrorF = false;
-        ShowEntry(CurrentEntry());
+        ShowEntry(m_entries.Current());
         if (flags.appOpenAutoExecF || flags.taskModeF) {
             m_commands->StopAction->setEnabled(true);
             StatusDraw(QStringLiteral("起動時のｺﾋﾟｰを準備しています..."), true);
@@ -719,8 +754,8 @@ void TParvellMainForm::runFirstShow()
 
 void TParvellMainForm::closeEvent(QCloseEvent* event)
 {
-    ProcessFlags& flags = Process().flags;
-    TSystemSettings& settings = SystemSettings();
+    ProcessFlags& flags = m_state.process.flags;
+    TSystemSettings& settings = m_state.settings;
     event->ignore();
     if (!settings.SetupDoneF) {
         // Nothing was set up: the program ends without saving anything.
@@ -735,7 +770,7 @@ void TParvellMainForm::closeEvent(QCloseEvent* event)
         // Hidden without an icon to come back by, the window could be
         // reached by nothing but the hot key or a second start: it stays,
         // as at a start without a notification area, and says why once.
-        SaveSystemSettings();
+        saveSettings();
         if (!m_noTrayCloseSaid) {
             m_noTrayCloseSaid = true;
             StatusDraw(NoTrayCloseNote(), true);
@@ -754,7 +789,7 @@ void TParvellMainForm::closeEvent(QCloseEvent* event)
         }
     }
     if (!flags.hiddenF) {
-        SaveSystemSettings();
+        saveSettings();
         flags.hiddenF = true;
     }
     if (flags.trayModeF) {
@@ -765,7 +800,7 @@ void TParvellMainForm::closeEvent(QCloseEvent* event)
         event->accept();
         // The window is already hidden, so its close no longer counts as the
         // last window closing: end the program explicitly.
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        quitProgram();
     }
 }
 
@@ -806,7 +841,7 @@ bool TParvellMainForm::eventFilter(QObject* watched, QEvent* event)
             setWindowTitle(hint);
         else if (event->type() == QEvent::Leave && qobject_cast<QWidget*>(watched)
                  && qobject_cast<QWidget*>(watched)->parentWidget() == m_commands->BackUpBar)
-            UpdateTitle(CurrentEntry());
+            UpdateTitle(m_entries.Current());
     }
     if (watched == m_log->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         QMainWindow::eventFilter(watched, event);
@@ -833,7 +868,7 @@ void TParvellMainForm::openLogPath()
 {
     const QString path = logPathAtCaret();
     if (!path.isEmpty())
-        OpenWithApp(Process().folders.explorer, path);
+        OpenWithApp(m_state.process.folders.explorer, path);
 }
 
 QString TParvellMainForm::EntryOpenFolder(bool targetF) const
@@ -858,7 +893,7 @@ QString TParvellMainForm::EntryOpenFolder(bool targetF) const
 QString TParvellMainForm::copyHint(QObject* button) const
 {
     const TDataRec* entry = currentEntry();
-    if (!entry || SystemSettings().AllModeF)
+    if (!entry || m_state.settings.AllModeF)
         return QString();
     QToolBar* bar = m_commands->BackUpBar;
     if (button == bar->widgetForAction(m_commands->RevisionCopyAction))

@@ -25,10 +25,14 @@ class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QTabBar;
+class QDBusConnection;
 class TBackUpJobThread;
+class TDesktopNotifier;
 class TGlobalHotKey;
 class TShutdownInhibitor;
 class TVOVevu;
+struct ProgramState;
+class TEntryStore;
 class TLogPaneView;
 class TWindowThreadHost;
 class WindowJobTarget;
@@ -43,8 +47,12 @@ struct TDataRec;
 class TParvellMainForm final : public QMainWindow, public TItemClipboardHolder {
     Q_OBJECT
 public:
-    explicit TParvellMainForm(QWidget* parent = nullptr);
+    // state is the run's: the window reads the settings into it at creation
+    // and writes them from it; it outlives the window.
+    explicit TParvellMainForm(ProgramState& state, QWidget* parent = nullptr);
     ~TParvellMainForm() override;
+
+    ProgramState& state() const { return m_state; }
 
     // A second start handed its command line over (WParam 1 for "/t").
     void trayOpen3(int wparam);
@@ -115,6 +123,8 @@ public:
     bool HotKeySet();
     // Shows or hides the tray icon (the settings dialog sets it to TrayModeF).
     void SetTrayIconVisible(bool visible);
+    // The delete command's image: the trash when deletions go there.
+    void setDeleteImage(bool recycleF);
     // Enables the tray menu's items for a mode.
     void TrayEnable(Ttrayopenmode mode);
     TTrayIcon* trayIcon() const { return m_tray.get(); }
@@ -198,8 +208,29 @@ public:
     // non-zero exit code, so a timer or cron sees the failure.
     bool taskRunFailed() const { return m_taskRunFailed; }
     TJobState& jobState() { return m_job; }
+
+    // Word from unattended runs (main_window_notices.cpp). A scheduled or
+    // close-time run that ended with errors, or found a target or mirror
+    // folder missing, is told by a desktop notification per entry (unless
+    // switched off in the settings); choosing one shows the window on that
+    // entry with the run's log. The program does not end while such a
+    // notification is open, for at most NotificationWaitMs.
+    void notifyRunEnded(bool closeTime);
+    // Ends the program, once the notifications of its last run are answered.
+    void quitProgram();
+    // The bus the notifications go to (tests give a private one); the
+    // desktop's session bus is taken at the first notification otherwise.
+    void setNotificationBus(const QDBusConnection& bus);
+    TDesktopNotifier* notifier() const { return m_notifier.get(); }
+    bool quitPending() const { return m_quitPending; }
+    static constexpr int NotificationWaitMs = 10 * 60 * 1000;
     TJobLog& jobLog() { return m_jobLog; }
     QProgressBar* progressBar() const { return m_progress; }
+    // The cancel button of a copy started from the window (hidden otherwise).
+    QPushButton* copyCancelButton() const { return m_copyCancel; }
+    // A copy started from the window (paste, drop, copy under a new name)
+    // is under way.
+    bool windowCopyRunning() const { return m_copyRun != nullptr; }
 
     // Dialog seams, unset so far like the ones above: the synchronised copy
     // dialog (copy 1 or 2 of the current entry; copy 1 in all mode runs a
@@ -215,10 +246,19 @@ protected:
 private:
     void buildLayout();
     void connectCommands();
-    void installHooks();
+    // What the window shows of the settings after they were read (its
+    // rectangle, the log pane, the delete image, the tabs), and what it puts
+    // into them before they are written (its rectangle, the log pane, the
+    // column widths and the selected row of the current entry).
+    void applyLoadedSettings();
+    void storeWindowState();
+    void saveSettings();
+    void setLogPaneHeight(int height);
     CommandState commandState() const;
     TDataRec* currentEntry() const;
     void setTabCaptions(const QStringList& names);
+    // The properties dialog over entry index; the tabs show the names after.
+    bool editEntry(int index);
     void tabChanged(int index);
     void tabMoved(int from, int to);
     void newEntryCommand();
@@ -234,10 +274,14 @@ private:
     void copyItems();
     void pasteItems();
     // Copies one file of a paste and lists the copy below the selected row.
-    void pasteOneFile(const QString& source, const QString& destination);
-    // False when the pasted file's record cannot be read or listed.
-    bool listPastedFile(TDataRec& entry, const QString& path, bool existed, int row);
+    // Runs on the copy's worker; the list is changed on the window thread.
+    void pasteOneFile(class TWindowCopyRun& run, const QString& source, const QString& destination);
+    // False when the pasted file is no file or cannot be listed; record
+    // holds its size and time, read off the window thread.
+    bool listPastedFile(TDataRec& entry, const QString& path, bool isFile, const TItemRec& record, bool existed, int row);
     void copyItemAs();
+    // The kept copies of the first selected item (ファイルの履歴).
+    void showFileHistory();
     void startRename();
     void itemEdited(class QTreeWidgetItem* item, int column);
     void previewIcon();
@@ -258,7 +302,13 @@ private:
     QString copyHint(QObject* button) const;
     void setupJobs();
     void stopCommand();
+    // Runs a copy loop of the item commands on a worker (window_copy_run.h).
+    void runWindowCopy(const std::function<void(class TWindowCopyRun&)>& loop);
+    // The progress bar says "中止しています…" from a stop until the end.
+    void showStopping(bool on);
 
+    ProgramState& m_state;
+    TEntryStore& m_entries;
     // What the job tells the window, and the controller that runs every job;
     // the job state and log below are the controller's.
     std::unique_ptr<WindowJobTarget> m_jobTarget;
@@ -291,6 +341,8 @@ private:
     TVOVevu* m_log = nullptr;
     QPushButton* m_findErrButton = nullptr;
     QProgressBar* m_progress = nullptr;
+    QPushButton* m_copyCancel = nullptr;
+    class TWindowCopyRun* m_copyRun = nullptr;
 
     QTimer m_tabTimer;
     QTimer m_startCopyTimer;
@@ -322,12 +374,15 @@ private:
     bool m_changingTabs = false;
     QString m_markerName;
     QString m_jobCaption;
-    QString m_helpFile;
     QStringList m_itemClipboard;
 
     std::unique_ptr<TTrayIcon> m_tray;
     std::unique_ptr<TGlobalHotKey> m_hotKey;
     std::unique_ptr<TShutdownInhibitor> m_inhibitor;
+    std::unique_ptr<TDesktopNotifier> m_notifier;
+    bool m_quitPending = false;
+    QTimer m_notifyWaitTimer;
+    void notificationChosen(int entryIndex);
     // Closing in tray mode without a notification area said once why the
     // window stays.
     bool m_noTrayCloseSaid = false;

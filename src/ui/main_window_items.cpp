@@ -4,8 +4,9 @@
 
 #include "ui/file_run_question.h"
 #include "ui/main_window.h"
+#include "ui/window_copy_run.h"
 
-#include "app/entry_store.h"
+#include "app/program_state.h"
 #include "app/item_list_ops.h"
 #include "app/item_target_folder.h"
 #include "engine/file_copy.h"
@@ -17,6 +18,7 @@
 #include "engine/shell_routines.h"
 #include "platform/messages.h"
 #include "ui/cad_explorer.h"
+#include "ui/file_history_form.h"
 #include "ui/item_list_view.h"
 #include "ui/main_commands.h"
 #include "ui/named_copy_form.h"
@@ -56,6 +58,8 @@ void TParvellMainForm::setupItemCommands()
     m_itemMenu->addSeparator();
     m_itemMenu->addAction(c->DellistAction);
     m_itemMenu->addAction(c->DelFileAction);
+    m_itemMenu->addSeparator();
+    m_itemMenu->addAction(c->FileHistoryAction);
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         EnableItemCommands(m_list->firstSelectedRow() >= 0);
         m_itemMenu->popup(m_list->viewport()->mapToGlobal(at));
@@ -101,6 +105,7 @@ void TParvellMainForm::setupItemCommands()
     connect(c->DelFileAction, &QAction::triggered, this, &TParvellMainForm::deleteFiles);
     connect(c->FileCopyAction, &QAction::triggered, this, &TParvellMainForm::copyItems);
     connect(c->PasteAction, &QAction::triggered, this, &TParvellMainForm::pasteItems);
+    connect(c->FileHistoryAction, &QAction::triggered, this, &TParvellMainForm::showFileHistory);
     c->PasteAction->setEnabled(false);
 }
 
@@ -174,66 +179,77 @@ void TParvellMainForm::itemClipboardChanged() { m_commands->PasteAction->setEnab
 void TParvellMainForm::pasteItems()
 {
     TDataRec* entry = currentEntry();
-    if (m_job.JobRunningF || !entry)
+    if (m_job.JobRunningF || m_copyRun || !entry)
         return;
     const int row = m_list->firstSelectedRow();
     const QString folder = row >= 0 ? rowFolder(row) : entry->TagetDir;
-    if (!m_itemClipboard.isEmpty() && !CheckItemTargetFolder(folder))
-        return;
     // The run works on the clipboard as it was when the paste began.
     const QStringList sources = m_itemClipboard;
-    bool all = false;
-    for (const QString& source : sources) {
-        const QString destination = folder + QFileInfo(source).fileName();
-        if (destination.compare(source, Qt::CaseInsensitive) == 0)
-            continue;
-        if (QFileInfo::exists(destination)) {
-            const FileRunStep step = AskForEachFile(QFileInfo(source).fileName()
-                                             + QStringLiteral("\rと同名のﾌｧｲﾙが存在します。上書きしますか？"),
-                                         sources.size() > 1, all);
-            if (step == FileRunStep::Stop)
-                break;
-            if (step == FileRunStep::Skip)
+    runWindowCopy([this, folder, sources](TWindowCopyRun& run) {
+        if (!sources.isEmpty() && !CheckItemTargetFolder(folder))
+            return;
+        bool all = false;
+        for (int k = 0; k < sources.size() && !run.stopRequested(); ++k) {
+            run.progress(k + 1, int(sources.size()));
+            const QString& source = sources[k];
+            const QString destination = folder + QFileInfo(source).fileName();
+            if (destination.compare(source, Qt::CaseInsensitive) == 0)
                 continue;
+            if (QFileInfo::exists(destination)) {
+                const FileRunStep step = AskForEachFile(QFileInfo(source).fileName()
+                                                            + QStringLiteral("\rと同名のﾌｧｲﾙが存在します。上書きしますか？"),
+                                                        sources.size() > 1, all);
+                if (step == FileRunStep::Stop)
+                    break;
+                if (step == FileRunStep::Skip)
+                    continue;
+            }
+            // A file that cannot be pasted is reported and the run goes on
+            // with the next one.
+            pasteOneFile(run, source, destination);
         }
-        // A file that cannot be pasted is reported and the run goes on
-        // with the next one.
-        pasteOneFile(source, destination);
-    }
+    });
 }
 
-void TParvellMainForm::pasteOneFile(const QString& source, const QString& destination)
+void TParvellMainForm::pasteOneFile(TWindowCopyRun& run, const QString& source, const QString& destination)
 {
-    TDataRec* entry = currentEntry();
-    if (!entry)
-        return;
     if (!QFileInfo::exists(source)) {
         MessageOK(source + QStringLiteral("\rが存在しません。"));
         return;
     }
     const bool existed = QFileInfo::exists(destination);
-    if (!CopyFileOver(source, destination)) {
-        MessageOK(QFileInfo(source).fileName()
-                  + QStringLiteral("\rのｺﾋﾟｰに失敗しました。ﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きが足りない可能性があります。"));
+    if (!CopyFileOver(source, destination, run.stopFlag())) {
+        if (!run.stopRequested())
+            MessageOK(QFileInfo(source).fileName()
+                      + QStringLiteral("\rのｺﾋﾟｰに失敗しました。ﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きが足りない可能性があります。"));
         return;
     }
+    const bool found = WaitForFile(destination, true);
+    const QFileInfo info(destination);
+    const bool isFile = found && info.isFile();
+    const TItemRec item{QString(), info.size(), isFile ? LocalTimeToFileTime(info.lastModified()) : 0};
     // Each pasted file goes right below the selected row, and the selection
     // then moves onto it: several files keep their clipboard order.
-    const int row = m_list->firstSelectedRow();
-    if (WaitForFile(destination, true) && !listPastedFile(*entry, destination, existed, row))
-        MessageOK(QStringLiteral("Error:MA_NamedCopy"));
-    refillList(row + 1);
+    run.onWindow([&] {
+        TDataRec* entry = currentEntry();
+        if (!entry)
+            return;
+        const int row = m_list->firstSelectedRow();
+        if (found && !listPastedFile(*entry, destination, isFile, item, existed, row))
+            MessageOK(QStringLiteral("Error:MA_NamedCopy"));
+        refillList(row + 1);
+    });
 }
 
-bool TParvellMainForm::listPastedFile(TDataRec& entry, const QString& path, bool existed, int row)
+bool TParvellMainForm::listPastedFile(TDataRec& entry, const QString& path, bool isFile, const TItemRec& record,
+                                      bool existed, int row)
 {
     try {
-        const QFileInfo info(path);
-        if (!info.isFile())
+        if (!isFile)
             return false;
         if (existed)
             RemoveItemByPath(entry, path);
-        TItemRec item{RelativePath(path, entry.TagetDir), info.size(), LocalTimeToFileTime(info.lastModified())};
+        TItemRec item{RelativePath(path, entry.TagetDir), record.size, record.lastWrite};
         const qsizetype count = qsizetype(entry.FileList.size());
         if (row < count - 1)
             entry.FileList.insert(entry.FileList.begin() + (row + 1), item);
@@ -249,7 +265,7 @@ void TParvellMainForm::copyItemAs()
 {
     TDataRec* entry = currentEntry();
     const QList<int> rows = m_list->selectedRows();
-    if (m_job.JobRunningF || !entry || rows.size() != 1)
+    if (m_job.JobRunningF || m_copyRun || !entry || rows.size() != 1)
         return;
     const int row = rows.first();
     const QString folder = rowFolder(row);
@@ -268,31 +284,41 @@ void TParvellMainForm::copyItemAs()
         MessageOK(QStringLiteral("Error:MA018"));
         return;
     }
-    // The chosen name may be another file of the folder: never replace it
-    // without asking.
-    if (QFileInfo::exists(folder + newName)) {
-        SoundBeep(3);
-        if (!ConfirmYesNo(newName + QStringLiteral("\rと同名のﾌｧｲﾙが存在します。上書きしますか？")))
-            return;
-    }
-    if (!CopyFileOver(folder + caption, folder + newName)) {
-        MessageOK(QStringLiteral("ｺﾋﾟｰに失敗しました。ﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きが足りない可能性があります。"));
-        return;
-    }
-    if (WaitForFile(folder + newName, true)) {
-        try {
-            const QFileInfo info(folder + newName);
-            TItemRec item{RelativePath(folder + newName, entry->TagetDir), info.size(), LocalTimeToFileTime(info.lastModified())};
-            RemoveItemByPath(*entry, folder + newName);
-            if (size_t(row) + 1 >= entry->FileList.size())
-                entry->FileList.push_back(item);
-            else
-                entry->FileList.insert(entry->FileList.begin() + row + 1, item);
-        } catch (const std::exception&) {
-            MessageOK(QStringLiteral("Error:MA019"));
+    runWindowCopy([this, folder, caption, newName, row](TWindowCopyRun& run) {
+        run.progress(1, 1);
+        // The chosen name may be another file of the folder: never replace
+        // it without asking.
+        if (QFileInfo::exists(folder + newName)) {
+            SoundBeep(3);
+            if (!ConfirmYesNo(newName + QStringLiteral("\rと同名のﾌｧｲﾙが存在します。上書きしますか？")))
+                return;
         }
-    }
-    refillList(row + 1);
+        if (!CopyFileOver(folder + caption, folder + newName, run.stopFlag())) {
+            if (!run.stopRequested())
+                MessageOK(QStringLiteral("ｺﾋﾟｰに失敗しました。ﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きが足りない可能性があります。"));
+            return;
+        }
+        const bool found = WaitForFile(folder + newName, true);
+        const QFileInfo info(folder + newName);
+        const qint64 size = info.size();
+        const qint64 lastWrite = found ? LocalTimeToFileTime(info.lastModified()) : 0;
+        run.onWindow([&] {
+            TDataRec* entry = currentEntry();
+            if (found && entry) {
+                try {
+                    TItemRec item{RelativePath(folder + newName, entry->TagetDir), size, lastWrite};
+                    RemoveItemByPath(*entry, folder + newName);
+                    if (size_t(row) + 1 >= entry->FileList.size())
+                        entry->FileList.push_back(item);
+                    else
+                        entry->FileList.insert(entry->FileList.begin() + row + 1, item);
+                } catch (const std::exception&) {
+                    MessageOK(QStringLiteral("Error:MA019"));
+                }
+            }
+            refillList(row + 1);
+        });
+    });
 }
 
 void TParvellMainForm::startRename()
@@ -330,7 +356,7 @@ void TParvellMainForm::SWRenameActionExecute()
     QString path;
     if (entry && row >= 0)
         path = rowFolder(row) + m_list->topLevelItem(row)->text(0);
-    StartCadExplorer(this, path);
+    StartCadExplorer(this, m_state.settings, path);
 }
 
 void TParvellMainForm::itemEdited(QTreeWidgetItem* item, int column)
@@ -391,26 +417,41 @@ void TParvellMainForm::previewIcon()
 void TParvellMainForm::dropFiles(const QString& folder, const QStringList& paths)
 {
     TDataRec* entry = currentEntry();
-    if (!entry || (!paths.isEmpty() && !CheckItemTargetFolder(folder)))
+    if (!entry || m_copyRun)
         return;
-    if (timeOrderShown())
-        TrimItemList(entry->FileList, entry->maxlistc);
-    bool copied = false;
-    for (const QString& source : paths) {
-        const QString destination = folder + QFileInfo(source).fileName();
-        if (destination.compare(source, Qt::CaseInsensitive) == 0)
-            continue;
-        if (CopyFileOver(source, destination) && QFileInfo::exists(destination)) {
+    runWindowCopy([this, folder, paths](TWindowCopyRun& run) {
+        if (!paths.isEmpty() && !CheckItemTargetFolder(folder))
+            return;
+        run.onWindow([this] {
+            TDataRec* entry = currentEntry();
+            if (entry && timeOrderShown())
+                TrimItemList(entry->FileList, entry->maxlistc);
+        });
+        bool copied = false;
+        for (int k = 0; k < paths.size() && !run.stopRequested(); ++k) {
+            run.progress(k + 1, int(paths.size()));
+            const QString& source = paths[k];
+            const QString destination = folder + QFileInfo(source).fileName();
+            if (destination.compare(source, Qt::CaseInsensitive) == 0)
+                continue;
+            if (!CopyFileOver(source, destination, run.stopFlag()) || !QFileInfo::exists(destination))
+                continue;
             const QFileInfo info(destination);
-            TItemRec item{RelativePath(destination, entry->TagetDir), info.size(), LocalTimeToFileTime(info.lastModified())};
-            AddItemTo(entry->FileList, item, QString());
+            const qint64 size = info.size();
+            const qint64 lastWrite = LocalTimeToFileTime(info.lastModified());
             copied = true;
+            run.onWindow([&] {
+                if (TDataRec* entry = currentEntry()) {
+                    AddItemTo(entry->FileList, TItemRec{RelativePath(destination, entry->TagetDir), size, lastWrite},
+                              QString());
+                    refillList(0);
+                }
+            });
         }
-        if (copied)
-            refillList(0);
-    }
-    if (!copied)
-        MessageOK(QStringLiteral("1つ以上のｺﾋﾟｰに失敗しました。ﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きがありません。"));
+        // A drop given up is no failed copy.
+        if (!copied && !run.stopRequested())
+            MessageOK(QStringLiteral("1つ以上のｺﾋﾟｰに失敗しました。ﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きがありません。"));
+    });
 }
 
 QString TParvellMainForm::rowFolder(int row) const
@@ -421,4 +462,26 @@ QString TParvellMainForm::rowFolder(int row) const
         return QString();
     const QString sub = item->text(1);
     return sub.isEmpty() ? entry->TagetDir : AbsolutePath(entry->TagetDir, AddBackslash(sub));
+}
+
+void TParvellMainForm::showFileHistory()
+{
+    TDataRec* entry = currentEntry();
+    if (m_job.JobRunningF || !entry || m_list->firstSelectedRow() < 0)
+        return;
+    const QStringList paths = m_list->selectedPaths(entry->TagetDir, false);
+    if (paths.isEmpty())
+        return;
+    const int index = m_entries.Current();
+    DialogScope scope(*this);
+    TFileHistoryForm form(*entry, paths.first(), this);
+    form.restored = [this, index](const TItemRec& item) {
+        // The entry cannot go while the window is held by the dialog.
+        if (TDataRec* e = m_entries.EntryAt(index)) {
+            AddItemTo(e->FileList, item, QString());
+            if (index == m_entries.Current())
+                updateFileList();
+        }
+    };
+    form.exec();
 }

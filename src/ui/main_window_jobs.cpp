@@ -5,15 +5,17 @@
 
 #include "app/entry_store.h"
 #include "app/item_list_ops.h"
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/system_settings.h"
 #include "engine/file_delete.h"
 #include "engine/job_host_relay.h"
 #include "engine/job_thread.h"
 #include "platform/messages.h"
 #include "engine/sync_copy.h"
-#include "text/editor/vovevu.h"
+#include "editor/vovevu.h"
+#include "ui/escape_stop.h"
 #include "ui/item_list_view.h"
+#include "ui/window_copy_run.h"
 #include "ui/job_dialogs.h"
 #include "ui/log_pane_view.h"
 #include "ui/shutdown_inhibitor.h"
@@ -57,20 +59,20 @@ void WindowJobTarget::stepProgress()
 void WindowJobTarget::addItem(int index, const TItemRec& item, const QString& prefix)
 {
     try {
-        if (TDataRec* entry = EntryAt(index))
+        if (TDataRec* entry = m_window.state().entries.EntryAt(index))
             AddItemTo(entry->FileList, item, prefix);
     } catch (const std::exception&) {
         MessageOK(QStringLiteral("Error:MA014"));
     }
 }
 
-void WindowJobTarget::markBackUpDone(int index) { MarkBackUpDone(index); }
+void WindowJobTarget::markBackUpDone(int index) { m_window.state().entries.MarkBackUpDone(index); }
 
 void WindowJobTarget::trimItemList(int index)
 {
     if (!m_window.timeOrderShown())
         return;
-    if (TDataRec* entry = EntryAt(index))
+    if (TDataRec* entry = m_window.state().entries.EntryAt(index))
         TrimItemList(entry->FileList, entry->maxlistc);
 }
 
@@ -85,34 +87,34 @@ void TParvellMainForm::setupJobs()
     connect(m_jobs.get(), &TJobController::jobStarting, this, &TParvellMainForm::JobStartCom);
 
     connect(&m_startCopyTimer, &QTimer::timeout, this, [this] {
-        m_startCopyTimer.setInterval(2000);
-        const ProcessFlags& flags = Process().flags;
+        m_startCopyTimer.setInterval(m_state.timing.startCopyMs);
+        const ProcessFlags& flags = m_state.process.flags;
         AppOpenAutoExec(flags.taskModeF || !flags.startVisible);
     });
 
-    const TSystemSettings& settings = SystemSettings();
+    const TSystemSettings& settings = m_state.settings;
     Q_UNUSED(settings);
     MainCommands* c = m_commands;
     connect(c->BackUpAction, &QAction::triggered, this, [this] {
-        if (SystemSettings().AllModeF)
+        if (m_state.settings.AllModeF)
             StartJob(TbackUpState::stAllBackUP, true, true);
         else
             StartJob(TbackUpState::stBackUP, false, false);
     });
     connect(c->RevisionCopyAction, &QAction::triggered, this, [this] {
-        if (SystemSettings().AllModeF)
+        if (m_state.settings.AllModeF)
             StartJob(TbackUpState::stAllManualRevCopy, true, true);
         else
             StartJob(TbackUpState::stManualRevCopy, false, false);
     });
     connect(c->MirrorCopyAction, &QAction::triggered, this, [this] {
-        if (SystemSettings().AllModeF)
+        if (m_state.settings.AllModeF)
             StartJob(TbackUpState::stAllManualMirrCopy, true, true);
         else
             StartJob(TbackUpState::stManualMirrCopy, false, false);
     });
     connect(c->OptionCopy1Action, &QAction::triggered, this, [this] {
-        if (SystemSettings().AllModeF)
+        if (m_state.settings.AllModeF)
             StartJob(TbackUpState::stAllManualSyccopy, true, true);
         else if (syncCopyDialog)
             syncCopyDialog(1);
@@ -129,6 +131,42 @@ void TParvellMainForm::setupJobs()
     });
     c->StopAction->setEnabled(false);
     InstallJobDialogs(*this);
+    // Esc stops the job or the window's copy wherever the focus is; a name
+    // being edited keeps its Esc.
+    new TEscapeStop(
+        this, [this] { return (m_job.JobRunningF || m_copyRun) && !m_editf && !m_renameItem; },
+        [this] {
+            if (m_copyRun)
+                m_copyRun->requestStop();
+            else if (m_commands->StopAction->isEnabled())
+                m_commands->StopAction->trigger();
+        });
+}
+
+void TParvellMainForm::runWindowCopy(const std::function<void(TWindowCopyRun&)>& loop)
+{
+    if (m_copyRun || m_job.JobRunningF)
+        return;
+    TWindowCopyRun run(m_progress, m_copyCancel);
+    m_copyRun = &run;
+    m_progressResetTimer.stop();
+    m_progress->setValue(0);
+    connect(&run, &TWindowCopyRun::stopRequestedSignal, this, [this] { showStopping(true); });
+    try {
+        run.Run(loop);
+    } catch (const std::exception&) {
+        MessageOK(QStringLiteral("Error:MA_NamedCopy"));
+    }
+    m_copyRun = nullptr;
+    showStopping(false);
+    m_progressResetTimer.start();
+}
+
+void TParvellMainForm::showStopping(bool on)
+{
+    // Between the stop and the end of what runs, the bar says so.
+    m_progress->setFormat(on ? QStringLiteral("中止しています…") : QStringLiteral("%p%"));
+    m_progress->setTextVisible(on);
 }
 
 void TParvellMainForm::flushLogPane() { activePane()->flush(); }
@@ -144,7 +182,7 @@ void TParvellMainForm::setCloseTimePane(TLogPaneView* pane)
 
 TJobSettings TParvellMainForm::jobSettings() const
 {
-    const TSystemSettings& s = SystemSettings();
+    const TSystemSettings& s = m_state.settings;
     TJobSettings settings;
     settings.PrintLev1F = s.PrintLev1F;
     settings.PrintLev2F = s.PrintLev2F;
@@ -152,6 +190,7 @@ TJobSettings TParvellMainForm::jobSettings() const
     settings.PrintLev4F = s.PrintLev4F;
     settings.RecycleDeleteF = s.RecycleDeleteF;
     settings.AllModeF = s.AllModeF;
+    settings.reading = m_state.timing.reading;
     return settings;
 }
 
@@ -185,12 +224,12 @@ void TParvellMainForm::StartJob(TbackUpState State, bool AllF, bool allmodeF)
         [&] {
             m_taskJob = State == TbackUpState::stTask;
             m_jobLog.WriteJobHeader(JobKindText(State), allmodeF);
-            if (Process().flags.headlessF)
+            if (m_state.process.flags.headlessF)
                 m_jobLog.StatusDraw(QStringLiteral("画面に接続できないため、ウィンドウを表示せずに実行しています。"), true);
             for (const QString& note : std::as_const(m_startNotes))
                 m_jobLog.StatusDraw(note, true);
             m_startNotes.clear();
-            m_progress->setRange(0, JobProgressMaximum(AllF, EntryCount()));
+            m_progress->setRange(0, JobProgressMaximum(AllF, m_entries.EntryCount()));
             m_progress->setValue(0);
         },
         [this](int) { JobEnded(); });
@@ -199,7 +238,7 @@ void TParvellMainForm::StartJob(TbackUpState State, bool AllF, bool allmodeF)
 void TParvellMainForm::keepRunOutcomes()
 {
     for (const auto& [index, errors] : std::as_const(m_job.EntryErrors)) {
-        if (const TDataRec* entry = EntryAt(index))
+        if (const TDataRec* entry = m_entries.EntryAt(index))
             m_runOutcomes[entry] = RunOutcome{errors, m_job.LeftOutEntries.contains(index)};
     }
 }
@@ -208,14 +247,17 @@ void TParvellMainForm::JobEnded()
 {
     if (m_taskJob && m_job.ErrorCount > 0)
         m_taskRunFailed = true;
+    const bool taskJob = m_taskJob;
     m_taskJob = false;
     JobEndCom(true, false, true);
+    if (taskJob)
+        notifyRunEnded(false);
     updateFileList();
 }
 
 void TParvellMainForm::updateFileList()
 {
-    if (TDataRec* entry = EntryAt(CurrentEntry())) {
+    if (TDataRec* entry = m_entries.EntryAt(m_entries.Current())) {
         if (!entry->FileList.empty())
             FileSort2(entry->FileList, m_sorttype, false);
         refillList(0);
@@ -225,6 +267,7 @@ void TParvellMainForm::updateFileList()
 void TParvellMainForm::JobEndCom(bool MessShowF, bool MentemodeF, bool enableONF)
 {
     m_commands->StopAction->setEnabled(false);
+    showStopping(false);
     m_job.JobRunningF = false;
     if (m_inhibitor)
         m_inhibitor->release();
@@ -233,13 +276,13 @@ void TParvellMainForm::JobEndCom(bool MessShowF, bool MentemodeF, bool enableONF
         trayAfterDialog();
     m_jobLog.WriteJobSummary(MessShowF, MentemodeF, m_job);
     keepRunOutcomes();
-    UpdateTitle(CurrentEntry());
+    UpdateTitle(m_entries.Current());
     m_progressResetTimer.start();
     if (enableONF && !m_closeTimePane)
         m_list->setFocus();
     DeleteUsedSynchroFiles(m_job);
     activePane()->flush();
-    m_jobLog.SaveLogList(Process().folders.settings + QStringLiteral("log/"));
+    m_jobLog.SaveLogList(m_state.process.folders.settings + QStringLiteral("log/"));
     activePane()->showEnd();
     m_log->viewport()->update();
     // A benchmark that runs the program as a user does reads the job's own
@@ -262,12 +305,14 @@ void TParvellMainForm::stopCommand()
 {
     m_jobs->RequestStop();
     m_commands->StopAction->setEnabled(false);
+    if (m_jobs->running())
+        showStopping(true);
 }
 
 void TParvellMainForm::AppOpenAutoExec(bool AfterCloseF)
 {
     QApplication::processEvents();
-    ProcessFlags& flags = Process().flags;
+    ProcessFlags& flags = m_state.process.flags;
     if (flags.taskModeF) {
         // A modal dialog leaves the main window enabled (Qt blocks its input
         // instead), so an open one is asked for directly.

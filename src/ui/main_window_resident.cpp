@@ -4,7 +4,7 @@
 
 #include "ui/main_window.h"
 
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/system_settings.h"
 #include "platform/messages.h"
 #include "ui/global_hot_key.h"
@@ -37,11 +37,11 @@ void TParvellMainForm::setupResident()
     connect(m_tray.get(), &TTrayIcon::showRequested, this, &TParvellMainForm::ShowFromTray);
     connect(m_tray.get(), &TTrayIcon::hideRequested, this, &QWidget::close);
     connect(m_tray.get(), &TTrayIcon::endRequested, this, [this] {
-        Process().flags.quitF = true;
+        m_state.process.flags.quitF = true;
         close();
     });
-    m_tray->setVisible(Process().flags.trayModeF);
-    TrayEnable(Process().flags.startVisible ? Ttrayopenmode::Normal : Ttrayopenmode::jyotyu);
+    m_tray->setVisible(m_state.process.flags.trayModeF);
+    TrayEnable(m_state.process.flags.startVisible ? Ttrayopenmode::Normal : Ttrayopenmode::jyotyu);
 
     m_hotKey = CreateGlobalHotKey();
     connect(m_hotKey.get(), &TGlobalHotKey::activated, this, &TParvellMainForm::ShowFromTray);
@@ -59,7 +59,7 @@ QString TParvellMainForm::NoTrayCloseNote()
 
 void TParvellMainForm::StartWindow(bool visible)
 {
-    ProcessFlags& flags = Process().flags;
+    ProcessFlags& flags = m_state.process.flags;
     if (!visible && !(flags.trayModeF && TTrayIcon::available())) {
         // Hidden without an icon to come back by, the program could be
         // reached by nothing but a second start.
@@ -82,7 +82,7 @@ void TParvellMainForm::StartWindow(bool visible)
 
 void TParvellMainForm::ShowFromTray()
 {
-    ProcessFlags& flags = Process().flags;
+    ProcessFlags& flags = m_state.process.flags;
     if (isMinimized())
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     if (!flags.hiddenF) {
@@ -116,7 +116,7 @@ void TParvellMainForm::ForceForeground()
 bool TParvellMainForm::HotKeySet()
 {
     try {
-        const std::optional<THotKeyCombo> combo = HotKeyFromText(SystemSettings().HotkeyC);
+        const std::optional<THotKeyCombo> combo = HotKeyFromText(m_state.settings.HotkeyC);
         m_tray->setHotKey(combo ? combo->sequence() : QKeySequence());
         if (!combo) {
             m_hotKey->release();
@@ -138,12 +138,12 @@ void TParvellMainForm::trayAfterDialog()
     if (m_job.JobRunningF || m_dialogsOpen > 0)
         TrayEnable(Ttrayopenmode::disable);
     else
-        TrayEnable(Process().flags.hiddenF ? Ttrayopenmode::jyotyu : Ttrayopenmode::Normal);
+        TrayEnable(m_state.process.flags.hiddenF ? Ttrayopenmode::jyotyu : Ttrayopenmode::Normal);
 }
 
 bool TParvellMainForm::sessionEndQuery(bool mayInteract)
 {
-    ProcessFlags& flags = Process().flags;
+    ProcessFlags& flags = m_state.process.flags;
     if (m_job.JobRunningF) {
         if (mayInteract)
             MessageOK(QStringLiteral("Parvellがﾊﾞｯｸｱｯﾌﾟを実行中です。\r[OK]を押すと作業を継続します。Windowsを終了させたい場合は、"
@@ -162,7 +162,7 @@ void TParvellMainForm::trayOpen3(int wparam)
     // Silent unless asked for (QT_LOGGING_RULES="parvell.handover.info=true"),
     // as the tests of two running copies do.
     qCInfo(lcHandOver, "OM_TRAYOPEN3 %d", wparam);
-    ProcessFlags& flags = Process().flags;
+    ProcessFlags& flags = m_state.process.flags;
     const bool wasHidden = flags.hiddenF;
     ShowFromTray();
     flags.taskModeF = wparam == 1;

@@ -1,9 +1,7 @@
 #include "ui/maintenance_start.h"
 
-#include "app/entry_store.h"
+#include "app/program_state.h"
 #include "app/job_controller.h"
-#include "app/process_state.h"
-#include "app/system_settings.h"
 #include "platform/messages.h"
 #include "ui/main_window.h"
 #include "ui/mente_form.h"
@@ -22,9 +20,9 @@ void MenteActionExecute(TParvellMainForm& window)
         std::optional<TJobRequest> request;
         {
             TParvellMainForm::DialogScope scope(window);
-            TMenteForm form(Process().folders.iniPath, &window);
-            form.AlldelF = SystemSettings().AllModeF;
-            form.recindex = CurrentEntry();
+            TMenteForm form(window.state(), window.state().process.folders.iniPath, &window);
+            form.AlldelF = window.state().settings.AllModeF;
+            form.recindex = window.state().entries.Current();
             if (form.exec() == QDialog::Accepted && form.MenteType == TMenteType::OldFolderDel) {
                 request.emplace();
                 request->State = TbackUpState::stFileMante;
@@ -42,7 +40,7 @@ void MenteActionExecute(TParvellMainForm& window)
             jobs.Start(
                 *request,
                 [&] {
-                    jobs.log().WriteJobHeader(QStringLiteral("ﾒﾝﾃﾅﾝｽを実行します"), SystemSettings().AllModeF);
+                    jobs.log().WriteJobHeader(QStringLiteral("ﾒﾝﾃﾅﾝｽを実行します"), window.state().settings.AllModeF);
                 },
                 [&window](int) { window.JobEndCom(true, true, true); });
     } catch (const std::exception&) {

@@ -1,10 +1,15 @@
 #include "ui/mente_form.h"
 
+#include "app/program_state.h"
 #include "app/entry_store.h"
+#include "app/help_contexts.h"
 #include "app/typed_path.h"
 #include "engine/folder_checks.h"
+#include "engine/old_folders_plan.h"
 #include "engine/path_routines.h"
 #include "platform/messages.h"
+
+#include "ui/background_tasks.h"
 #include "ui/dialog_help.h"
 #include "ui/folder_choice.h"
 
@@ -21,10 +26,23 @@
 #include <exception>
 
 namespace {
-constexpr int HelpTopic = 42;
-}
 
-TMenteForm::TMenteForm(const QString& iniPath, QWidget* parent) : QDialog(parent), m_iniPath(iniPath)
+constexpr int HelpTopic = HelpContext::MaintenanceDialog;
+
+struct PreviewResult {
+    TOldFolderCounts counts;
+    bool complete = false;
+};
+
+QString PreviewText(const TOldFolderCounts& c)
+{
+    return QStringLiteral("削除されるもの: ﾊﾞｯｸｱｯﾌﾟﾌｫﾙﾀﾞ ") + QString::number(c.folders) + QStringLiteral("個、ﾌｧｲﾙ ")
+           + QString::number(c.files) + QStringLiteral("個、") + ByteSizeText(c.bytes);
+}
+} // namespace
+
+TMenteForm::TMenteForm(const ProgramState& state, const QString& iniPath, QWidget* parent)
+    : QDialog(parent), m_state(state), m_iniPath(iniPath)
 {
     setWindowTitle(QStringLiteral("メンテナンス"));
 
@@ -58,8 +76,15 @@ TMenteForm::TMenteForm(const QString& iniPath, QWidget* parent) : QDialog(parent
     DeleteButton->setDefault(true);
     RenameRejCheck = new QCheckBox(QStringLiteral("ﾘﾈｰﾑされたﾌｫﾙﾀﾞは除外(&J)"));
     RenameRejCheck->setVisible(false);
-    grid->addWidget(DeleteButton, 3, 2);
-    grid->addWidget(RenameRejCheck, 3, 0);
+    PreviewLabel = new QLabel;
+    PreviewLabel->setWordWrap(true);
+    PreviewStopButton = new QPushButton(QStringLiteral("中止(&S)"));
+    PreviewStopButton->setAutoDefault(false);
+    PreviewStopButton->setEnabled(false);
+    grid->addWidget(PreviewLabel, 3, 0, 1, 2);
+    grid->addWidget(PreviewStopButton, 3, 2);
+    grid->addWidget(DeleteButton, 4, 2);
+    grid->addWidget(RenameRejCheck, 4, 0);
 
     AllCheck = new QCheckBox(QStringLiteral("すべての設定を対象(&A)"));
     OKButton = new QPushButton(QStringLiteral("OK"));
@@ -86,6 +111,26 @@ TMenteForm::TMenteForm(const QString& iniPath, QWidget* parent) : QDialog(parent
     connect(BrowseButton, &QPushButton::clicked, this, &TMenteForm::browseButtonClick);
     connect(AllCheck, &QCheckBox::toggled, this, &TMenteForm::allCheckClick);
 
+    m_tasks = std::make_unique<TBackgroundTasks>(this);
+    m_previewTimer.setSingleShot(true);
+    m_previewTimer.setInterval(400);
+    connect(&m_previewTimer, &QTimer::timeout, this, &TMenteForm::startPreview);
+    // Figures of other days or another folder are never left standing
+    // while the new ones are awaited.
+    auto changed = [this] {
+        if (m_previewStop)
+            m_previewStop->store(true);
+        m_previewStop.reset();
+        ++m_previewGeneration;
+        PreviewStopButton->setEnabled(false);
+        PreviewLabel->setText(QStringLiteral("削除されるものを数えています..."));
+        m_previewTimer.start();
+    };
+    for (QLineEdit* box : {DaysBox, FolderBox})
+        connect(box, &QLineEdit::textChanged, this, changed);
+    connect(AllCheck, &QCheckBox::toggled, this, changed);
+    connect(PreviewStopButton, &QPushButton::clicked, this, &TMenteForm::stopPreview);
+
     try {
         TMaintenanceSettings settings;
         LoadMaintenanceSettings(m_iniPath, settings);
@@ -105,11 +150,86 @@ void TMenteForm::showEvent(QShowEvent* event)
         setWindowTitle(QStringLiteral("メンテナンス"));
         AllCheck->setChecked(AlldelF);
         allCheckClick();
-        if (const TDataRec* entry = EntryAt(recindex))
+        if (const TDataRec* entry = m_state.entries.EntryAt(recindex))
             tagetdir = entry->RevisionPath;
         FolderBox->setText(tagetdir);
+        startPreview();
     }
     QDialog::showEvent(event);
+}
+
+TMenteForm::~TMenteForm()
+{
+    if (m_previewStop)
+        m_previewStop->store(true);
+    m_tasks->detach();
+}
+
+void TMenteForm::stopPreview()
+{
+    if (!m_previewStop)
+        return;
+    m_previewStop->store(true);
+    m_previewStop.reset();
+    ++m_previewGeneration;
+    PreviewStopButton->setEnabled(false);
+    PreviewLabel->setText(QStringLiteral("削除されるものを数えるのを中止しました。"));
+}
+
+void TMenteForm::startPreview()
+{
+    m_previewTimer.stop();
+    if (m_previewStop)
+        m_previewStop->store(true);
+    m_previewStop.reset();
+    const quint64 generation = ++m_previewGeneration;
+    PreviewStopButton->setEnabled(false);
+
+    bool ok = false;
+    const QString daysText = DaysBox->text().trimmed();
+    const int days = daysText.isEmpty() ? 0 : daysText.toInt(&ok);
+    if ((!daysText.isEmpty() && !ok) || days < 0) {
+        PreviewLabel->setText(QString());
+        return;
+    }
+    // The folders the deletion would search: every entry's revision folder,
+    // or the folder typed.
+    QStringList roots;
+    if (AllCheck->isChecked()) {
+        for (int i = 0; i < m_state.entries.EntryCount(); ++i)
+            roots << m_state.entries.EntryAt(i)->RevisionPath;
+    } else {
+        const QString folder = AddBackslash(TypedPath(FolderBox->text()));
+        if (!IsAbsoluteFolder(folder)) {
+            PreviewLabel->setText(QString());
+            return;
+        }
+        roots << folder;
+    }
+    auto stop = std::make_shared<std::atomic_bool>(false);
+    m_previewStop = stop;
+    PreviewStopButton->setEnabled(true);
+    PreviewLabel->setText(QStringLiteral("削除されるものを数えています..."));
+    m_tasks->run<PreviewResult>(
+        [roots, days, stop] {
+            PreviewResult result;
+            result.complete = true;
+            for (const QString& root : roots) {
+                if (!CountOldFolders(root, days, *stop, result.counts)) {
+                    result.complete = false;
+                    break;
+                }
+            }
+            return result;
+        },
+        [this, generation](PreviewResult& result) {
+            if (generation != m_previewGeneration)
+                return; // overtaken by a newer count or stopped
+            m_previewStop.reset();
+            PreviewStopButton->setEnabled(false);
+            if (result.complete)
+                PreviewLabel->setText(PreviewText(result.counts));
+        });
 }
 
 void TMenteForm::allCheckClick()
@@ -123,7 +243,7 @@ void TMenteForm::allCheckClick()
 void TMenteForm::browseButtonClick()
 {
     try {
-        const QString chosen = ChooseFolder()(this, FolderBox->text(), recindex);
+        const QString chosen = ChooseFolder()(this, m_state, FolderBox->text(), recindex);
         if (!chosen.isEmpty())
             FolderBox->setText(chosen);
     } catch (const std::exception&) {
@@ -170,6 +290,7 @@ void TMenteForm::deleteButtonClick()
         FolderBox->setFocus();
         return;
     }
+    stopPreview();
     saveSettings();
     tagetdir = folder;
     AlldelF = AllCheck->isChecked();

@@ -2,12 +2,11 @@
 #include "ui/background_tasks.h"
 
 #include "app/entry_lookups.h"
-#include "app/entry_store.h"
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/property_rules.h"
 #include "app/system_settings.h"
 #include "app/typed_path.h"
-#include "app/window_hooks.h"
+#include "ui/dialog_help.h"
 #include "engine/destination_overlap.h"
 #include "engine/folder_checks.h"
 #include "engine/path_routines.h"
@@ -44,7 +43,7 @@ constexpr int FormHeight = 614;
 
 } // namespace
 
-TpropatyForm::TpropatyForm(QWidget* parent) : QDialog(parent)
+TpropatyForm::TpropatyForm(ProgramState& state, int index, QWidget* parent) : QDialog(parent), m_state(state)
 {
     setWindowTitle(QStringLiteral("BackUpのプロパティ"));
     auto* outer = new QVBoxLayout(this);
@@ -102,7 +101,7 @@ TpropatyForm::TpropatyForm(QWidget* parent) : QDialog(parent)
     const QSize least(FormWidth, FormHeight);
     setFixedSize(sizeHint().expandedTo(least));
 
-    propertyActiveindex = CurrentEntry();
+    propertyActiveindex = index;
     ParamSet(propertyActiveindex);
     PageControl->setCurrentIndex(TopPage);
 }
@@ -115,7 +114,7 @@ void TpropatyForm::showEvent(QShowEvent* event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    if (!SystemSettings().SetupDoneF)
+    if (!m_state.settings.SetupDoneF)
         MessageOK(QStringLiteral("最初に「ﾊﾞｯｸｱｯﾌﾟの名前」と、「対象ﾌｫﾙﾀﾞ」を入力してください。\r"
                                  "他の項目は必要に応じて設定してください。この設定は、後からも変更できます。"));
     BackUpNameBox->setFocus();
@@ -124,7 +123,7 @@ void TpropatyForm::showEvent(QShowEvent* event)
 void TpropatyForm::ParamSet(int index)
 {
     TDataRec e;
-    if (!ReadEntry(index, e))
+    if (!m_state.entries.ReadEntry(index, e))
         return;
     const bool previous = paraminitF;
     paraminitF = true;
@@ -199,7 +198,7 @@ void TpropatyForm::failAt(int page, QWidget* box)
 
 bool TpropatyForm::ParamGet(int index)
 {
-    TDataRec* e = EntryAt(index);
+    TDataRec* e = m_state.entries.EntryAt(index);
     if (!e) {
         MessageOK(QStringLiteral("Error:PO002"));
         return false;
@@ -208,7 +207,7 @@ bool TpropatyForm::ParamGet(int index)
         // 1. The name, unique among the entries.
         const QString name = BackUpNameBox->text();
         e->BackUpName = name;
-        if (name != SbackUpbname && EntryNameUsed(index, name)) {
+        if (name != SbackUpbname && EntryNameUsed(m_state.entries.List(), index, name)) {
             failAt(TopPage, nullptr);
             MessageOK(name + QStringLiteral(" は既に使われています。"));
             BackUpNameBox->setFocus();
@@ -243,7 +242,7 @@ bool TpropatyForm::ParamGet(int index)
             const bool refusedKind = MirrorPathBox->isModified()
                 && (!IsValidTargetPath(e->MirrorPath, false)
                     || (!e->MirrorPath.isEmpty() && !IsAbsoluteFolder(e->MirrorPath)));
-            if (refusedKind || IsAnyTargetUnder(e->MirrorPath)) {
+            if (refusedKind || IsAnyTargetUnder(m_state.entries.List(), e->MirrorPath)) {
                 failAt(MirrorPage, nullptr);
                 MessageOK(QStringLiteral("ﾄﾞﾗｲﾌﾞが存在しないか、指定が間違っています。\r"
                                          "ﾐﾗｰﾘﾝｸﾞのﾊﾟｽには制約があります。詳細はﾍﾙﾌﾟをご覧ください。"));
@@ -259,8 +258,8 @@ bool TpropatyForm::ParamGet(int index)
             mine.MirrorDelF = mirroringItem->isChecked();
             mine.RevisionCopyF = RevCopyChk->isChecked();
             bool overlaps = RevisionPathInMirror(mine);
-            for (int i = 0; i < EntryCount() && !overlaps; ++i) {
-                const TDataRec* other = EntryAt(i);
+            for (int i = 0; i < m_state.entries.EntryCount() && !overlaps; ++i) {
+                const TDataRec* other = m_state.entries.EntryAt(i);
                 overlaps = i != index && other && (MirrorInMirroring(mine, *other) || MirrorInMirroring(*other, mine));
             }
             if (overlaps) {
@@ -324,13 +323,8 @@ bool TpropatyForm::ParamGet(int index)
             e->OldCurDir = e->TagetDir;
         }
 
-        // 10. The tab shows the name.
-        if (WindowHooks().setTabCaptions) {
-            QStringList names;
-            for (int i = 0; i < EntryCount(); ++i)
-                names << EntryAt(i)->BackUpName;
-            WindowHooks().setTabCaptions(names);
-        }
+        // 10. The tab shows the name: the window shows the names again
+        // once the dialog is closed.
 
         // 11 and 12. The synchronised copies and the colour filters. A
         // relative folder would be made wherever the program happens to run.
@@ -379,7 +373,7 @@ void TpropatyForm::okClicked()
 void TpropatyForm::stepClicked(int delta)
 {
     const int target = propertyActiveindex + delta;
-    if (target < 0 || target >= EntryCount())
+    if (target < 0 || target >= m_state.entries.EntryCount())
         return;
     if (PageControl->currentIndex() == LinkPage)
         LinkPageSync(FromLinkPage);
@@ -392,7 +386,7 @@ void TpropatyForm::stepClicked(int delta)
 void TpropatyForm::reject()
 {
     // Whatever a failed OK wrote stays, except the five values kept at load.
-    if (TDataRec* e = EntryAt(propertyActiveindex)) {
+    if (TDataRec* e = m_state.entries.EntryAt(propertyActiveindex)) {
         e->MirrorPath = sMirrorPath;
         e->RevisionPath = sRevisionpath;
         e->AutodelDay = sAutodelday;
@@ -440,22 +434,18 @@ void TpropatyForm::updateDefaultButton()
 
 void TpropatyForm::showHelp()
 {
-    const int context = PropertyPageHelp(PageControl->currentIndex(), SystemSettings().SetupDoneF);
-    Q_UNUSED(context);
-    const QString helpFile = Process().folders.program + QStringLiteral("Parvell.chm");
-    if (QFileInfo::exists(helpFile))
-        OpenWithApp(QString(), helpFile);
+    ShowDialogHelp(PropertyPageHelp(PageControl->currentIndex(), m_state.settings.SetupDoneF));
 }
 
 void TpropatyForm::openExplorer(const QLineEdit* box)
 {
-    OpenWithApp(Process().folders.explorer, ExplorerFolderOf(TypedPath(box->text())));
+    OpenWithApp(m_state.process.folders.explorer, ExplorerFolderOf(TypedPath(box->text())));
 }
 
 void TpropatyForm::browseFolder(QLineEdit* box, const char* failureCode)
 {
     try {
-        TDirSelectForm chooser(TypedPath(box->text()), this);
+        TDirSelectForm chooser(m_state, TypedPath(box->text()), this);
         chooser.ActiveColorIndex = propertyActiveindex;
         if (chooser.exec() == QDialog::Accepted) {
             box->setText(chooser.chosenFolder());
@@ -470,7 +460,7 @@ void TpropatyForm::pickFolders(QLineEdit* listBox, const QLineEdit* root1, const
                                const char* failureCode)
 {
     try {
-        TFolderSelectForm chooser(TypedPath(root1->text()), TypedPath(root2->text()), listBox->text(), this);
+        TFolderSelectForm chooser(m_state, TypedPath(root1->text()), TypedPath(root2->text()), listBox->text(), this);
         chooser.ActiveColorIndex = propertyActiveindex;
         chooser.freeselectF = freeSelect;
         if (chooser.exec() == QDialog::Accepted)
@@ -499,13 +489,8 @@ bool TpropatyForm::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-bool RunPropertiesDialog(QWidget* parent, int index)
+bool RunPropertiesDialog(QWidget* parent, ProgramState& state, int index)
 {
-    const int remembered = CurrentEntry();
-    CurrentEntry() = index;
-    TpropatyForm form(parent);
-    const bool accepted = form.exec() == QDialog::Accepted;
-    // Stepping through entries leaves the current entry where it was.
-    CurrentEntry() = remembered;
-    return accepted;
+    TpropatyForm form(state, index, parent);
+    return form.exec() == QDialog::Accepted;
 }

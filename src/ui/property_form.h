@@ -18,6 +18,7 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QWidget;
+struct ProgramState;
 
 // The controls of one synchronised copy page ("同期コピー1" or "同期コピー2").
 struct TSubCopyControls {
@@ -63,7 +64,9 @@ struct TCopySwitchControls {
 class TpropatyForm final : public QDialog {
     Q_OBJECT
 public:
-    explicit TpropatyForm(QWidget* parent = nullptr);
+    // Opens on entry index of state's entries; the dialog may step to the
+    // other entries and writes each into the store in place.
+    TpropatyForm(ProgramState& state, int index, QWidget* parent = nullptr);
     ~TpropatyForm() override;
 
     // The sides LinkEnable and LinkPageSync work on.
@@ -203,6 +206,7 @@ private:
     // hint beside the subfolder box.
     void checkSubFolderHint();
 
+    ProgramState& m_state;
     int m_shownPage = 0;
     bool m_shownOnce = false;
     std::unique_ptr<class TBackgroundTasks> m_tasks;
@@ -210,4 +214,5 @@ private:
 };
 
 // Runs the dialog modally over entry index; true when it closed with OK.
-bool RunPropertiesDialog(QWidget* parent, int index);
+// The current entry stays where it was, wherever the dialog stepped.
+bool RunPropertiesDialog(QWidget* parent, ProgramState& state, int index);

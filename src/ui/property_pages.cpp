@@ -4,7 +4,7 @@
 #include "ui/property_form.h"
 #include "ui/property_widgets.h"
 
-#include "app/entry_store.h"
+#include "app/program_state.h"
 #include "app/property_rules.h"
 #include "app/typed_path.h"
 #include "engine/left_out_folders.h"
@@ -233,7 +233,7 @@ void TpropatyForm::connectPageHandlers()
 void TpropatyForm::TopPageEnable()
 {
     const TTopPageEnabling on = TopPageEnabling({CopySubFolderChk->isChecked(), !BackUpExtBox_r->text().isEmpty(),
-                                                 !rejFolderBox->text().isEmpty(), propertyActiveindex, EntryCount()});
+                                                 !rejFolderBox->text().isEmpty(), propertyActiveindex, m_state.entries.EntryCount()});
     for (QWidget* w : std::initializer_list<QWidget*>{Label8, Label10, rejFolderBox, allrejFolderBox, GetFolderB, allGetFolderB})
         w->setEnabled(on.subFolderControls);
     taisyoChk_r->setEnabled(on.extModePair);

@@ -5,8 +5,7 @@
 #include "ui/property_form.h"
 #include "ui/property_widgets.h"
 
-#include "app/entry_store.h"
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/property_rules.h"
 #include "app/system_settings.h"
 #include "app/typed_path.h"
@@ -330,8 +329,8 @@ void TpropatyForm::LinkEnable(LinkSide side)
     in.sync2Run = g[SyncCopy2].run->isChecked();
     in.sync1Paths = paths(1);
     in.sync2Paths = paths(2);
-    in.startExec = Process().flags.appOpenAutoExecF;
-    in.closeExec = SystemSettings().AppCloseAutoExecF;
+    in.startExec = m_state.process.flags.appOpenAutoExecF;
+    in.closeExec = m_state.settings.AppCloseAutoExecF;
     const TLinkEnabling out = LinkEnabling(in);
     applySwitches(g[RevisionCopy], out.revision);
     if (out.uncheckMirrorUpdate)
@@ -390,7 +389,7 @@ bool TpropatyForm::FiltTextCheck(int row, int column)
 
 void TpropatyForm::setDefaultColours()
 {
-    sfilttext = SystemSettings().GlobalFilters;
+    sfilttext = m_state.settings.GlobalFilters;
     showFilters();
 }
 
@@ -398,5 +397,5 @@ void TpropatyForm::saveDefaultColours()
 {
     SoundBeep(3);
     if (ConfirmYesNo(QStringLiteral("現在の設定をデフォルトに保存しますか?")))
-        SystemSettings().GlobalFilters = sfilttext;
+        m_state.settings.GlobalFilters = sfilttext;
 }

@@ -1,7 +1,6 @@
 #include "ui/sub_copy_form.h"
 
-#include "app/entry_store.h"
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/typed_path.h"
 #include "engine/folder_checks.h"
 #include "engine/folder_identity.h"
@@ -9,6 +8,7 @@
 #include "engine/shell_routines.h"
 #include "engine/sync_copy.h"
 #include "platform/messages.h"
+#include "app/help_contexts.h"
 #include "ui/dialog_help.h"
 #include "ui/folder_choice.h"
 #include "ui/image_set.h"
@@ -34,7 +34,7 @@ namespace {
 
 constexpr int FolderBoxLimit = 200;
 constexpr int ListBoxLimit = 1000;
-constexpr int HelpTopic = 9;
+constexpr int HelpTopic = HelpContext::SyncCopyDialog;
 
 const QString RefusedFolder = QStringLiteral("ﾌｫﾙﾀﾞが存在しないか、指定が間違っています。");
 
@@ -115,7 +115,7 @@ bool SameFolder(const QString& folder1, const QString& folder2)
 
 } // namespace
 
-TSubCopyForm::TSubCopyForm(QWidget* parent) : QDialog(parent)
+TSubCopyForm::TSubCopyForm(ProgramState& state, QWidget* parent) : QDialog(parent), m_state(state)
 {
     setWindowTitle(QStringLiteral("同期コピー"));
     buildLayout();
@@ -295,7 +295,7 @@ void TSubCopyForm::buildLayout()
         connect(box, &QLineEdit::textChanged, this, &TSubCopyForm::UpdateSubCopyControls);
 }
 
-TDataRec* TSubCopyForm::entry() const { return EntryAt(recindex); }
+TDataRec* TSubCopyForm::entry() const { return m_state.entries.EntryAt(recindex); }
 
 void TSubCopyForm::dataload()
 {
@@ -387,7 +387,7 @@ void TSubCopyForm::browseFolder(int box)
 {
     QLineEdit* target = box == 1 ? FolderBox1 : FolderBox2;
     try {
-        const QString chosen = ChooseFolder()(this, TypedPath(target->text()), recindex);
+        const QString chosen = ChooseFolder()(this, m_state, TypedPath(target->text()), recindex);
         if (!chosen.isEmpty())
             target->setText(chosen);
     } catch (const std::exception&) {
@@ -404,7 +404,7 @@ void TSubCopyForm::chooseFolderList(int list, int baseFolder)
         QString names = target->text();
         // The deeper list takes any folder; the first level only folders
         // directly below either root.
-        if (ChooseFolderList()(this, baseFolder == 1 ? folder1 : folder2, baseFolder == 1 ? folder2 : folder1,
+        if (ChooseFolderList()(this, m_state, baseFolder == 1 ? folder1 : folder2, baseFolder == 1 ? folder2 : folder1,
                                list == 1, recindex, names))
             target->setText(names);
     } catch (const std::exception&) {
@@ -448,7 +448,7 @@ void TSubCopyForm::copyAllRejButtonClick()
 void TSubCopyForm::explorerButtonClick()
 {
     // The desktop's folder opener gets the folder as its one argument.
-    OpenWithApp(Process().folders.explorer, FolderPart(TypedPath(FolderBox1->text())));
+    OpenWithApp(m_state.process.folders.explorer, FolderPart(TypedPath(FolderBox1->text())));
 }
 
 void TSubCopyForm::syncButtonClick()

@@ -11,6 +11,7 @@ class QPushButton;
 class QRadioButton;
 class QToolButton;
 struct TDataRec;
+struct ProgramState;
 
 // "同期コピー": runs synchronised copy 1 or 2 of an entry by hand. The user
 // checks or changes the two folders and the selection rules, picks the
@@ -22,7 +23,7 @@ struct TDataRec;
 class TSubCopyForm final : public QDialog {
     Q_OBJECT
 public:
-    explicit TSubCopyForm(QWidget* parent = nullptr);
+    explicit TSubCopyForm(ProgramState& state, QWidget* parent = nullptr);
 
     // Fills the controls from copy OpcopyNo of entry recindex and offers a
     // waiting hand-over file.
@@ -112,6 +113,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    ProgramState& m_state;
     void buildLayout();
     TDataRec* entry() const;
     // The checks and results shared by the three copy buttons.

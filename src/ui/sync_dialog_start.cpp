@@ -1,9 +1,8 @@
 #include "ui/sync_dialog_start.h"
 
-#include "app/entry_store.h"
+#include "app/program_state.h"
 #include "app/job_controller.h"
 #include "app/item_list_ops.h"
-#include "app/system_settings.h"
 #include "engine/sync_copy.h"
 #include "platform/messages.h"
 #include "ui/main_window.h"
@@ -23,7 +22,7 @@ void StartSyncDialog(TParvellMainForm& window, int recindex, int copyNo)
         std::optional<TJobRequest> request;
         {
             TParvellMainForm::DialogScope scope(window);
-            TSubCopyForm form(&window);
+            TSubCopyForm form(window.state(), &window);
             form.OpcopyNo = copyNo;
             form.recindex = recindex;
             form.dataload();
@@ -68,7 +67,7 @@ void StartSyncDialog(TParvellMainForm& window, int recindex, int copyNo)
                 [&window, recindex] {
                     // Its log file begins as every job's does: what ran, and when.
                     window.jobLog().WriteJobHeader(JobKindText(TbackUpState::stManualSycCopy), false);
-                    if (TDataRec* entry = EntryAt(recindex); entry && window.timeOrderShown())
+                    if (TDataRec* entry = window.state().entries.EntryAt(recindex); entry && window.timeOrderShown())
                         TrimItemList(entry->FileList, entry->maxlistc);
                 },
                 [&window, started](int result) { SyncJobEnded(window, started, result); });
@@ -81,7 +80,7 @@ void StartSyncDialog(TParvellMainForm& window, int recindex, int copyNo)
 
 void SyncJobEnded(TParvellMainForm& window, const TSycCopyParam& param, int syncResult)
 {
-    WriteHandOverAtJobEnd(param, syncResult != 0, window.jobState(), window.jobLog(), SystemSettings().PrintLev4F);
+    WriteHandOverAtJobEnd(param, syncResult != 0, window.jobState(), window.jobLog(), window.state().settings.PrintLev4F);
     window.updateFileList();
     window.JobEndCom(true, false, true);
 }

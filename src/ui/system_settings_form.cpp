@@ -1,9 +1,8 @@
 #include "ui/system_settings_form.h"
 
-#include "app/entry_store.h"
-#include "app/process_state.h"
-#include "app/system_settings.h"
+#include "app/program_state.h"
 #include "platform/messages.h"
+#include "app/help_contexts.h"
 #include "ui/dialog_help.h"
 #include "ui/dir_select_form.h"
 #include "ui/hot_key_edit.h"
@@ -37,8 +36,8 @@ QGroupBox* group(const QString& title, std::initializer_list<QWidget*> widgets)
 
 } // namespace
 
-TSystempropatyForm::TSystempropatyForm(TSettingsEffects effects, QWidget* parent)
-    : QDialog(parent), m_effects(std::move(effects))
+TSystempropatyForm::TSystempropatyForm(ProgramState& state, TSettingsEffects effects, QWidget* parent)
+    : QDialog(parent), m_state(state), m_effects(std::move(effects))
 {
     setObjectName(QStringLiteral("TSystempropatyForm"));
     setWindowTitle(QStringLiteral("システムの設定"));
@@ -102,6 +101,7 @@ QWidget* TSystempropatyForm::buildStartPage()
     // Nothing ever acts on the box: it is kept for the stored setting but
     // not shown, so that it promises no shutdown.
     AfterWinDownChk->setVisible(false);
+    NotifyChk = new QCheckBox(QStringLiteral("ｽｹｼﾞｭｰﾙと終了時のｺﾋﾟｰのｴﾗｰを通知する(&N)"));
     TrayModechk = new QCheckBox(QStringLiteral("常駐する(&H)"));
     HotKey1 = new THotKeyEdit;
     HotKey1->setObjectName(QStringLiteral("HotKey1"));
@@ -117,7 +117,7 @@ QWidget* TSystempropatyForm::buildStartPage()
 
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(group(QStringLiteral("起動と終了時のタスク"), {AppOpenAutoExecChk, AppCloseAutoExecChk, AfterWinDownChk}));
+    layout->addWidget(group(QStringLiteral("起動と終了時のタスク"), {AppOpenAutoExecChk, AppCloseAutoExecChk, AfterWinDownChk, NotifyChk}));
     layout->addWidget(group(QStringLiteral("常駐の設定"), {TrayModechk, hotKeyRow, SOpenchk}));
     layout->addStretch(1);
     return page;
@@ -153,8 +153,8 @@ QWidget* TSystempropatyForm::buildApplicationPage()
 
 void TSystempropatyForm::loadSettings()
 {
-    const TSystemSettings& s = SystemSettings();
-    const ProcessFlags& flags = Process().flags;
+    const TSystemSettings& s = m_state.settings;
+    const ProcessFlags& flags = m_state.process.flags;
     // A stored combination the entry would not take (written by hand) is
     // shown as it is and kept unless the user enters another.
     const QKeySequence stored = THotKeyEdit::fromText(s.HotkeyC);
@@ -170,6 +170,7 @@ void TSystempropatyForm::loadSettings()
     AppAutoSearchChk->setChecked(s.AppAutoSearchF);
     AppOpenAutoExecChk->setChecked(flags.appOpenAutoExecF);
     AppCloseAutoExecChk->setChecked(s.AppCloseAutoExecF);
+    NotifyChk->setChecked(s.NotifyF);
     AfterWinDownChk->setChecked(false);
     SolidWorksPathBox->setText(s.SolidWorksPath == NotFoundMark ? QString() : s.SolidWorksPath);
     SOpenchk->setChecked(flags.startVisible);
@@ -179,8 +180,8 @@ void TSystempropatyForm::loadSettings()
 
 void TSystempropatyForm::OKButtonClick()
 {
-    TSystemSettings& s = SystemSettings();
-    ProcessFlags& flags = Process().flags;
+    TSystemSettings& s = m_state.settings;
+    ProcessFlags& flags = m_state.process.flags;
 
     s.PrintLev1F = printlev1chk->isChecked();
     s.PrintLev2F = printlev2chk->isChecked();
@@ -201,6 +202,7 @@ void TSystempropatyForm::OKButtonClick()
     s.AppAutoSearchF = AppAutoSearchChk->isChecked();
     flags.appOpenAutoExecF = AppOpenAutoExecChk->isChecked();
     s.AppCloseAutoExecF = AppCloseAutoExecChk->isChecked();
+    s.NotifyF = NotifyChk->isChecked();
 
     // Without tray mode the program always starts with its window.
     flags.startVisible = SOpenchk->isChecked() || !flags.trayModeF;
@@ -220,11 +222,11 @@ int TSystempropatyForm::helpTopic() const
 {
     switch (PageControl->currentIndex()) {
     case 0:
-        return 4;
+        return HelpContext::SettingsGeneral;
     case 1:
-        return 47;
+        return HelpContext::SettingsStartEnd;
     default:
-        return 20;
+        return HelpContext::SettingsApplications;
     }
 }
 
@@ -232,8 +234,8 @@ void TSystempropatyForm::FolderBClick()
 {
     try {
         const QString text = SolidWorksPathBox->text();
-        TDirSelectForm chooser(text.left(text.lastIndexOf(QLatin1Char('/')) + 1), this);
-        chooser.ActiveColorIndex = CurrentEntry();
+        TDirSelectForm chooser(m_state, text.left(text.lastIndexOf(QLatin1Char('/')) + 1), this);
+        chooser.ActiveColorIndex = m_state.entries.Current();
         chooser.Dlgfiltmode = 1;
         if (chooser.exec() == QDialog::Accepted)
             SolidWorksPathBox->setText(chooser.chosenFolder());
@@ -251,8 +253,8 @@ void TSystempropatyForm::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void RunSystemSettingsDialog(QWidget* parent, const TSettingsEffects& effects)
+void RunSystemSettingsDialog(QWidget* parent, ProgramState& state, const TSettingsEffects& effects)
 {
-    TSystempropatyForm form(effects, parent);
+    TSystempropatyForm form(state, effects, parent);
     form.exec();
 }

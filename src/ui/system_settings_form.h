@@ -14,6 +14,8 @@ class THotKeyEdit;
 // What the settings dialog's OK changes outside the settings, in this order:
 // the hot key is registered again, the tray icon shown or removed, the delete
 // command's image set. An empty hook is skipped.
+struct ProgramState;
+
 struct TSettingsEffects {
     // Registers the hot key held in HotkeyC (only the new one stays active).
     std::function<void()> HotKeySet;
@@ -28,7 +30,7 @@ struct TSettingsEffects {
 class TSystempropatyForm final : public QDialog {
     Q_OBJECT
 public:
-    explicit TSystempropatyForm(TSettingsEffects effects, QWidget* parent = nullptr);
+    TSystempropatyForm(ProgramState& state, TSettingsEffects effects, QWidget* parent = nullptr);
 
     // Fills the boxes from the settings and shows the first page.
     void loadSettings();
@@ -46,6 +48,8 @@ public:
     QCheckBox* AppOpenAutoExecChk = nullptr;
     QCheckBox* AppCloseAutoExecChk = nullptr;
     QCheckBox* AfterWinDownChk = nullptr;
+    // Desktop notifications of unattended runs with errors.
+    QCheckBox* NotifyChk = nullptr;
     QCheckBox* TrayModechk = nullptr;
     THotKeyEdit* HotKey1 = nullptr;
     QCheckBox* SOpenchk = nullptr;
@@ -68,6 +72,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    ProgramState& m_state;
     QWidget* buildGeneralPage();
     QWidget* buildStartPage();
     QWidget* buildApplicationPage();
@@ -78,4 +83,4 @@ private:
 };
 
 // Opens the settings dialog modally over parent.
-void RunSystemSettingsDialog(QWidget* parent, const TSettingsEffects& effects);
+void RunSystemSettingsDialog(QWidget* parent, ProgramState& state, const TSettingsEffects& effects);

@@ -1,7 +1,6 @@
 #include "ui/version_form.h"
 
-#include "app/entry_store.h"
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/program_info.h"
 #include "engine/shell_routines.h"
 #include "ui/program_icon.h"
@@ -14,7 +13,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-TverForm::TverForm(QWidget* parent) : QDialog(parent)
+TverForm::TverForm(const ProgramState& state, QWidget* parent) : QDialog(parent), m_state(state)
 {
     setObjectName(QStringLiteral("TverForm"));
     setWindowTitle(QStringLiteral("バージョン情報"));
@@ -27,7 +26,7 @@ TverForm::TverForm(QWidget* parent) : QDialog(parent)
     // The line names the format of the stored entries ("1.48" once the main
     // window has been made), which is what users and support go by; the
     // build follows below it, as --version prints both.
-    TitleLabel = new QLabel(QStringLiteral("Parvell Ver") + DataVersionMark());
+    TitleLabel = new QLabel(QStringLiteral("Parvell Ver") + m_state.entries.VersionMark());
     BuildLabel = new QLabel(BuildText());
     QFont titleFont = TitleLabel->font();
     titleFont.setBold(true);
@@ -81,7 +80,7 @@ void TverForm::LinkLabelClick()
 {
     const QString site = MakerWebSite();
     if (!site.isEmpty())
-        OpenWithApp(Process().folders.explorer, site);
+        OpenWithApp(m_state.process.folders.explorer, site);
     accept();
 }
 

@@ -4,13 +4,14 @@
 
 class QLabel;
 class QPushButton;
+struct ProgramState;
 
 // "バージョン情報": the program's icon, its name and version, and a link to
 // the maker's web site.
 class TverForm final : public QDialog {
     Q_OBJECT
 public:
-    explicit TverForm(QWidget* parent = nullptr);
+    explicit TverForm(const ProgramState& state, QWidget* parent = nullptr);
 
     QLabel* IconImage = nullptr;
     QLabel* TitleLabel = nullptr;  // "Parvell Ver" + the entry store's format mark
@@ -22,5 +23,6 @@ public:
     void LinkLabelClick();
 
 protected:
+    const ProgramState& m_state;
     bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -34,12 +34,19 @@ TEST(DisplayScale, ConvertsBothWaysAt150Percent)
 
 TEST(DisplayScale, HeldScaleComesFromTheProbe)
 {
-    const DisplayProbe previous = SetDisplayProbe([] { return DisplayGeometry{1.5, 1.25, QRect()}; });
-    RefreshDisplayScale();
-    EXPECT_EQ(ScaleX(700, true), 1050);
-    EXPECT_EQ(ScaleY(560, true), 700);
-    SetDisplayProbe(previous);
-    RefreshDisplayScale();
+    TDisplayScale display;
+    display.SetProbe([] { return DisplayGeometry{1.5, 1.25, QRect(0, 0, 1920, 1080)}; });
+    // Held from the last refresh only.
+    EXPECT_EQ(display.ScaleX(700, true), 700);
+    display.Refresh();
+    EXPECT_EQ(display.ScaleX(700, true), 1050);
+    EXPECT_EQ(display.ScaleY(560, true), 700);
+    EXPECT_EQ(display.ClampToScreens(5000, 50), QPoint(1820, 50));
+    // A probe that gives nonsense counts as 1.
+    display.SetProbe([] { return DisplayGeometry{0.0, -2.0, QRect()}; });
+    display.Refresh();
+    EXPECT_EQ(display.ScaleX(700, true), 700);
+    EXPECT_EQ(display.ScaleY(560, true), 560);
 }
 
 struct ClampCase {

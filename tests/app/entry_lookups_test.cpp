@@ -111,20 +111,6 @@ INSTANTIATE_TEST_SUITE_P(
         SnapshotCase{"", "/rev/", "/rev/BackUp 2024_05_17/a", ""}),
     [](const auto& info) { return CaseName(info.index, info.param.path); });
 
-TEST(EntryLookups, SnapshotSourceOfTheCurrentEntry)
-{
-    FreeAllEntries();
-    NewEntry(0, QStringLiteral("A"));
-    EntryAt(0)->TagetDir = QStringLiteral("/w/");
-    EntryAt(0)->RevisionPath = QStringLiteral("/w/");
-    CurrentEntry() = 0;
-    EXPECT_EQ(SnapshotSourcePath(QStringLiteral("/w/BackUp 2024_05_17/f")), QStringLiteral("/w/f"));
-    CurrentEntry() = 4;
-    EXPECT_TRUE(SnapshotSourcePath(QStringLiteral("/w/BackUp 2024_05_17/f")).isEmpty());
-    FreeAllEntries();
-    CurrentEntry() = -1;
-}
-
 class FileSortTest : public ::testing::Test {
 protected:
     static TItemRec item(const char* name, qint64 size, FileTime time) { return {QString::fromUtf8(name), size, time}; }

@@ -88,7 +88,7 @@ protected:
     void addEntries(int count)
     {
         for (int i = 0; i < count; ++i)
-            EntryList().push_back(std::make_unique<TDataRec>(sampleEntry(i)));
+            m_state.entries.List().push_back(std::make_unique<TDataRec>(sampleEntry(i)));
     }
 
     // A store file of one block whose lines are taken from a saved entry and
@@ -102,9 +102,9 @@ protected:
 
     bool loadLines(const QStringList& lines, int version = 1480)
     {
-        SystemSettings().Version = version;
+        m_state.settings.Version = version;
         writeSettingsFile(EntryFileName, utf8File(lines));
-        return LoadEntries();
+        return LoadEntries(m_state);
     }
 };
 
@@ -112,38 +112,38 @@ TEST_F(EntryStoreTest, EveryFieldOfSeveralEntriesRoundTrips)
 {
     addEntries(3);
     std::vector<TDataRec> before;
-    for (const auto& e : EntryList())
+    for (const auto& e : m_state.entries.List())
         before.push_back(*e);
-    SaveEntries();
-    FreeAllEntries();
+    SaveEntries(m_state);
+    m_state.entries.FreeAllEntries();
 
     const QByteArray file = readSettingsFile(EntryFileName);
     EXPECT_TRUE(file.startsWith("\xEF\xBB\xBF" "1.48\r\n3\r\n"));
     EXPECT_EQ(file.count("\r\n"), 2 + 3 * 50);
     EXPECT_EQ(file.count('\n'), file.count("\r\n"));
 
-    ASSERT_TRUE(LoadEntries());
-    ASSERT_EQ(EntryCount(), 3);
+    ASSERT_TRUE(LoadEntries(m_state));
+    ASSERT_EQ(m_state.entries.EntryCount(), 3);
     for (int i = 0; i < 3; ++i)
-        expectSameSettings(*EntryAt(i), before[size_t(i)]);
-    EXPECT_EQ(DataVersionMark(), QStringLiteral("1.48"));
-    EXPECT_TRUE(reporter->messages.isEmpty()) << qPrintable(reporter->messages.join(u'|'));
+        expectSameSettings(*m_state.entries.EntryAt(i), before[size_t(i)]);
+    EXPECT_EQ(m_state.entries.VersionMark(), QStringLiteral("1.48"));
+    EXPECT_TRUE(m_reporter.messages.isEmpty()) << qPrintable(m_reporter.messages.join(u'|'));
 }
 
 TEST_F(EntryStoreTest, ColumnWidthsAt150PercentAreStoredIn96DpiUnits)
 {
     setScale(1.5);
     addEntries(2);
-    for (const auto& e : EntryList())
+    for (const auto& e : m_state.entries.List())
         e->ColumnWidth1 = 300;
-    SaveEntries();
+    SaveEntries(m_state);
     const QStringList lines = SplitTextLines(DecodeStoredText(readSettingsFile(EntryFileName)));
     EXPECT_EQ(lines.at(2 + 47), QStringLiteral("200"));
     EXPECT_EQ(lines.at(2 + 50 + 47), QStringLiteral("200"));
-    FreeAllEntries();
-    ASSERT_TRUE(LoadEntries());
-    EXPECT_EQ(EntryAt(0)->ColumnWidth1, 300);
-    EXPECT_EQ(EntryAt(1)->ColumnWidth1, 300);
+    m_state.entries.FreeAllEntries();
+    ASSERT_TRUE(LoadEntries(m_state));
+    EXPECT_EQ(m_state.entries.EntryAt(0)->ColumnWidth1, 300);
+    EXPECT_EQ(m_state.entries.EntryAt(1)->ColumnWidth1, 300);
 }
 
 TEST_F(EntryStoreTest, BlockLinesSitWhereTheFormatPutsThem)
@@ -202,19 +202,19 @@ TEST_F(EntryStoreTest, BitWordsMapEachBitToItsField)
 TEST_F(EntryStoreTest, Version1261ForcesTheListUpdateFlagsOn)
 {
     ASSERT_TRUE(loadLines(oneBlock([](QStringList& b) { b[46] = QStringLiteral("0"); }), 1261));
-    const TDataRec& e = *EntryAt(0);
+    const TDataRec& e = *m_state.entries.EntryAt(0);
     EXPECT_TRUE(e.UpdateListF && e.Subcopy1UpdateListF && e.Subcopy2UpdateListF);
     EXPECT_FALSE(e.RevisionCopyF || e.ExttaisyoF || e.AddcopyUpdateF);
 
-    FreeAllEntries();
+    m_state.entries.FreeAllEntries();
     ASSERT_TRUE(loadLines(oneBlock([](QStringList& b) { b[46] = QStringLiteral("0"); }), 1262));
-    EXPECT_FALSE(EntryAt(0)->UpdateListF);
+    EXPECT_FALSE(m_state.entries.EntryAt(0)->UpdateListF);
 }
 
 TEST_F(EntryStoreTest, Version1271FillsAnEmptyTriggerLine)
 {
     ASSERT_TRUE(loadLines(oneBlock([](QStringList& b) { b[45].clear(); }), 1271));
-    const TDataRec& e = *EntryAt(0);
+    const TDataRec& e = *m_state.entries.EntryAt(0);
     EXPECT_TRUE(e.subcopy1F && e.subcopy2F);
     EXPECT_TRUE(e.AllSycF_r && e.BackUpSycF_r && e.OpenSycF_r && e.CloseSycF_r && e.TaskSycF_r);
     EXPECT_TRUE(e.AllSycF_m && e.BackUpSycF_m && e.OpenSycF_m && e.CloseSycF_m && e.TaskSycF_m);
@@ -226,7 +226,7 @@ TEST_F(EntryStoreTest, Version1271FillsAnEmptyTriggerLine)
 TEST_F(EntryStoreTest, EmptyTriggerLineOfACurrentVersionFailsTheLoad)
 {
     EXPECT_FALSE(loadLines(oneBlock([](QStringList& b) { b[45].clear(); }), 1480));
-    EXPECT_TRUE(reporter->messages.contains(QStringLiteral("設定ﾃﾞｰﾀの読み込み中にエラーが発生しました。_005")));
+    EXPECT_TRUE(m_reporter.messages.contains(QStringLiteral("設定ﾃﾞｰﾀの読み込み中にエラーが発生しました。_005")));
 }
 
 TEST_F(EntryStoreTest, EmptyLinesTakeTheirDefaultsAndHexNumbersAreRead)
@@ -242,7 +242,7 @@ TEST_F(EntryStoreTest, EmptyLinesTakeTheirDefaultsAndHexNumbersAreRead)
         b[24] = QStringLiteral("$1E"); // AutodelDay
         b[46] = QStringLiteral("$200");
     })));
-    const TDataRec& e = *EntryAt(0);
+    const TDataRec& e = *m_state.entries.EntryAt(0);
     EXPECT_EQ(e.RevisionPath, e.TagetDir);
     EXPECT_EQ(e.OldCurDir, e.TagetDir);
     EXPECT_EQ(e.maxlistc, 200);
@@ -264,7 +264,7 @@ TEST_F(EntryStoreTest, FilterLinesSplitIntoThreeTexts)
         b[16].clear();
         b[17] = QStringLiteral("|x");
     })));
-    const Tfilttext& f = EntryAt(0)->filttext;
+    const Tfilttext& f = m_state.entries.EntryAt(0)->filttext;
     EXPECT_EQ((std::array<QString, 3>{f[0], f[1], f[2]}), (std::array<QString, 3>{"a", "", "c"}));
     EXPECT_EQ((std::array<QString, 3>{f[3], f[4], f[5]}), (std::array<QString, 3>{".dwg", "", ""}));
     EXPECT_EQ((std::array<QString, 3>{f[6], f[7], f[8]}), (std::array<QString, 3>{"", "", ""}));
@@ -274,22 +274,21 @@ TEST_F(EntryStoreTest, FilterLinesSplitIntoThreeTexts)
 TEST_F(EntryStoreTest, TwoEntriesInSixtyLinesFailAtStage004AndTheBakIsRestored)
 {
     addEntries(2);
-    SaveEntries(); // first generation
+    SaveEntries(m_state); // first generation
     const QByteArray good = readSettingsFile(EntryFileName);
-    SaveEntries(); // now the first is the .bak
-    FreeAllEntries();
+    SaveEntries(m_state); // now the first is the .bak
+    m_state.entries.FreeAllEntries();
     QStringList lines = SplitTextLines(DecodeStoredText(good));
     lines = lines.mid(0, 60);
     writeSettingsFile(EntryFileName, utf8File(lines));
 
-    EXPECT_FALSE(LoadEntries());
-    EXPECT_EQ(reporter->messages,
+    EXPECT_FALSE(LoadEntries(m_state));
+    EXPECT_EQ(m_reporter.messages,
               QStringList({QStringLiteral("設定ﾃﾞｰﾀの読み込み中にエラーが発生しました。_004"),
                            QStringLiteral("ﾊﾞｯｸｱｯﾌﾟの設定が存在しないか、壊れています。"),
                            QStringLiteral("ﾊﾞｯｸｱｯﾌﾟの設定を復元しました。\rParvellを再起動してください。")}));
-    EXPECT_EQ(EntryCount(), 0);
-    EXPECT_TRUE(Process().flags.loadFailedF);
-    EXPECT_EQ(quitRequests, 1);
+    EXPECT_EQ(m_state.entries.EntryCount(), 0);
+    EXPECT_TRUE(m_state.process.flags.loadFailedF);
     EXPECT_FALSE(exists(EntryBakFileName));
     EXPECT_EQ(readSettingsFile(EntryFileName), good);
 }
@@ -298,14 +297,14 @@ TEST_F(EntryStoreTest, WithoutBakTheSettingsAreReset)
 {
     writeSettingsFile(QStringLiteral("Parvell.ini"), "[System]\r\nConfig1=20416\r\n");
     writeSettingsFile(EntryFileName, utf8File({QStringLiteral("1.48"), QStringLiteral("x2")}));
-    EXPECT_FALSE(LoadEntries());
-    EXPECT_EQ(reporter->messages,
+    EXPECT_FALSE(LoadEntries(m_state));
+    EXPECT_EQ(m_reporter.messages,
               QStringList({QStringLiteral("Parvell_data.ini が壊れています。"),
                            QStringLiteral("ﾊﾞｯｸｱｯﾌﾟの設定が存在しないか、壊れています。"),
                            QStringLiteral("ﾊﾞｯｸｱｯﾌﾟの設定を初期化します。\rParvellを再起動してください。")}));
     EXPECT_FALSE(exists(EntryFileName));
     EXPECT_FALSE(exists(QStringLiteral("Parvell.ini")));
-    EXPECT_TRUE(Process().flags.loadFailedF);
+    EXPECT_TRUE(m_state.process.flags.loadFailedF);
 }
 
 TEST_F(EntryStoreTest, AFailedRestoreResetsTheSettings)
@@ -315,57 +314,57 @@ TEST_F(EntryStoreTest, AFailedRestoreResetsTheSettings)
     // by a folder that is not empty.
     writeSettingsFile(EntryBakFileName, "old");
     writeSettingsFile(EntryFileName + QStringLiteral("/keep"), "x");
-    EXPECT_FALSE(LoadEntries());
-    EXPECT_TRUE(reporter->messages.contains(QStringLiteral(
+    EXPECT_FALSE(LoadEntries(m_state));
+    EXPECT_TRUE(m_reporter.messages.contains(QStringLiteral(
         "ﾊﾞｯｸｱｯﾌﾟの設定の復元に失敗しました。設定を初期化します。\rParvellを再起動してください。")));
     EXPECT_FALSE(exists(QStringLiteral("Parvell.ini")));
 }
 
 TEST_F(EntryStoreTest, EmptyOrMissingStoreStartsTheRecovery)
 {
-    EXPECT_FALSE(LoadEntries());
-    EXPECT_EQ(reporter->messages.size(), 2);
-    reporter->messages.clear();
-    Process().flags.loadFailedF = false;
+    EXPECT_FALSE(LoadEntries(m_state));
+    EXPECT_EQ(m_reporter.messages.size(), 2);
+    m_reporter.messages.clear();
+    m_state.process.flags.loadFailedF = false;
     writeSettingsFile(EntryFileName, QByteArray());
-    EXPECT_FALSE(LoadEntries());
-    EXPECT_EQ(reporter->messages.first(), QStringLiteral("ﾊﾞｯｸｱｯﾌﾟの設定が存在しないか、壊れています。"));
-    reporter->messages.clear();
+    EXPECT_FALSE(LoadEntries(m_state));
+    EXPECT_EQ(m_reporter.messages.first(), QStringLiteral("ﾊﾞｯｸｱｯﾌﾟの設定が存在しないか、壊れています。"));
+    m_reporter.messages.clear();
     writeSettingsFile(EntryFileName, utf8File({QStringLiteral("1.48"), QStringLiteral("0")}));
-    EXPECT_FALSE(LoadEntries());
-    EXPECT_EQ(reporter->messages.first(), QStringLiteral("ﾊﾞｯｸｱｯﾌﾟの設定が存在しないか、壊れています。"));
+    EXPECT_FALSE(LoadEntries(m_state));
+    EXPECT_EQ(m_reporter.messages.first(), QStringLiteral("ﾊﾞｯｸｱｯﾌﾟの設定が存在しないか、壊れています。"));
 }
 
 TEST_F(EntryStoreTest, SavingTwiceKeepsExactlyOneBakOfThePreviousFile)
 {
     addEntries(1);
-    SaveEntries();
+    SaveEntries(m_state);
     EXPECT_FALSE(exists(EntryBakFileName));
     const QByteArray first = readSettingsFile(EntryFileName);
-    EntryAt(0)->BackUpName = QStringLiteral("renamed");
-    SaveEntries();
+    m_state.entries.EntryAt(0)->BackUpName = QStringLiteral("renamed");
+    SaveEntries(m_state);
     const QByteArray second = readSettingsFile(EntryFileName);
     EXPECT_EQ(readSettingsFile(EntryBakFileName), first);
-    EntryAt(0)->BackUpName = QStringLiteral("again");
-    SaveEntries();
+    m_state.entries.EntryAt(0)->BackUpName = QStringLiteral("again");
+    SaveEntries(m_state);
     EXPECT_EQ(readSettingsFile(EntryBakFileName), second);
-    const QStringList files = QDir(Process().folders.settings).entryList(QDir::Files | QDir::Hidden);
+    const QStringList files = QDir(m_state.process.folders.settings).entryList(QDir::Files | QDir::Hidden);
     EXPECT_EQ(files, QStringList({QStringLiteral("BackUpFileList.ini"), EntryBakFileName, EntryFileName}));
 }
 
 TEST_F(EntryStoreTest, AFailedWriteLeavesBothGenerationsAndStillWritesTheItemLists)
 {
     addEntries(1);
-    SaveEntries();
-    SaveEntries();
+    SaveEntries(m_state);
+    SaveEntries(m_state);
     const QByteArray store = readSettingsFile(EntryFileName);
     const QByteArray bak = readSettingsFile(EntryBakFileName);
     // A settings folder that has gone away.
-    Process().folders.settings = tree->path(QStringLiteral("settings/gone/"));
-    SaveEntries();
-    EXPECT_TRUE(reporter->messages.contains(QStringLiteral("Error:MA003")));
-    EXPECT_TRUE(reporter->messages.contains(QStringLiteral("Error:MA004")));
-    Process().folders.settings = tree->path(QStringLiteral("settings/"));
+    m_state.process.folders.settings = m_home.path(QStringLiteral("settings/gone/"));
+    SaveEntries(m_state);
+    EXPECT_TRUE(m_reporter.messages.contains(QStringLiteral("Error:MA003")));
+    EXPECT_TRUE(m_reporter.messages.contains(QStringLiteral("Error:MA004")));
+    m_state.process.folders.settings = m_home.path(QStringLiteral("settings/"));
     EXPECT_EQ(readSettingsFile(EntryFileName), store);
     EXPECT_EQ(readSettingsFile(EntryBakFileName), bak);
 }
@@ -382,20 +381,20 @@ TEST_F(EntryStoreTest, ShiftJisStoreWithoutMarkIsRead)
         data += "\r\n";
     }
     writeSettingsFile(EntryFileName, data);
-    ASSERT_TRUE(LoadEntries());
-    EXPECT_EQ(EntryAt(0)->BackUpName, QStringLiteral("設計"));
+    ASSERT_TRUE(LoadEntries(m_state));
+    EXPECT_EQ(m_state.entries.EntryAt(0)->BackUpName, QStringLiteral("設計"));
 }
 
 TEST_F(EntryStoreTest, LineBreaksInAValueDoNotShiftTheFile)
 {
     addEntries(2);
-    EntryAt(0)->CopyExt = QStringLiteral(".a\r\n.b");
-    SaveEntries();
-    FreeAllEntries();
-    ASSERT_TRUE(LoadEntries());
-    ASSERT_EQ(EntryCount(), 2);
-    EXPECT_EQ(EntryAt(0)->CopyExt, QStringLiteral(".a  .b"));
-    EXPECT_EQ(EntryAt(1)->BackUpName, sampleEntry(1).BackUpName);
+    m_state.entries.EntryAt(0)->CopyExt = QStringLiteral(".a\r\n.b");
+    SaveEntries(m_state);
+    m_state.entries.FreeAllEntries();
+    ASSERT_TRUE(LoadEntries(m_state));
+    ASSERT_EQ(m_state.entries.EntryCount(), 2);
+    EXPECT_EQ(m_state.entries.EntryAt(0)->CopyExt, QStringLiteral(".a  .b"));
+    EXPECT_EQ(m_state.entries.EntryAt(1)->BackUpName, sampleEntry(1).BackUpName);
 }
 
 struct UniqueCase {
@@ -416,9 +415,9 @@ TEST_P(UniqueEntryNames, CountsUpUntilFree)
     for (const QString& name : GetParam().existing) {
         auto rec = std::make_unique<TDataRec>();
         rec->BackUpName = name;
-        EntryList().push_back(std::move(rec));
+        m_state.entries.List().push_back(std::move(rec));
     }
-    EXPECT_EQ(UniqueEntryName(GetParam().wanted), GetParam().given);
+    EXPECT_EQ(m_state.entries.UniqueEntryName(GetParam().wanted), GetParam().given);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -436,30 +435,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EntryStoreTest, NewDuplicateAndDeleteKeepTheListInOrder)
 {
-    SystemSettings().GlobalFilters[0] = QStringLiteral(".cad");
-    EXPECT_EQ(NewEntry(0, QStringLiteral("BackUpList")), QStringLiteral("BackUpList"));
-    EXPECT_EQ(NewEntry(1, QStringLiteral("BackUpList")), QStringLiteral("BackUpList_(2)"));
-    EXPECT_TRUE(NewEntry(5, QStringLiteral("x")).isEmpty());
-    EXPECT_TRUE(NewEntry(-1, QStringLiteral("x")).isEmpty());
-    ASSERT_EQ(EntryCount(), 2);
+    m_state.settings.GlobalFilters[0] = QStringLiteral(".cad");
+    EXPECT_EQ(m_state.entries.NewEntry(0, QStringLiteral("BackUpList"), m_state.settings.GlobalFilters), QStringLiteral("BackUpList"));
+    EXPECT_EQ(m_state.entries.NewEntry(1, QStringLiteral("BackUpList"), m_state.settings.GlobalFilters), QStringLiteral("BackUpList_(2)"));
+    EXPECT_TRUE(m_state.entries.NewEntry(5, QStringLiteral("x"), m_state.settings.GlobalFilters).isEmpty());
+    EXPECT_TRUE(m_state.entries.NewEntry(-1, QStringLiteral("x"), m_state.settings.GlobalFilters).isEmpty());
+    ASSERT_EQ(m_state.entries.EntryCount(), 2);
     const TDataRec fresh;
     TDataRec made;
-    ASSERT_TRUE(ReadEntry(1, made));
+    ASSERT_TRUE(m_state.entries.ReadEntry(1, made));
     made.BackUpName = fresh.BackUpName;
     made.filttext = fresh.filttext;
     expectSameSettings(made, fresh);
-    EXPECT_EQ(EntryAt(1)->filttext[0], QStringLiteral(".cad"));
+    EXPECT_EQ(m_state.entries.EntryAt(1)->filttext[0], QStringLiteral(".cad"));
 
-    *EntryAt(0) = sampleEntry(4);
-    EntryAt(0)->BackUpName = QStringLiteral("BackUpList_(9)");
-    EntryAt(0)->SelectFileItem = 3;
-    EntryAt(0)->FileList.push_back(TItemRec{QStringLiteral("a.txt"), 1, 0});
-    CurrentEntry() = 0;
-    EXPECT_EQ(DuplicateEntry(), 1);
-    EXPECT_EQ(CurrentEntry(), 1);
-    ASSERT_EQ(EntryCount(), 3);
-    const TDataRec& src = *EntryAt(0);
-    const TDataRec& dup = *EntryAt(1);
+    *m_state.entries.EntryAt(0) = sampleEntry(4);
+    m_state.entries.EntryAt(0)->BackUpName = QStringLiteral("BackUpList_(9)");
+    m_state.entries.EntryAt(0)->SelectFileItem = 3;
+    m_state.entries.EntryAt(0)->FileList.push_back(TItemRec{QStringLiteral("a.txt"), 1, 0});
+    m_state.entries.SetCurrent(0);
+    EXPECT_EQ(m_state.entries.DuplicateEntry(), 1);
+    EXPECT_EQ(m_state.entries.Current(), 1);
+    ASSERT_EQ(m_state.entries.EntryCount(), 3);
+    const TDataRec& src = *m_state.entries.EntryAt(0);
+    const TDataRec& dup = *m_state.entries.EntryAt(1);
     EXPECT_EQ(dup.BackUpName, QStringLiteral("BackUpList_(10)"));
     EXPECT_EQ(dup.RevisionPath, src.TagetDir);
     EXPECT_EQ(dup.OldCurDir, src.TagetDir);
@@ -473,23 +472,23 @@ TEST_F(EntryStoreTest, NewDuplicateAndDeleteKeepTheListInOrder)
     EXPECT_EQ(dup.filttext, src.filttext);
     EXPECT_EQ(dup.CopyExt, src.CopyExt);
     EXPECT_EQ(EncodeOptionWord(dup), EncodeOptionWord(src));
-    EXPECT_EQ(EntryAt(2)->BackUpName, QStringLiteral("BackUpList_(2)"));
+    EXPECT_EQ(m_state.entries.EntryAt(2)->BackUpName, QStringLiteral("BackUpList_(2)"));
 
-    DeleteEntry(1);
-    EXPECT_EQ(EntryAt(1)->BackUpName, QStringLiteral("BackUpList_(2)"));
-    FreeAllEntries();
-    EXPECT_EQ(EntryCount(), 0);
-    CurrentEntry() = 0;
-    EXPECT_EQ(DuplicateEntry(), -1);
+    m_state.entries.DeleteEntry(1);
+    EXPECT_EQ(m_state.entries.EntryAt(1)->BackUpName, QStringLiteral("BackUpList_(2)"));
+    m_state.entries.FreeAllEntries();
+    EXPECT_EQ(m_state.entries.EntryCount(), 0);
+    m_state.entries.SetCurrent(0);
+    EXPECT_EQ(m_state.entries.DuplicateEntry(), -1);
 }
 
 TEST_F(EntryStoreTest, MarkBackUpDoneStampsTextAndRoundedDay)
 {
-    NewEntry(0, QStringLiteral("A"));
+    m_state.entries.NewEntry(0, QStringLiteral("A"), m_state.settings.GlobalFilters);
     const QDateTime before = QDateTime::currentDateTime();
-    MarkBackUpDone(0);
-    MarkBackUpDone(3); // out of range: nothing
-    const TDataRec& e = *EntryAt(0);
+    m_state.entries.MarkBackUpDone(0);
+    m_state.entries.MarkBackUpDone(3); // out of range: nothing
+    const TDataRec& e = *m_state.entries.EntryAt(0);
     EXPECT_TRUE(e.LastBackUp == LastBackUpText(before) || e.LastBackUp == LastBackUpText(before.addSecs(60)));
     EXPECT_NEAR(e.LastBackUp2, RoundedDayNumber(before), 1);
 
@@ -499,22 +498,20 @@ TEST_F(EntryStoreTest, MarkBackUpDoneStampsTextAndRoundedDay)
     EXPECT_EQ(RoundedDayNumber(QDateTime(QDate(2024, 5, 6), QTime(18, 0))), 45419);
 }
 
-TEST_F(EntryStoreTest, LoadNamesTheTabsAndFillsTheItemLists)
+TEST_F(EntryStoreTest, LoadKeepsTheOrderAndFillsTheItemLists)
 {
     addEntries(2);
-    EntryAt(1)->FileList.push_back(TItemRec{QStringLiteral("sub/a.dwg"), 5'000'000'000LL,
+    m_state.entries.EntryAt(1)->FileList.push_back(TItemRec{QStringLiteral("sub/a.dwg"), 5'000'000'000LL,
                                             LocalTimeToFileTime(QDateTime(QDate(2023, 1, 2), QTime(3, 4, 5)))});
-    SaveEntries();
-    FreeAllEntries();
-    QStringList tabs;
-    WindowHooks().setTabCaptions = [&](const QStringList& names) { tabs = names; };
-    ASSERT_TRUE(LoadEntries());
-    EXPECT_EQ(tabs, QStringList({sampleEntry(0).BackUpName, sampleEntry(1).BackUpName}));
-    ASSERT_EQ(EntryItemCount(1), 1);
+    SaveEntries(m_state);
+    m_state.entries.FreeAllEntries();
+    ASSERT_TRUE(LoadEntries(m_state));
+    EXPECT_EQ(m_state.entries.Names(), QStringList({sampleEntry(0).BackUpName, sampleEntry(1).BackUpName}));
+    ASSERT_EQ(m_state.entries.EntryItemCount(1), 1);
     TItemRec item;
-    ASSERT_TRUE(EntryItem(1, 0, item));
+    ASSERT_TRUE(m_state.entries.EntryItem(1, 0, item));
     EXPECT_EQ(item.size, 5'000'000'000LL);
-    EXPECT_FALSE(EntryItem(1, 1, item));
+    EXPECT_FALSE(m_state.entries.EntryItem(1, 1, item));
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // name of the user's backups in them.
 
 #include "app/entry_store.h"
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/settings_access.h"
 #include "app/startup.h"
 #include "app/system_settings.h"
@@ -40,9 +40,6 @@ class SettingsAccess : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Process() = ProcessState();
-        ResetSystemSettings();
-        FreeAllEntries();
         // The umask most desktops start programs with.
         m_umask = ::umask(022);
     }
@@ -50,24 +47,22 @@ protected:
     void TearDown() override
     {
         ::umask(m_umask);
-        FreeAllEntries();
-        ResetSystemSettings();
-        Process() = ProcessState();
     }
 
     // The program's own writes into the settings folder: settings, entries,
     // item lists, filter list, and a job's log.
     static void writeEverything(const QString& settings)
     {
-        Process().folders.settings = settings;
-        Process().folders.iniPath = settings + QStringLiteral("Parvell.ini");
-        SystemSettings().SetupDoneF = true;
-        NewEntry(0, QStringLiteral("図面"));
-        EntryAt(0)->TagetDir = QStringLiteral("/home/u/図面/");
-        EntryAt(0)->FileList.push_back({QStringLiteral("秘密の計画.dwg"), 12, 0});
-        SystemSettings().FilterHistory = QStringList{QStringLiteral("*.dwg")};
-        SaveSystemSettings();
-        SaveSystemSettings(); // the second save makes the ".bak" generation
+        ProgramState state;
+        state.process.folders.settings = settings;
+        state.process.folders.iniPath = settings + QStringLiteral("Parvell.ini");
+        state.settings.SetupDoneF = true;
+        state.entries.NewEntry(0, QStringLiteral("図面"), state.settings.GlobalFilters);
+        state.entries.EntryAt(0)->TagetDir = QStringLiteral("/home/u/図面/");
+        state.entries.EntryAt(0)->FileList.push_back({QStringLiteral("秘密の計画.dwg"), 12, 0});
+        state.settings.FilterHistory = QStringList{QStringLiteral("*.dwg")};
+        SaveSystemSettings(state);
+        SaveSystemSettings(state); // the second save makes the ".bak" generation
         TJobLog log;
         log.StatusDraw(QStringLiteral("/home/u/図面/秘密の計画.dwg"), false);
         ASSERT_TRUE(log.SaveLogList(settings + QStringLiteral("log/")));

@@ -14,40 +14,40 @@ protected:
     {
         StoreFixture::SetUp();
         for (int k = 0; k < 3; ++k) {
-            NewEntry(k, QStringLiteral("Entry"));
-            TDataRec& e = *EntryAt(k);
+            m_state.entries.NewEntry(k, QStringLiteral("Entry"), m_state.settings.GlobalFilters);
+            TDataRec& e = *m_state.entries.EntryAt(k);
             e.TagetDir = QStringLiteral("/home/u/図面%1/").arg(k);
             e.RevisionPath = QStringLiteral("/mnt/rev%1/").arg(k);
             for (int i = 0; i < 4; ++i)
                 e.FileList.push_back({QStringLiteral("sub/file%1.dwg").arg(i), 1000LL * i + k,
                                       LocalTimeToFileTime(QDateTime(QDate(2024, 1, 1 + i), QTime(10, i, 0)))});
         }
-        SaveEntries();
+        SaveEntries(m_state);
         store = readSettingsFile(EntryFileName);
         items = readSettingsFile(ItemListFileName);
-        FreeAllEntries();
+        m_state.entries.FreeAllEntries();
     }
 
     // Loads the store as given, with the good store as its ".bak".
     void loadDamaged(const QByteArray& data, const std::string& what)
     {
         SCOPED_TRACE(what);
-        FreeAllEntries();
-        reporter->messages.clear();
-        Process().flags.loadFailedF = false;
+        m_state.entries.FreeAllEntries();
+        m_reporter.messages.clear();
+        m_state.process.flags.loadFailedF = false;
         writeSettingsFile(EntryFileName, data);
         writeSettingsFile(EntryBakFileName, store);
         writeSettingsFile(ItemListFileName, items);
-        const bool loaded = LoadEntries();
+        const bool loaded = LoadEntries(m_state);
         if (loaded) {
-            EXPECT_FALSE(Process().flags.loadFailedF);
-            EXPECT_GE(EntryCount(), 1);
-            for (const auto& e : EntryList())
+            EXPECT_FALSE(m_state.process.flags.loadFailedF);
+            EXPECT_GE(m_state.entries.EntryCount(), 1);
+            for (const auto& e : m_state.entries.List())
                 EXPECT_LE(e->FileList.size(), 4u);
         } else {
-            EXPECT_TRUE(Process().flags.loadFailedF);
-            EXPECT_EQ(EntryCount(), 0);
-            EXPECT_TRUE(reporter->messages.contains(QStringLiteral("ﾊﾞｯｸｱｯﾌﾟの設定が存在しないか、壊れています。")));
+            EXPECT_TRUE(m_state.process.flags.loadFailedF);
+            EXPECT_EQ(m_state.entries.EntryCount(), 0);
+            EXPECT_TRUE(m_reporter.messages.contains(QStringLiteral("ﾊﾞｯｸｱｯﾌﾟの設定が存在しないか、壊れています。")));
             EXPECT_EQ(readSettingsFile(EntryFileName), store); // the good generation is back
         }
     }
@@ -61,7 +61,7 @@ TEST_F(StoreDamageTest, TruncatedStoresLoadOrRecover)
     int recovered = 0;
     for (qsizetype n = 0; n < store.size(); n += 3) {
         loadDamaged(store.left(n), "store cut at " + std::to_string(n));
-        recovered += Process().flags.loadFailedF ? 1 : 0;
+        recovered += m_state.process.flags.loadFailedF ? 1 : 0;
     }
     // Only a cut inside the last line can still give three whole blocks.
     EXPECT_GT(recovered, int(store.size() / 3) - 10);
@@ -78,14 +78,14 @@ TEST_F(StoreDamageTest, DamagedItemListsNeverStopTheLoad)
 {
     auto loadItems = [this](const QByteArray& data, const std::string& what) {
         SCOPED_TRACE(what);
-        FreeAllEntries();
+        m_state.entries.FreeAllEntries();
         writeSettingsFile(EntryFileName, store);
         writeSettingsFile(ItemListFileName, data);
-        ASSERT_TRUE(LoadEntries());
-        EXPECT_EQ(EntryCount(), 3);
-        for (const auto& e : EntryList())
+        ASSERT_TRUE(LoadEntries(m_state));
+        EXPECT_EQ(m_state.entries.EntryCount(), 3);
+        for (const auto& e : m_state.entries.List())
             EXPECT_LE(e->FileList.size(), 4u);
-        EXPECT_FALSE(Process().flags.loadFailedF);
+        EXPECT_FALSE(m_state.process.flags.loadFailedF);
     };
     for (qsizetype n = 0; n < items.size(); n += 5)
         loadItems(items.left(n), "items cut at " + std::to_string(n));

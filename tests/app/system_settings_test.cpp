@@ -11,7 +11,7 @@ namespace {
 class SystemSettingsTest : public StoreFixture {
 protected:
     void writeIni(const QString& body) { writeSettingsFile(QStringLiteral("Parvell.ini"), body.toUtf8()); }
-    IniFile savedIni() const { return IniFile(Process().folders.iniPath); }
+    IniFile savedIni() const { return IniFile(m_state.process.folders.iniPath); }
     int savedInt(const char* key) const
     {
         return savedIni().readInteger(SystemSection, QString::fromLatin1(key), -99999);
@@ -21,30 +21,23 @@ protected:
 TEST_F(SystemSettingsTest, WithoutIniEverySettingHasItsDefault)
 {
     setScale(1.5);
-    QRect placed;
-    int pane = -1;
-    bool trash = false;
-    WindowHooks().placeWindow = [&](const QRect& r) { placed = r; };
-    WindowHooks().setLogPaneHeight = [&](int h) { pane = h; };
-    WindowHooks().setDeleteImage = [&](bool recycle) { trash = recycle; };
+    LoadSystemSettings(m_state);
 
-    LoadSystemSettings();
-
-    const TSystemSettings& s = SystemSettings();
-    EXPECT_EQ(placed, QRect(100, 100, 1050, 840));
-    EXPECT_EQ(pane, 240); // a whole job summary in sight
-    EXPECT_TRUE(trash);
+    const TSystemSettings& s = m_state.settings;
+    EXPECT_EQ(s.WindowRect, QRect(100, 100, 1050, 840));
+    EXPECT_EQ(s.SplitterPos, 240); // a whole job summary in sight
+    EXPECT_TRUE(s.RecycleDeleteF);
     EXPECT_EQ(s.Version, 0);
     EXPECT_EQ(s.HotkeyC, QStringLiteral("Ctrl+Alt+A"));
-    EXPECT_EQ(CurrentEntry(), -1);
+    EXPECT_EQ(m_state.entries.Current(), -1);
     EXPECT_EQ(s.OpenC, 1);
     EXPECT_EQ(EncodeConfig1(s), 20352);
     EXPECT_TRUE(s.HelpBlockMenuF && s.RecycleDeleteF && s.PrintLev1F && s.PrintLev2F && s.PrintLev3F && s.PrintLev4F);
     EXPECT_FALSE(s.SetupDoneF || s.AppCloseAutoExecF || s.LastErrorF || s.AllModeF || s.AppAutoSearchF);
     EXPECT_EQ(s.GlobalFilters, TSystemSettings::DefaultGlobalFilters());
-    EXPECT_EQ(EntryCount(), 0);
-    EXPECT_TRUE(reporter->messages.isEmpty()) << qPrintable(reporter->messages.join(u'|'));
-    EXPECT_FALSE(Process().flags.loadFailedF);
+    EXPECT_EQ(m_state.entries.EntryCount(), 0);
+    EXPECT_TRUE(m_reporter.messages.isEmpty()) << qPrintable(m_reporter.messages.join(u'|'));
+    EXPECT_FALSE(m_state.process.flags.loadFailedF);
 }
 
 TEST_F(SystemSettingsTest, ReadsStoredValuesAndRaisesNegativeCorners)
@@ -53,14 +46,14 @@ TEST_F(SystemSettingsTest, ReadsStoredValuesAndRaisesNegativeCorners)
                             "top=-40\r\nleft=-7\r\nwidth=800\r\nheight=-5\r\nActiveTabIndex=2\r\n"
                             "SplitterPos=210\r\nOpenC=41\r\nMyDocumentdir=%1\r\nConfig1=$2041\r\n"
                             "GlFilttext4=.sldprt|.pas\r\nGlFilttext6=a||c|d\r\n")
-                 .arg(Process().folders.documents));
-    LoadSystemSettings();
-    const TSystemSettings& s = SystemSettings();
+                 .arg(m_state.process.folders.documents));
+    LoadSystemSettings(m_state);
+    const TSystemSettings& s = m_state.settings;
     EXPECT_EQ(s.Version, 1480);
     EXPECT_EQ(s.HotkeyC, QStringLiteral("Ctrl+Shift+B"));
     EXPECT_EQ(s.SolidWorksPath, QStringLiteral("non"));
     EXPECT_EQ(s.WindowRect, QRect(0, 0, 800, 0));
-    EXPECT_EQ(CurrentEntry(), 2);
+    EXPECT_EQ(m_state.entries.Current(), 2);
     EXPECT_EQ(s.SplitterPos, 210);
     EXPECT_EQ(s.OpenC, 42);
     // $2041: AppCloseAutoExecF, SetupDoneF, AfterWinDownF; the rest off.
@@ -79,31 +72,31 @@ TEST_F(SystemSettingsTest, IniWrittenInTheAnsiCodePageIsRead)
 {
     writeSettingsFile(QStringLiteral("Parvell.ini"),
                       QByteArray("[System]\r\nSolidWorksPath=/opt/\x90\xDD\x8C\x76/\r\nGlFilttext2=\x90\x7D|.doc\r\n"));
-    LoadSystemSettings();
-    EXPECT_EQ(SystemSettings().SolidWorksPath, QStringLiteral("/opt/設計/"));
-    EXPECT_EQ(SystemSettings().GlobalFilters[3], QStringLiteral("図"));
-    SaveSystemSettings();
+    LoadSystemSettings(m_state);
+    EXPECT_EQ(m_state.settings.SolidWorksPath, QStringLiteral("/opt/設計/"));
+    EXPECT_EQ(m_state.settings.GlobalFilters[3], QStringLiteral("図"));
+    SaveSystemSettings(m_state);
     EXPECT_TRUE(readSettingsFile(QStringLiteral("Parvell.ini")).contains(QStringLiteral("/opt/設計/").toUtf8()));
 }
 
 TEST_F(SystemSettingsTest, MovedDocumentsFolderRestartsTheCounter)
 {
     writeIni(QStringLiteral("[System]\r\nOpenC=41\r\nMyDocumentdir=/elsewhere/Documents/\r\n"));
-    LoadSystemSettings();
-    EXPECT_EQ(SystemSettings().OpenC, 1);
+    LoadSystemSettings(m_state);
+    EXPECT_EQ(m_state.settings.OpenC, 1);
 }
 
 TEST_F(SystemSettingsTest, SaveWritesEveryKeyInOrderAndKeepsOtherSections)
 {
     writeIni(QStringLiteral("[FileOpenDlg]\r\nmask=*.dwg\r\n[System]\r\nOpenC=4\r\n[Mentenance]\r\nday=3\r\n"));
-    Process().flags.trayModeF = true;
-    Process().flags.startVisible = false;
-    LoadSystemSettings();
-    SystemSettings().SetupDoneF = true;
-    ASSERT_TRUE(NewEntry(0, QStringLiteral("BackUpList")).size());
-    CurrentEntry() = 0;
+    m_state.process.flags.trayModeF = true;
+    m_state.process.flags.startVisible = false;
+    LoadSystemSettings(m_state);
+    m_state.settings.SetupDoneF = true;
+    ASSERT_TRUE(m_state.entries.NewEntry(0, QStringLiteral("BackUpList"), m_state.settings.GlobalFilters).size());
+    m_state.entries.SetCurrent(0);
 
-    SaveSystemSettings();
+    SaveSystemSettings(m_state);
 
     const IniFile ini = savedIni();
     EXPECT_EQ(ini.readString(QStringLiteral("FileOpenDlg"), QStringLiteral("mask"), QString()), QStringLiteral("*.dwg"));
@@ -116,7 +109,7 @@ TEST_F(SystemSettingsTest, SaveWritesEveryKeyInOrderAndKeepsOtherSections)
     EXPECT_EQ(savedInt("StartVisible"), 0);
     EXPECT_EQ(savedInt("AppOpenAutoExecF"), 0);
     EXPECT_EQ(ini.readString(SystemSection, QStringLiteral("GlFilttext1"), QString()), QStringLiteral(".xls|.slddrw|"));
-    EXPECT_EQ(ini.readString(SystemSection, QStringLiteral("MyDocumentdir"), QString()), Process().folders.documents);
+    EXPECT_EQ(ini.readString(SystemSection, QStringLiteral("MyDocumentdir"), QString()), m_state.process.folders.documents);
 
     QStringList keys;
     for (const QString& line : SplitTextLines(QString::fromUtf8(readSettingsFile(QStringLiteral("Parvell.ini"))))) {
@@ -131,7 +124,7 @@ TEST_F(SystemSettingsTest, SaveWritesEveryKeyInOrderAndKeepsOtherSections)
                                QStringLiteral("StartVisible"), QStringLiteral("AppOpenAutoExecF"),
                                QStringLiteral("GlFilttext1"), QStringLiteral("GlFilttext2"), QStringLiteral("GlFilttext3"),
                                QStringLiteral("GlFilttext4"), QStringLiteral("GlFilttext5"), QStringLiteral("GlFilttext6"),
-                               QStringLiteral("GlFilttext7"), QStringLiteral("day")};
+                               QStringLiteral("GlFilttext7"), QStringLiteral("NotifyF"), QStringLiteral("day")};
     EXPECT_EQ(keys, expected);
     EXPECT_TRUE(exists(QStringLiteral("Parvell_data.ini")));
     EXPECT_TRUE(exists(QStringLiteral("BackUpFileList.ini")));
@@ -141,47 +134,45 @@ TEST_F(SystemSettingsTest, SaveWritesEveryKeyInOrderAndKeepsOtherSections)
 TEST_F(SystemSettingsTest, WindowAt150PercentRoundTripsAndIsClampedToTheScreens)
 {
     setScale(1.5, QRect(0, 0, 3840, 2160));
-    QRect restored(5000, 50, 1050, 840); // dragged off the right edge, then maximised
-    WindowHooks().normalGeometry = [&] { return restored; };
-    WindowHooks().logPaneHeight = [] { return 190; };
-    SaveSystemSettings();
+    // Dragged off the right edge, then maximised: the window stores its
+    // restored rectangle.
+    m_state.settings.WindowRect = QRect(5000, 50, 1050, 840);
+    m_state.settings.SplitterPos = 190;
+    SaveSystemSettings(m_state);
     EXPECT_EQ(savedInt("left"), 3740);
     EXPECT_EQ(savedInt("top"), 50);
     EXPECT_EQ(savedInt("width"), 700);
     EXPECT_EQ(savedInt("height"), 560);
     EXPECT_EQ(savedInt("SplitterPos"), 190);
 
-    ResetSystemSettings();
-    QRect placed;
-    WindowHooks() = StoreWindowHooks();
-    WindowHooks().placeWindow = [&](const QRect& r) { placed = r; };
-    LoadSystemSettings();
-    EXPECT_EQ(placed, QRect(3740, 50, 1050, 840));
-    EXPECT_EQ(SystemSettings().SplitterPos, 190);
+    m_state.settings = TSystemSettings();
+    LoadSystemSettings(m_state);
+    EXPECT_EQ(m_state.settings.WindowRect, QRect(3740, 50, 1050, 840));
+    EXPECT_EQ(m_state.settings.SplitterPos, 190);
 }
 
 TEST_F(SystemSettingsTest, FilterHistoryRoundTripsAndAShiftJisListIsRead)
 {
-    SystemSettings().FilterHistory = {QStringLiteral("*.dwg"), QStringLiteral("図面*.pdf"), QString()};
-    SaveSystemSettings();
+    m_state.settings.FilterHistory = {QStringLiteral("*.dwg"), QStringLiteral("図面*.pdf"), QString()};
+    SaveSystemSettings(m_state);
     EXPECT_TRUE(readSettingsFile(QStringLiteral("FilterList.ini")).startsWith("\xEF\xBB\xBF"));
-    ResetSystemSettings();
-    LoadSystemSettings();
-    EXPECT_EQ(SystemSettings().FilterHistory,
+    m_state.settings = TSystemSettings();
+    LoadSystemSettings(m_state);
+    EXPECT_EQ(m_state.settings.FilterHistory,
               QStringList({QStringLiteral("*.dwg"), QStringLiteral("図面*.pdf"), QString()}));
 
     writeSettingsFile(QStringLiteral("FilterList.ini"), QByteArray("\x90\xDD\x8C\x76*.dwg\r\n*.txt\r\n"));
-    LoadSystemSettings();
-    EXPECT_EQ(SystemSettings().FilterHistory, QStringList({QStringLiteral("設計*.dwg"), QStringLiteral("*.txt")}));
+    LoadSystemSettings(m_state);
+    EXPECT_EQ(m_state.settings.FilterHistory, QStringList({QStringLiteral("設計*.dwg"), QStringLiteral("*.txt")}));
 }
 
 TEST_F(SystemSettingsTest, UnwritableFilesAreReportedAndTheRestIsSaved)
 {
     QDir().mkpath(settingsPath(QStringLiteral("FilterList.ini")));
     QDir().mkpath(settingsPath(QStringLiteral("Parvell.ini")));
-    ASSERT_FALSE(NewEntry(0, QStringLiteral("A")).isEmpty());
-    SaveSystemSettings();
-    EXPECT_EQ(reporter->messages,
+    ASSERT_FALSE(m_state.entries.NewEntry(0, QStringLiteral("A"), m_state.settings.GlobalFilters).isEmpty());
+    SaveSystemSettings(m_state);
+    EXPECT_EQ(m_reporter.messages,
               QStringList({settingsPath(QStringLiteral("FilterList.ini")) + QStringLiteral("\rの書き込みに失敗しました。"),
                            QStringLiteral("Error:MA006")}));
     EXPECT_TRUE(exists(QStringLiteral("Parvell_data.ini")));
@@ -190,27 +181,27 @@ TEST_F(SystemSettingsTest, UnwritableFilesAreReportedAndTheRestIsSaved)
 TEST_F(SystemSettingsTest, UnreadableIniIsReportedWithItsStage)
 {
     QDir().mkpath(settingsPath(QStringLiteral("Parvell.ini")));
-    LoadSystemSettings();
-    EXPECT_EQ(reporter->messages, QStringList(QStringLiteral("Error:MA005_001")));
-    EXPECT_EQ(SystemSettings().HotkeyC, QStringLiteral("Ctrl+Alt+A"));
+    LoadSystemSettings(m_state);
+    EXPECT_EQ(m_reporter.messages, QStringList(QStringLiteral("Error:MA005_001")));
+    EXPECT_EQ(m_state.settings.HotkeyC, QStringLiteral("Ctrl+Alt+A"));
 
-    reporter->messages.clear();
+    m_reporter.messages.clear();
     QDir().rmdir(settingsPath(QStringLiteral("Parvell.ini")));
     QDir().mkpath(settingsPath(QStringLiteral("FilterList.ini")));
     writeIni(QStringLiteral("[System]\r\nConfig1=0\r\nGlFilttext1=x\r\n"));
-    LoadSystemSettings();
-    EXPECT_EQ(reporter->messages, QStringList(QStringLiteral("Error:MA005_002")));
-    EXPECT_FALSE(SystemSettings().RecycleDeleteF);                       // read before the failure
-    EXPECT_EQ(SystemSettings().GlobalFilters[0], QStringLiteral(".xls")); // after it: default
+    LoadSystemSettings(m_state);
+    EXPECT_EQ(m_reporter.messages, QStringList(QStringLiteral("Error:MA005_002")));
+    EXPECT_FALSE(m_state.settings.RecycleDeleteF);                       // read before the failure
+    EXPECT_EQ(m_state.settings.GlobalFilters[0], QStringLiteral(".xls")); // after it: default
 }
 
 TEST_F(SystemSettingsTest, NothingIsWrittenAfterAFailedEntryLoad)
 {
     writeIni(QStringLiteral("[System]\r\nConfig1=20416\r\n"));
-    LoadSystemSettings(); // set up, but no entry store: recovery
-    EXPECT_TRUE(Process().flags.loadFailedF);
+    LoadSystemSettings(m_state); // set up, but no entry store: recovery
+    EXPECT_TRUE(m_state.process.flags.loadFailedF);
     EXPECT_FALSE(exists(QStringLiteral("Parvell.ini")));
-    SaveSystemSettings();
+    SaveSystemSettings(m_state);
     EXPECT_FALSE(exists(QStringLiteral("Parvell.ini")));
     EXPECT_FALSE(exists(QStringLiteral("Parvell_data.ini")));
     EXPECT_FALSE(exists(QStringLiteral("BackUpFileList.ini")));
@@ -220,44 +211,40 @@ TEST_F(SystemSettingsTest, NothingIsWrittenAfterAFailedEntryLoad)
 TEST_F(SystemSettingsTest, AWholeRunAt150PercentComesBackAsItWas)
 {
     setScale(1.5);
-    SystemSettings().SetupDoneF = true;
-    NewEntry(0, QStringLiteral("BackUpList"));
-    NewEntry(1, QStringLiteral("BackUpList"));
-    EntryAt(0)->ColumnWidth1 = 330; // shown earlier in the run
-    EntryAt(1)->FileList.push_back({QStringLiteral("a.dwg"), 7, 1'700'000'000'000'000'000LL});
-    CurrentEntry() = 1;
-    WindowHooks().itemColumnWidths = [](int& name, int& folder, int& size) {
-        name = 300;
-        folder = 150;
-        size = 90;
-        return true;
-    };
-    WindowHooks().selectedItemRow = [] { return 0; };
-    SaveSystemSettings();
+    m_state.settings.SetupDoneF = true;
+    m_state.entries.NewEntry(0, QStringLiteral("BackUpList"), m_state.settings.GlobalFilters);
+    m_state.entries.NewEntry(1, QStringLiteral("BackUpList"), m_state.settings.GlobalFilters);
+    m_state.entries.EntryAt(0)->ColumnWidth1 = 330; // shown earlier in the run
+    m_state.entries.EntryAt(1)->FileList.push_back({QStringLiteral("a.dwg"), 7, 1'700'000'000'000'000'000LL});
+    m_state.entries.SetCurrent(1);
+    // What the window puts into the current entry before the save.
+    TDataRec* current = m_state.entries.EntryAt(1);
+    current->ColumnWidth1 = 300;
+    current->ColumnWidth2 = 150;
+    current->ColumnWidth4 = 90;
+    current->SelectFileItem = 0;
+    SaveSystemSettings(m_state);
     const QStringList lines = SplitTextLines(DecodeStoredText(readSettingsFile(EntryFileName)));
     EXPECT_EQ(lines.mid(2 + 50 + 47, 3), QStringList({"200", "100", "60"}));
     EXPECT_EQ(lines.at(2 + 47), QStringLiteral("220"));
 
-    FreeAllEntries();
-    ResetSystemSettings();
-    CurrentEntry() = -1;
-    QStringList tabs;
-    WindowHooks() = StoreWindowHooks();
-    WindowHooks().setTabCaptions = [&](const QStringList& names) { tabs = names; };
-    LoadSystemSettings();
-    EXPECT_TRUE(reporter->messages.isEmpty()) << qPrintable(reporter->messages.join(u'|'));
-    EXPECT_EQ(SystemSettings().Version, 1480);
-    EXPECT_TRUE(SystemSettings().SetupDoneF);
-    EXPECT_EQ(CurrentEntry(), 1);
-    EXPECT_EQ(DataVersionMark(), QStringLiteral("1.48"));
-    EXPECT_EQ(tabs, QStringList({"BackUpList", "BackUpList_(2)"}));
-    ASSERT_EQ(EntryCount(), 2);
-    EXPECT_EQ(EntryAt(0)->ColumnWidth1, 330);
-    EXPECT_EQ(EntryAt(1)->ColumnWidth1, 300);
-    EXPECT_EQ(EntryAt(1)->ColumnWidth2, 150);
-    EXPECT_EQ(EntryAt(1)->ColumnWidth4, 90);
-    ASSERT_EQ(EntryItemCount(1), 1);
-    EXPECT_EQ(EntryItemList(1)->front().lastWrite, 1'700'000'000'000'000'000LL);
+    m_state.entries.FreeAllEntries();
+    m_state.settings = TSystemSettings();
+    m_state.entries.SetCurrent(-1);
+    LoadSystemSettings(m_state);
+    EXPECT_TRUE(m_reporter.messages.isEmpty()) << qPrintable(m_reporter.messages.join(u'|'));
+    EXPECT_EQ(m_state.settings.Version, 1480);
+    EXPECT_TRUE(m_state.settings.SetupDoneF);
+    EXPECT_EQ(m_state.entries.Current(), 1);
+    EXPECT_EQ(m_state.entries.VersionMark(), QStringLiteral("1.48"));
+    EXPECT_EQ(m_state.entries.Names(), QStringList({"BackUpList", "BackUpList_(2)"}));
+    ASSERT_EQ(m_state.entries.EntryCount(), 2);
+    EXPECT_EQ(m_state.entries.EntryAt(0)->ColumnWidth1, 330);
+    EXPECT_EQ(m_state.entries.EntryAt(1)->ColumnWidth1, 300);
+    EXPECT_EQ(m_state.entries.EntryAt(1)->ColumnWidth2, 150);
+    EXPECT_EQ(m_state.entries.EntryAt(1)->ColumnWidth4, 90);
+    ASSERT_EQ(m_state.entries.EntryItemCount(1), 1);
+    EXPECT_EQ(m_state.entries.EntryItemList(1)->front().lastWrite, 1'700'000'000'000'000'000LL);
 }
 
 TEST_F(SystemSettingsTest, Config1BitsRoundTripOneByOne)
@@ -297,43 +284,43 @@ TEST_F(SystemSettingsTest, EntriesSurviveAMissingOrDamagedIni)
     for (const IniState& state : states) {
         SCOPED_TRACE(state.what);
         // A set-up user with two entries, saved the ordinary way.
-        FreeAllEntries();
-        ResetSystemSettings();
-        SystemSettings().SetupDoneF = true;
-        NewEntry(0, QStringLiteral("図面"));
-        EntryAt(0)->TagetDir = QStringLiteral("/home/u/図面/");
-        EntryAt(0)->RevisionPath = QStringLiteral("/mnt/rev/"); // a load fills an empty one
-        EntryAt(0)->MirroringF = true;   // off by default: a reset entry would lose it
-        EntryAt(0)->UpdateListF = false; // an old-version migration would switch it on
-        NewEntry(1, QStringLiteral("モデル"));
-        EntryAt(1)->TagetDir = QStringLiteral("/home/u/モデル/");
-        EntryAt(1)->RevisionPath = EntryAt(1)->TagetDir;
-        EntryAt(1)->FileList.push_back({QStringLiteral("part.sldprt"), 4, 0});
-        CurrentEntry() = 1;
-        SaveSystemSettings();
-        SaveSystemSettings(); // the ".bak" holds the same two entries
+        m_state.entries.FreeAllEntries();
+        m_state.settings = TSystemSettings();
+        m_state.settings.SetupDoneF = true;
+        m_state.entries.NewEntry(0, QStringLiteral("図面"), m_state.settings.GlobalFilters);
+        m_state.entries.EntryAt(0)->TagetDir = QStringLiteral("/home/u/図面/");
+        m_state.entries.EntryAt(0)->RevisionPath = QStringLiteral("/mnt/rev/"); // a load fills an empty one
+        m_state.entries.EntryAt(0)->MirroringF = true;   // off by default: a reset entry would lose it
+        m_state.entries.EntryAt(0)->UpdateListF = false; // an old-version migration would switch it on
+        m_state.entries.NewEntry(1, QStringLiteral("モデル"), m_state.settings.GlobalFilters);
+        m_state.entries.EntryAt(1)->TagetDir = QStringLiteral("/home/u/モデル/");
+        m_state.entries.EntryAt(1)->RevisionPath = m_state.entries.EntryAt(1)->TagetDir;
+        m_state.entries.EntryAt(1)->FileList.push_back({QStringLiteral("part.sldprt"), 4, 0});
+        m_state.entries.SetCurrent(1);
+        SaveSystemSettings(m_state);
+        SaveSystemSettings(m_state); // the ".bak" holds the same two entries
         const QByteArray store = readSettingsFile(EntryFileName);
-        FreeAllEntries();
-        ResetSystemSettings();
+        m_state.entries.FreeAllEntries();
+        m_state.settings = TSystemSettings();
 
         QFile::remove(settingsPath(QStringLiteral("Parvell.ini")));
         if (state.present)
             writeSettingsFile(QStringLiteral("Parvell.ini"), state.content);
-        reporter->messages.clear();
+        m_reporter.messages.clear();
 
-        LoadSystemSettings();
-        ASSERT_EQ(EntryCount(), 2);
-        EXPECT_EQ(EntryAt(0)->BackUpName, QStringLiteral("図面"));
-        EXPECT_TRUE(EntryAt(0)->MirroringF);
-        EXPECT_FALSE(EntryAt(0)->UpdateListF) << "no migration of a store this version wrote";
-        EXPECT_EQ(EntryAt(1)->FileList.size(), 1u);
-        EXPECT_TRUE(SystemSettings().SetupDoneF);
-        EXPECT_FALSE(Process().flags.loadFailedF);
-        EXPECT_TRUE(reporter->messages.isEmpty()) << qPrintable(reporter->messages.join(u'|'));
+        LoadSystemSettings(m_state);
+        ASSERT_EQ(m_state.entries.EntryCount(), 2);
+        EXPECT_EQ(m_state.entries.EntryAt(0)->BackUpName, QStringLiteral("図面"));
+        EXPECT_TRUE(m_state.entries.EntryAt(0)->MirroringF);
+        EXPECT_FALSE(m_state.entries.EntryAt(0)->UpdateListF) << "no migration of a store this version wrote";
+        EXPECT_EQ(m_state.entries.EntryAt(1)->FileList.size(), 1u);
+        EXPECT_TRUE(m_state.settings.SetupDoneF);
+        EXPECT_FALSE(m_state.process.flags.loadFailedF);
+        EXPECT_TRUE(m_reporter.messages.isEmpty()) << qPrintable(m_reporter.messages.join(u'|'));
 
         // The program closes: hidden (save) and destroyed (save again).
-        SaveSystemSettings();
-        SaveSystemSettings();
+        SaveSystemSettings(m_state);
+        SaveSystemSettings(m_state);
         const QStringList storeLines = QString::fromUtf8(store).split(QStringLiteral("\r\n"));
         EXPECT_EQ(QString::fromUtf8(readSettingsFile(EntryFileName)).split(QStringLiteral("\r\n")), storeLines);
         EXPECT_EQ(QString::fromUtf8(readSettingsFile(EntryBakFileName)).split(QStringLiteral("\r\n")), storeLines);
@@ -344,9 +331,9 @@ TEST_F(SystemSettingsTest, EntriesSurviveAMissingOrDamagedIni)
 TEST_F(SystemSettingsTest, WithoutAStoreNoEntryIsLoadedOrInvented)
 {
     writeSettingsFile(QStringLiteral("Parvell.ini"), "\x01\x02garbage\xFF\xFE");
-    LoadSystemSettings();
-    EXPECT_EQ(EntryCount(), 0);
-    EXPECT_FALSE(SystemSettings().SetupDoneF);
-    EXPECT_FALSE(Process().flags.loadFailedF);
+    LoadSystemSettings(m_state);
+    EXPECT_EQ(m_state.entries.EntryCount(), 0);
+    EXPECT_FALSE(m_state.settings.SetupDoneF);
+    EXPECT_FALSE(m_state.process.flags.loadFailedF);
     EXPECT_FALSE(exists(EntryFileName));
 }

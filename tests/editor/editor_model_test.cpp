@@ -1,4 +1,4 @@
-#include "text/editor/editor_model.h"
+#include "editor/editor_model.h"
 
 #include "support/recording_reporter.h"
 

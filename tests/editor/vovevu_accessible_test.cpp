@@ -1,7 +1,7 @@
 // What screen readers and other tools see of the editor control through Qt's
 // accessibility interfaces: the text, the caret, the selection, the rows as
 // lines, and edits that respect ReadOnly and can be undone.
-#include "text/editor/vovevu.h"
+#include "editor/vovevu.h"
 
 #include "support/recording_reporter.h"
 
@@ -227,8 +227,7 @@ TEST(EditorAccessibleEvents, CaretAndSelectionMovesReachAListeningTool)
     window.show();
     QApplication::setActiveWindow(&window);
     editor->setFocus();
-    QTest::qWaitForWindowActive(&window);
-    if (!editor->hasFocus())
+    if (!QTest::qWaitForWindowActive(&window) || !editor->hasFocus())
         GTEST_SKIP() << "the window could not be made active here, so the editor has no focus";
     editor->SetText(QStringLiteral("ab\r\ncdef"));
 

@@ -1,6 +1,6 @@
 // The input method (composition in place, commit) and drag and drop
 // (moving and copying selected text, dropped text and file lists).
-#include "text/editor/vovevu.h"
+#include "editor/vovevu.h"
 
 #include "support/recording_reporter.h"
 

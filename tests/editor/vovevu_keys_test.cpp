@@ -1,6 +1,6 @@
 // Keys of the editor control: caret moves, selection, editing, read-only
 // panes, box selection and the window shortcuts the editor keeps for itself.
-#include "text/editor/vovevu.h"
+#include "editor/vovevu.h"
 
 #include "support/recording_reporter.h"
 
@@ -220,8 +220,9 @@ TEST(EditorTabFocus, TabTypesInAnEditorThatWantsItAndMovesTheFocusOtherwise)
         QTest::keyClick(editor, Qt::Key_Tab, c.mods);
         EXPECT_EQ(editor->Text(), c.text);
         EXPECT_EQ(editor->hasFocus(), c.editorKeepsFocus);
-        if (!c.editorKeepsFocus)
+        if (!c.editorKeepsFocus) {
             EXPECT_TRUE(after->hasFocus());
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // Mouse and scrolling of the editor control: clicks, drag selection with
 // auto-scroll, the wheel, the extra buttons and both scroll bars.
-#include "text/editor/vovevu.h"
+#include "editor/vovevu.h"
 
 #include "support/recording_reporter.h"
 

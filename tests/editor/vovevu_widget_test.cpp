@@ -1,4 +1,4 @@
-#include "text/editor/vovevu.h"
+#include "editor/vovevu.h"
 
 #include "support/case_name.h"
 #include "support/recording_reporter.h"

@@ -1,14 +1,19 @@
 #include "engine/file_delete.h"
 
+#include "engine/open_folder.h"
+#include "engine/trash_mover.h"
 #include "platform/system_error.h"
+#include "support/mounted_stick.h"
 #include "support/temp_tree.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <climits>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 TEST(DeleteFileEx, DeletesFilesAndLinksOnly)
@@ -184,4 +189,144 @@ TEST(RecycleDelete, KeepsTheFileWhenNoTrashCanTakeIt)
     QFile::remove(trash);
     if (QFileInfo::exists(setAside))
         QDir().rename(setAside, trash);
+}
+
+namespace {
+
+// The info file of one trashed entry, as the desktop's trash reads it.
+struct TrashInfo {
+    QString path;
+    QDateTime deleted;
+};
+
+TrashInfo readInfo(const QString& infoFile)
+{
+    TrashInfo info;
+    const QList<QByteArray> lines = TempTree::read(infoFile).split('\n');
+    if (lines.value(0) != "[Trash Info]")
+        return info;
+    for (const QByteArray& line : lines) {
+        if (line.startsWith("Path="))
+            info.path = QFile::decodeName(QByteArray::fromPercentEncoding(line.mid(5)));
+        else if (line.startsWith("DeletionDate="))
+            info.deleted = QDateTime::fromString(QString::fromLatin1(line.mid(13)), Qt::ISODate);
+    }
+    return info;
+}
+
+// Moves name of folder (ends in "/") through its open descriptor.
+bool moveToTrash(TTrashMover& trash, const QString& folder, const QString& name)
+{
+    const TOpenFolder open = TOpenFolder::openPath(folder);
+    return open.isOpen() && trash.moveAt(open.fd(), folder, QFile::encodeName(name).constData());
+}
+
+} // namespace
+
+// Every entry keeps its own info file that leads back to where it was, also
+// for names the info file must encode and for a name trashed twice.
+TEST(TrashMover, EachEntryRestoresToItsOriginalPath)
+{
+    const TrashHome& t = trashHome();
+    TTrashMover trash;
+    const QString name = QStringLiteral("図面 #1%.dwg");
+    const QString first = t.write(QStringLiteral("mirror/a/") + name, "first");
+    ASSERT_TRUE(moveToTrash(trash, t.home + QStringLiteral("mirror/a/"), name));
+    const QString second = t.write(QStringLiteral("mirror/a/") + name, "second");
+    ASSERT_TRUE(moveToTrash(trash, t.home + QStringLiteral("mirror/a/"), name));
+    EXPECT_FALSE(QFileInfo::exists(second));
+
+    QStringList contents;
+    for (const QString& infoName : QDir(t.data + QStringLiteral("Trash/info/")).entryList(QDir::Files)) {
+        if (!infoName.startsWith(name))
+            continue;
+        const TrashInfo info = readInfo(t.data + QStringLiteral("Trash/info/") + infoName);
+        EXPECT_EQ(info.path, first);
+        EXPECT_TRUE(info.deleted.isValid());
+        EXPECT_LE(qAbs(info.deleted.secsTo(QDateTime::currentDateTime())), 120);
+        const QString entry = infoName.chopped(int(qstrlen(".trashinfo")));
+        contents << QString::fromUtf8(TempTree::read(t.trashed(entry)));
+    }
+    contents.sort();
+    EXPECT_EQ(contents, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    EXPECT_TRUE(t.strayInWorkingFolder().isEmpty());
+}
+
+TEST(TrashMover, MovesFoldersWholeAndLinksAsLinks)
+{
+    const TrashHome& t = trashHome();
+    TTrashMover trash;
+    t.write(QStringLiteral("gone/sub/deep.txt"), "deep");
+    const QString target = t.write(QStringLiteral("kept/target.txt"), "keep");
+    QFile::link(target, t.home + QStringLiteral("alias.txt"));
+
+    ASSERT_TRUE(moveToTrash(trash, t.home, QStringLiteral("gone")));
+    EXPECT_FALSE(QFileInfo::exists(t.home + QStringLiteral("gone")));
+    EXPECT_EQ(TempTree::read(t.trashed(QStringLiteral("gone/sub/deep.txt"))), QByteArray("deep"));
+    EXPECT_EQ(readInfo(t.trashInfo(QStringLiteral("gone"))).path, t.home + QStringLiteral("gone"));
+
+    ASSERT_TRUE(moveToTrash(trash, t.home, QStringLiteral("alias.txt")));
+    EXPECT_TRUE(QFileInfo(t.trashed(QStringLiteral("alias.txt"))).isSymLink());
+    EXPECT_EQ(TempTree::read(target), QByteArray("keep"));
+}
+
+// The user empties the trash by removing its folders while a job runs: the
+// next entry makes them again.
+TEST(TrashMover, MakesTheTrashAgainWhenItWasRemoved)
+{
+    const TrashHome& t = trashHome();
+    TTrashMover trash;
+    t.write(QStringLiteral("again/one.txt"), "one");
+    t.write(QStringLiteral("again/two.txt"), "two");
+    ASSERT_TRUE(moveToTrash(trash, t.home + QStringLiteral("again/"), QStringLiteral("one.txt")));
+    ASSERT_TRUE(QDir(t.data + QStringLiteral("Trash")).removeRecursively());
+    ASSERT_TRUE(moveToTrash(trash, t.home + QStringLiteral("again/"), QStringLiteral("two.txt")));
+    EXPECT_EQ(TempTree::read(t.trashed(QStringLiteral("two.txt"))), QByteArray("two"));
+    EXPECT_EQ(readInfo(t.trashInfo(QStringLiteral("two.txt"))).path, t.home + QStringLiteral("again/two.txt"));
+}
+
+TEST(TrashMover, LeavesTheEntryWhenNoTrashCanTakeIt)
+{
+    const TrashHome& t = trashHome();
+    QDir().mkpath(t.data);
+    const QString trashFolder = t.data + QStringLiteral("Trash");
+    const QString setAside = t.data + QStringLiteral("Trash.aside2");
+    if (QFileInfo::exists(trashFolder)) {
+        ASSERT_TRUE(QDir().rename(trashFolder, setAside));
+    }
+    { QFile blocker(trashFolder); ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); }
+
+    TTrashMover trash;
+    const QString file = t.write(QStringLiteral("stays/kept.dwg"), "kept");
+    SetLastSystemError(0);
+    EXPECT_FALSE(moveToTrash(trash, t.home + QStringLiteral("stays/"), QStringLiteral("kept.dwg")));
+    EXPECT_NE(LastSystemError(), 0);
+    EXPECT_EQ(TempTree::read(file), QByteArray("kept"));
+    EXPECT_TRUE(t.strayInWorkingFolder().isEmpty());
+
+    QFile::remove(trashFolder);
+    if (QFileInfo::exists(setAside))
+        QDir().rename(setAside, trashFolder);
+}
+
+// On another volume the entry goes to that volume's own trash, with its
+// path kept relative to the volume's top.
+TEST(TrashMover, UsesTheVolumesOwnTrashOnAStick)
+{
+    TempTree tree;
+    MountedStick stick(tree, StickKind::Fat32);
+    if (!stick.skip().isEmpty())
+        GTEST_SKIP() << stick.skip().toStdString();
+    QDir().mkpath(stick.root() + QStringLiteral("mirror/sub"));
+    {
+        QFile f(stick.root() + QStringLiteral("mirror/sub/part.sldprt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("part");
+    }
+    TTrashMover trash;
+    ASSERT_TRUE(moveToTrash(trash, stick.root() + QStringLiteral("mirror/sub/"), QStringLiteral("part.sldprt")));
+    const QString own = stick.root() + QStringLiteral(".Trash-%1/").arg(::geteuid());
+    EXPECT_EQ(TempTree::read(own + QStringLiteral("files/part.sldprt")), QByteArray("part"));
+    EXPECT_EQ(readInfo(own + QStringLiteral("info/part.sldprt.trashinfo")).path, QStringLiteral("mirror/sub/part.sldprt"));
+    EXPECT_FALSE(QFileInfo::exists(stick.root() + QStringLiteral("mirror/sub/part.sldprt")));
 }

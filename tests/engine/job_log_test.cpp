@@ -78,7 +78,8 @@ TEST(JobLog, SummaryCountsEvenWhenErrorLinesWereHidden)
     mente.WriteJobSummary(true, true, state);
     EXPECT_EQ(mente.LogLines, (QStringList{QStringLiteral("------------------------"), QStringLiteral("作業を中断しました。"),
                                            QStringLiteral("2個のバックアップフォルダを削除しました。"),
-                                           QStringLiteral("3件のエラーが発生しました。")}));
+                                           QStringLiteral("3件のエラーが発生しました。"),
+                                           QStringLiteral("削除したファイル: 1個、解放した容量: 0 バイト")}));
 
     TJobLog silent;
     silent.WriteJobSummary(false, false, state);

@@ -215,7 +215,7 @@ TEST_F(JobThread, StopMidWalkOnTheJobThread)
         if (text.startsWith(QStringLiteral("   [ﾘﾋﾞｼﾞｮﾝｺﾋﾟｰ]")) && ++copies == 3)
             job->RequestStop();
     };
-    bool ended = false;
+    std::atomic<bool> ended{false};
     QObject::connect(job, &QThread::finished, [&] { ended = true; });
     job->StartSelfFreeing();
     QElapsedTimer timer;

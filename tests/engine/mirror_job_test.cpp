@@ -381,9 +381,9 @@ TEST_F(MirrorJobTest, ATreeLargerThanWhatIsReadAheadIsMirroredWhole)
         return wanted;
     };
     // Folders changed just before they are read are read again by the walk:
-    // the tree is left alone for a moment first, so the walk uses what was
-    // read ahead.
-    QThread::msleep(60);
+    // without the settling time the walk uses what was read ahead of the
+    // tree made just now.
+    settings.reading.changeSettleMs = 0;
     JobRun first;
     run(first, e);
     EXPECT_EQ(first.state.ErrorCount, 0);
@@ -398,7 +398,6 @@ TEST_F(MirrorJobTest, ATreeLargerThanWhatIsReadAheadIsMirroredWhole)
     }
     QDir(target + QStringLiteral("a5/b9")).removeRecursively();
     tree.write(QStringLiteral("target/a6/new/deeper/n.txt"), "new");
-    QThread::msleep(60);
     JobRun second;
     run(second, e);
     EXPECT_EQ(second.state.ErrorCount, 0);

@@ -1,4 +1,5 @@
 #include "engine/job_thread.h"
+#include "engine/old_folders_plan.h"
 #include "engine/selection_rules.h"
 
 #include "recording_host.h"
@@ -6,6 +7,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -193,8 +195,9 @@ TEST_P(UnfinishedSnapshot, GoesByTheDaysOfTheCompleteOnes)
     EXPECT_EQ(r.state.DeletedFolderCount, c.deletedFolders);
     const QString warning = QStringLiteral("   ** 未完了のﾘﾋﾞｼﾞｮﾝｺﾋﾟｰ ** ") + rev + unfinished + QLatin1Char('/');
     EXPECT_EQ(r.host.has(warning), c.unfinishedStays);
-    if (c.unfinishedStays)
+    if (c.unfinishedStays) {
         EXPECT_TRUE(r.host.log.LogLines.contains(warning));
+    }
     EXPECT_EQ(r.state.ErrorCount, 0);
 }
 
@@ -262,6 +265,111 @@ TEST_F(OldFolders, AutomaticDeletionRunsBeforeTheRevisionCopy)
     const QString today = QStringLiteral("BackUp ") + QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd"));
     EXPECT_EQ(entriesOf(rev), (QStringList{QStringLiteral("BackUp 2024_05_20"), today}));
     EXPECT_EQ(r.state.DeletedFolderCount, 1);
+}
+
+// --- The count shown before a maintenance --------------------------------
+
+// Bytes of every plain file below a folder (links not followed).
+qint64 bytesBelow(const QString& folder, qint64& files)
+{
+    qint64 bytes = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileName() == QLatin1String("BackUpData.dat"))
+            continue;
+        ++files;
+        bytes += it.fileInfo().isSymLink() ? 0 : it.fileInfo().size();
+    }
+    return bytes;
+}
+
+class OldFoldersCount : public OldFolders, public ::testing::WithParamInterface<int> {};
+
+// What the count announces is what the deletion then takes: the same
+// folders, files and bytes, for every retention.
+TEST_P(OldFoldersCount, EqualsWhatTheDeletionRemoves)
+{
+    const int days = GetParam();
+    snapshot(QStringLiteral("BackUp 2024_05_01"), QDate(2024, 5, 1));
+    tree.write(QStringLiteral("rev/BackUp 2024_05_01/big.bin"), QByteArray(5000, 'x'));
+    snapshot(QStringLiteral("BackUp 2024_05_01_1"), QDate(2024, 5, 1));
+    snapshot(QStringLiteral("BackUp 2024_05_20"), QDate(2024, 5, 20));
+    snapshot(QStringLiteral("sub/deep/BackUp 2023_01_01"), QDate(2023, 1, 1));
+    tree.write(QStringLiteral("rev/sub/deep/BackUp 2023_01_01/nested/n.txt"), "nested");
+    snapshot(QStringLiteral("sub/deep/BackUp 2023_03_01"), QDate(2023, 3, 1));
+    // Named by the user: searched, never counted.
+    snapshot(QStringLiteral("BackUp 2020_01_01 keep"), QDate(2020, 1, 1));
+    tree.write(QStringLiteral("rev/BackUp 2020_01_01 keep/k.txt"), "kkkk");
+    tree.write(QStringLiteral("outside/x.txt"), QByteArray(700, 'o'));
+    ASSERT_EQ(::symlink(QFile::encodeName(tree.path(QStringLiteral("outside/x.txt"))).constData(),
+                        QFile::encodeName(rev + QStringLiteral("BackUp 2024_05_01/link.txt")).constData()),
+              0);
+    tree.write(QStringLiteral("rev/BackUpData.dat"), "data");
+    // The files written into them above moved their times to now.
+    setFolderTime(rev + QStringLiteral("BackUp 2024_05_01"), QDate(2024, 5, 1));
+    setFolderTime(rev + QStringLiteral("sub/deep/BackUp 2023_01_01"), QDate(2023, 1, 1));
+
+    std::atomic_bool stop{false};
+    TOldFolderCounts counts;
+    ASSERT_TRUE(CountOldFolders(rev, days, stop, counts));
+    qint64 filesBefore = 0;
+    const qint64 bytesBefore = bytesBelow(rev, filesBefore);
+
+    JobRun r;
+    maintain(r, rev, days);
+    qint64 filesAfter = 0;
+    const qint64 bytesAfter = bytesBelow(rev, filesAfter);
+    EXPECT_EQ(counts.folders, r.state.DeletedFolderCount);
+    EXPECT_EQ(counts.files, r.state.DeletedFileCount);
+    EXPECT_EQ(counts.files, filesBefore - filesAfter);
+    EXPECT_EQ(counts.bytes, r.state.DeletedByteCount.load());
+    EXPECT_EQ(r.state.ErrorCount, 0);
+    if (days == 0) {
+        EXPECT_EQ(counts.folders, 5);
+    }
+    if (days == 14) {
+        EXPECT_EQ(counts.folders, 3); // both of 1 May and the one of 1 January
+        // The link is one more file; the bytes are those of the plain files
+        // (a link to a file counts as the file it leads to).
+        EXPECT_EQ(counts.files, 6);
+        EXPECT_EQ(counts.bytes, 5001 + 700 + 1 + 7);
+        EXPECT_EQ(bytesBefore - bytesAfter, 5001 + 1 + 7);
+    }
+    if (days == 1000) {
+        EXPECT_EQ(counts.folders, 0);
+    }
+    TJobLog summary;
+    summary.WriteJobSummary(true, true, r.state);
+    EXPECT_EQ(summary.LogLines.last(), QStringLiteral("削除したファイル: ") + QString::number(counts.files)
+                                            + QStringLiteral("個、解放した容量: ") + ByteSizeText(counts.bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(Retention, OldFoldersCount, ::testing::Values(0, 14, 1000));
+
+TEST(OldFoldersCountStop, AStoppedCountSaysSo)
+{
+    TempTree tree;
+    tree.write(QStringLiteral("rev/BackUp 2024_05_01/a.txt"), "a");
+    std::atomic_bool stop{true};
+    TOldFolderCounts counts;
+    EXPECT_FALSE(CountOldFolders(tree.path(QStringLiteral("rev/")), 0, stop, counts));
+    EXPECT_EQ(counts.folders, 0);
+}
+
+TEST(ByteSize, TextsForPeople)
+{
+    const struct {
+        qint64 bytes;
+        const char* text;
+    } cases[] = {{0, "0 バイト"},
+                 {999, "999 バイト"},
+                 {1024, "1.0 KB (1,024 バイト)"},
+                 {3456789, "3.3 MB (3,456,789 バイト)"},
+                 {5LL * 1024 * 1024 * 1024, "5.0 GB (5,368,709,120 バイト)"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ByteSizeText(c.bytes), QString::fromUtf8(c.text)) << c.bytes;
 }
 
 } // namespace

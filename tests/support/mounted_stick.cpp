@@ -1,23 +1,80 @@
 #include "support/mounted_stick.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 int RunTool(const QString& program, const QStringList& arguments, QString* output)
 {
-QProcess p;
-p.setProcessChannelMode(QProcess::MergedChannels);
-p.start(program, arguments);
-if (!p.waitForFinished(60000))
-    return -1;
-if (output)
-    *output = QString::fromLocal8Bit(p.readAll()).trimmed();
-return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    // A plain fork and exec rather than QProcess: the sanitizers follow a
+    // fork, while the clone Qt starts programs with would leave the thread
+    // sanitizer with a false picture of this process's locks.
+    QList<QByteArray> words{QFile::encodeName(program)};
+    for (const QString& argument : arguments)
+        words << QFile::encodeName(argument);
+    std::vector<char*> argv;
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        return -1;
+    }
+    if (child == 0) {
+        ::dup2(pipeEnds[1], STDOUT_FILENO);
+        ::dup2(pipeEnds[1], STDERR_FILENO);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    ::fcntl(pipeEnds[0], F_SETFL, O_NONBLOCK);
+    // A mount tool may leave a daemon behind that keeps the pipe open: the
+    // output is read until the tool itself has ended, not until the pipe
+    // closes.
+    QByteArray collected;
+    int status = 0;
+    bool ended = false;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+            collected.append(buffer, n);
+        if (ended)
+            break;
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            ended = true;
+            continue;
+        }
+        if (clock.elapsed() > 60000) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ::close(pipeEnds[0]);
+            return -1;
+        }
+        pollfd wake{pipeEnds[0], POLLIN, 0};
+        ::poll(&wake, 1, 20);
+    }
+    ::close(pipeEnds[0]);
+    if (output)
+        *output = QString::fromLocal8Bit(collected).trimmed();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 MountedStick::MountedStick(const TempTree& tree, StickKind kind, int megabytes)

@@ -1,7 +1,8 @@
 // main() of the tests that need a real X display with a tray host: the
 // display named by PARVELL_TEST_X_DISPLAY (scripts/test.sh starts one). When
 // there is none, or it does not answer, the application runs on the offscreen
-// platform and every test skips, saying why (XDisplayMissing()).
+// platform and every test skips, saying why (XDisplayMissing()), unless
+// PARVELL_REQUIRE_X_DISPLAY is set (the CI run): then the binary fails.
 
 #include "support/x_display.h"
 
@@ -9,6 +10,7 @@
 #include <QLocale>
 
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <xcb/xcb.h>
 
 namespace {
@@ -35,6 +37,10 @@ QString XDisplayMissing() { return g_missing; }
 int main(int argc, char** argv)
 {
     g_missing = probe();
+    if (!g_missing.isEmpty() && qEnvironmentVariableIsSet("PARVELL_REQUIRE_X_DISPLAY")) {
+        fprintf(stderr, "%s\n", qPrintable(g_missing));
+        return 1;
+    }
     if (g_missing.isEmpty()) {
         qputenv("DISPLAY", qgetenv("PARVELL_TEST_X_DISPLAY"));
         qputenv("QT_QPA_PLATFORM", "xcb");

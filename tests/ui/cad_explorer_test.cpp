@@ -5,6 +5,7 @@
 #include "ui/cad_explorer.h"
 
 #include "app/system_settings.h"
+#include "support/program_fixture.h"
 #include "support/case_name.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
@@ -60,11 +61,10 @@ struct StartCase {
 
 void PrintTo(const StartCase& c, std::ostream* os) { *os << c.what; }
 
-class CadExplorerStart : public ::testing::TestWithParam<StartCase> {
+class CadExplorerStart : public ProgramFixture, public ::testing::WithParamInterface<StartCase> {
 protected:
     void SetUp() override
     {
-        ResetSystemSettings();
         m_root = m_tree.mkdir(QStringLiteral("opt"));
         SetCadSearchRoot(m_root);
         m_output = m_tree.path(QStringLiteral("arguments.txt"));
@@ -73,7 +73,7 @@ protected:
     void TearDown() override
     {
         SetCadSearchRoot(QString());
-        ResetSystemSettings();
+        m_state.settings = TSystemSettings();
     }
 
     // A stand-in for the tool that writes its arguments, one a line.
@@ -101,7 +101,7 @@ TEST_P(CadExplorerStart, FindsStartsOrSaysItCannot)
     auto resolve = [&](const char* text) {
         return QString::fromUtf8(text) == QLatin1String("@tool") ? toolFolder : QString::fromUtf8(text);
     };
-    TSystemSettings& settings = SystemSettings();
+    TSystemSettings& settings = m_state.settings;
     settings.AppAutoSearchF = c.searchAllowed;
     settings.SolidWorksPath = resolve(c.stored);
     // A file name with blanks and quotes reaches the tool as one argument.
@@ -120,7 +120,7 @@ TEST_P(CadExplorerStart, FindsStartsOrSaysItCannot)
         else if (c.stop == Stop::Esc)
             QTest::keyClick(box, Qt::Key_Escape);
     });
-    const bool started = StartCadExplorer(nullptr, file);
+    const bool started = StartCadExplorer(nullptr, m_state.settings, file);
     QCoreApplication::processEvents();
 
     EXPECT_EQ(started, c.started);

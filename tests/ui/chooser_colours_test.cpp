@@ -4,6 +4,7 @@
 
 #include "app/entry_store.h"
 #include "app/system_settings.h"
+#include "support/program_fixture.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
 #include "ui/item_list_view.h"
@@ -62,26 +63,22 @@ ChooserSeen SeeChooser(const std::function<void()>& open)
 
 // Two entries with different colour filters: only the second one marks
 // drawings. Both dialogs work on the second entry.
-class ChooserColours : public ::testing::Test {
+class ChooserColours : public ProgramFixture {
 protected:
     void SetUp() override
     {
-        ResetSystemSettings();
-        SystemSettings().SetupDoneF = true;
-        FreeAllEntries();
+        m_state.settings.SetupDoneF = true;
         for (const char* name : {"first", "second"}) {
-            NewEntry(EntryCount(), QString::fromUtf8(name));
-            TDataRec* e = EntryAt(EntryCount() - 1);
+            TDataRec* e = addEntry(QString::fromUtf8(name));
             e->TagetDir = tree.mkdir(QString::fromUtf8(name));
             e->RevisionPath = plans;
             e->filttext = Tfilttext{};
         }
-        EntryAt(0)->filttext[0] = QStringLiteral(".txt");
-        EntryAt(1)->filttext[0] = QStringLiteral(".dwg");
-        EntryAt(1)->SubcopyPath1_1 = plans;
-        EntryAt(1)->SubcopyPath1_2 = plans;
+        m_state.entries.EntryAt(0)->filttext[0] = QStringLiteral(".txt");
+        m_state.entries.EntryAt(1)->filttext[0] = QStringLiteral(".dwg");
+        m_state.entries.EntryAt(1)->SubcopyPath1_1 = plans;
+        m_state.entries.EntryAt(1)->SubcopyPath1_2 = plans;
     }
-    void TearDown() override { FreeAllEntries(); }
 
     TempTree tree;
     QString plans = tree.mkdir(QStringLiteral("plans"));
@@ -98,15 +95,15 @@ TEST_F(ChooserColours, ChoosersShowTheColoursOfTheDialogsEntry)
         std::function<void()> open;
     };
     const Case cases[] = {
-        {"sync-copy folder 2", [] {
-             TSubCopyForm form;
+        {"sync-copy folder 2", [this] {
+             TSubCopyForm form(m_state);
              form.recindex = 1;
              form.OpcopyNo = 1;
              form.dataload();
              form.RefButton2->click();
          }},
-        {"sync-copy folder list", [] {
-             TSubCopyForm form;
+        {"sync-copy folder list", [this] {
+             TSubCopyForm form(m_state);
              form.recindex = 1;
              form.OpcopyNo = 1;
              form.dataload();
@@ -114,7 +111,7 @@ TEST_F(ChooserColours, ChoosersShowTheColoursOfTheDialogsEntry)
              form.SelectF->click();
          }},
         {"maintenance folder", [this] {
-             TMenteForm form(tree.path(QStringLiteral("Parvell.ini")));
+             TMenteForm form(m_state, tree.path(QStringLiteral("Parvell.ini")));
              form.recindex = 1;
              form.show();
              form.BrowseButton->click();

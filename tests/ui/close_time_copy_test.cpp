@@ -6,11 +6,12 @@
 #include "tray_stand_in.h"
 #include "app/entry_store.h"
 #include "app/ini_file.h"
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/system_settings.h"
+#include "support/program_fixture.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
-#include "text/editor/vovevu.h"
+#include "editor/vovevu.h"
 #include "ui/dialog_hooks.h"
 #include "ui/end_info_form.h"
 #include "ui/main_window.h"
@@ -41,17 +42,11 @@ struct DialogSeen {
 };
 
 // A settings folder with one entry whose incremental copy runs at close.
-class CloseTimeCopy : public ::testing::Test {
+class CloseTimeCopy : public ProgramFixture {
 protected:
     void SetUp() override
     {
-        m_settings = m_home.mkdir(QStringLiteral("settings"));
-        Process().folders.settings = m_settings;
-        Process().folders.iniPath = m_settings + QStringLiteral("Parvell.ini");
-        Process().flags = ProcessFlags{};
-        Process().flags.startVisible = true;
-        ResetSystemSettings();
-        FreeAllEntries();
+        m_state.process.flags.startVisible = true;
         m_work = m_home.mkdir(QStringLiteral("work"));
         m_mirror = m_home.mkdir(QStringLiteral("mirror"));
         // Enough files that the job is still running when the watcher looks.
@@ -60,25 +55,21 @@ protected:
         m_home.write(QStringLiteral("work/名前 with spaces.txt"), "notes");
     }
 
-    void TearDown() override { FreeAllEntries(); }
-
     // Entries as a user set them up, stored, then forgotten: the window reads
     // them back like a real start.
     void storeEntries(const std::function<void()>& setUp, bool closeCopyF = true)
     {
-        SystemSettings().SetupDoneF = true;
-        SystemSettings().AppCloseAutoExecF = closeCopyF;
+        m_state.settings.SetupDoneF = true;
+        m_state.settings.AppCloseAutoExecF = closeCopyF;
         setUp();
-        CurrentEntry() = 0;
-        SaveSystemSettings();
-        FreeAllEntries();
-        ResetSystemSettings();
+        m_state.entries.SetCurrent(0);
+        storeAndForget();
     }
 
     void mirrorEntry()
     {
-        NewEntry(0, QStringLiteral("図面"));
-        TDataRec* entry = EntryAt(0);
+        m_state.entries.NewEntry(0, QStringLiteral("図面"), m_state.settings.GlobalFilters);
+        TDataRec* entry = m_state.entries.EntryAt(0);
         entry->TagetDir = m_work;
         entry->RevisionCopyF = false;
         entry->MirroringF = true;
@@ -126,8 +117,6 @@ protected:
         return seen;
     }
 
-    TempTree m_home;
-    QString m_settings;
     QString m_work;
     QString m_mirror;
     RecordingReporter m_reporter;
@@ -135,11 +124,13 @@ protected:
 
 TEST_F(CloseTimeCopy, ClosingTheWindowCopiesThenEnds)
 {
+    m_state.timing.closeCopyStartMs = 200;
+    m_state.timing.closeCopyEndMs = 200;
     storeEntries([this] { mirrorEntry(); });
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     InstallDialogHooks(window);
     window.show();
-    ASSERT_TRUE(SystemSettings().AppCloseAutoExecF);
+    ASSERT_TRUE(m_state.settings.AppCloseAutoExecF);
 
     bool stopAtFirst = false;
     bool looked = false;
@@ -153,8 +144,9 @@ TEST_F(CloseTimeCopy, ClosingTheWindowCopiesThenEnds)
     ASSERT_TRUE(seen.opened) << "the close-time dialog did not open";
     EXPECT_EQ(seen.caption, QStringLiteral("Parvell の終了処理"));
     EXPECT_TRUE(stopAtFirst);
-    // 1.5 s of waiting and 2 s after the job before it closes by itself.
-    EXPECT_GE(seen.closedMs - seen.openMs, 3000);
+    // The wait before the job and the wait after it before it closes by
+    // itself (coarse timers may fire a little early).
+    EXPECT_GE(seen.closedMs - seen.openMs, 360);
     EXPECT_TRUE(seen.paneText.startsWith(QStringLiteral("終了時のｺﾋﾟｰを準備しています...")));
     EXPECT_TRUE(seen.paneText.contains(QStringLiteral("作業が終了しました。"))) << seen.paneText.toStdString();
     EXPECT_TRUE(seen.paneText.contains(QStringLiteral("301個のファイルをコピーしました。"))) << seen.paneText.toStdString();
@@ -166,14 +158,14 @@ TEST_F(CloseTimeCopy, ClosingTheWindowCopiesThenEnds)
     EXPECT_FALSE(window.jobRunning());
     // The job's log file was written, and no error is remembered.
     EXPECT_TRUE(QFileInfo::exists(m_settings + QStringLiteral("log/ParvellLog1.txt")));
-    EXPECT_FALSE(SystemSettings().LastErrorF);
+    EXPECT_FALSE(m_state.settings.LastErrorF);
     EXPECT_TRUE(m_reporter.messages.isEmpty()) << m_reporter.messages.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(CloseTimeCopy, TheDialogCannotBeClosedWhileTheJobRuns)
 {
     storeEntries([this] { mirrorEntry(); });
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     InstallDialogHooks(window);
     window.show();
 
@@ -198,8 +190,11 @@ TEST_F(CloseTimeCopy, TheDialogCannotBeClosedWhileTheJobRuns)
 
 TEST_F(CloseTimeCopy, EscDuringTheWaitSkipsTheCopy)
 {
+    // Long enough a wait for Esc to come during it.
+    m_state.timing.closeCopyStartMs = 300;
+    m_state.timing.closeCopyEndMs = 200;
     storeEntries([this] { mirrorEntry(); });
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     InstallDialogHooks(window);
     window.show();
 
@@ -218,18 +213,18 @@ TEST_F(CloseTimeCopy, EscDuringTheWaitSkipsTheCopy)
     ASSERT_TRUE(escPressed);
     EXPECT_FALSE(jobSeen);
     EXPECT_TRUE(seen.paneText.contains(QStringLiteral("終了時の自動処理は中止されました。"))) << seen.paneText.toStdString();
-    // It still closes two seconds after the wait ended (coarse timers may
-    // fire a little early, so only the order of magnitude is checked).
-    EXPECT_GE(seen.closedMs - seen.openMs, 3000);
+    // It still closes its closing wait after the wait ended (coarse timers
+    // may fire a little early, so only the order of magnitude is checked).
+    EXPECT_GE(seen.closedMs - seen.openMs, 450);
     EXPECT_FALSE(QFileInfo::exists(m_mirror + QStringLiteral("plan0.dwg")));
     EXPECT_FALSE(window.isVisible());
-    EXPECT_FALSE(SystemSettings().LastErrorF);
+    EXPECT_FALSE(m_state.settings.LastErrorF);
 }
 
 TEST_F(CloseTimeCopy, StopDuringTheJobEndsItEarly)
 {
     storeEntries([this] { mirrorEntry(); });
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     InstallDialogHooks(window);
     window.show();
 
@@ -248,8 +243,7 @@ TEST_F(CloseTimeCopy, ErrorsOfTheCloseTimeCopyAreShownAtTheNextStart)
     // Two entries whose target folders are gone: two errors.
     storeEntries([this] {
         for (const char* name : {"消えた1", "消えた2"}) {
-            NewEntry(EntryCount(), QString::fromUtf8(name));
-            TDataRec* entry = EntryAt(EntryCount() - 1);
+            TDataRec* entry = addEntry(QString::fromUtf8(name));
             entry->TagetDir = m_home.path(QString::fromUtf8(name)) + QStringLiteral("/");
             entry->RevisionCopyF = false;
             entry->MirroringF = true;
@@ -257,35 +251,34 @@ TEST_F(CloseTimeCopy, ErrorsOfTheCloseTimeCopyAreShownAtTheNextStart)
         }
     });
     {
-        TParvellMainForm window;
+        TParvellMainForm window(m_state);
         InstallDialogHooks(window);
         window.show();
         const DialogSeen seen = closeWindow(window);
         ASSERT_TRUE(seen.opened);
         EXPECT_TRUE(seen.paneText.contains(QStringLiteral("2件のエラーが発生しました。"))) << seen.paneText.toStdString();
-        EXPECT_TRUE(SystemSettings().LastErrorF);
+        EXPECT_TRUE(m_state.settings.LastErrorF);
     }
     IniFile ini;
-    ASSERT_TRUE(ini.load(Process().folders.iniPath));
+    ASSERT_TRUE(ini.load(m_state.process.folders.iniPath));
     EXPECT_TRUE(ini.readInteger(QStringLiteral("System"), QStringLiteral("Config1"), 0) & 0x20);
 
     // The next start.
-    FreeAllEntries();
-    ResetSystemSettings();
-    Process().flags = ProcessFlags{};
-    Process().flags.startVisible = true;
-    TParvellMainForm next;
+    forgetLoaded();
+    m_state.process.flags = ProcessFlags{};
+    m_state.process.flags.startVisible = true;
+    TParvellMainForm next(m_state);
     InstallDialogHooks(next);
     next.show();
     next.flushLogPane();
     EXPECT_TRUE(next.logPane()->Text().startsWith(QStringLiteral("前回のﾊﾞｯｸｱｯﾌﾟでｴﾗｰが発生しました。\r\nﾛｸﾞの記録を参照ください。")))
         << next.logPane()->Text().toStdString();
-    EXPECT_FALSE(SystemSettings().LastErrorF) << "shown once, then forgotten";
+    EXPECT_FALSE(m_state.settings.LastErrorF) << "shown once, then forgotten";
 
     // Closed again without close-time copy: the notice is not kept.
-    SystemSettings().AppCloseAutoExecF = false;
+    m_state.settings.AppCloseAutoExecF = false;
     next.close();
-    ASSERT_TRUE(ini.load(Process().folders.iniPath));
+    ASSERT_TRUE(ini.load(m_state.process.folders.iniPath));
     EXPECT_FALSE(ini.readInteger(QStringLiteral("System"), QStringLiteral("Config1"), 0) & 0x20);
 }
 
@@ -302,18 +295,18 @@ TEST_F(CloseTimeCopy, NoCloseTimeCopyInTrayModeOrWhenSwitchedOff)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         storeEntries([this] { mirrorEntry(); }, c.closeCopyF);
-        Process().flags = ProcessFlags{};
-        Process().flags.startVisible = true;
-        Process().flags.trayModeF = c.trayModeF;
+        m_state.process.flags = ProcessFlags{};
+        m_state.process.flags.startVisible = true;
+        m_state.process.flags.trayModeF = c.trayModeF;
         TrayStandIn tray;
-        TParvellMainForm window;
+        TParvellMainForm window(m_state);
         InstallDialogHooks(window);
         window.show();
         const DialogSeen seen = closeWindow(window);
         EXPECT_FALSE(seen.opened);
         EXPECT_FALSE(QFileInfo::exists(m_mirror + QStringLiteral("plan0.dwg")));
         EXPECT_FALSE(window.isVisible());
-        FreeAllEntries();
+        m_state.entries.FreeAllEntries();
     }
 }
 

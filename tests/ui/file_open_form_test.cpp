@@ -6,8 +6,9 @@
 #include "ui/file_open_form.h"
 
 #include "app/entry_store.h"
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/system_settings.h"
+#include "support/program_fixture.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
 #include "ui/dialog_hooks.h"
@@ -95,33 +96,31 @@ const QDateTime SnapshotTime(QDate(2024, 5, 17), QTime(10, 0));
 
 // A settings folder with one entry: its target folder "work/" and its
 // revision path "rev/", which holds a snapshot of "work/".
-class FileOpenTest : public ::testing::Test {
+class FileOpenTest : public ProgramFixture {
 protected:
     void SetUp() override
     {
         const QString settings = m_home.mkdir(QStringLiteral("settings"));
-        Process().folders.settings = settings;
-        Process().folders.iniPath = settings + QStringLiteral("Parvell.ini");
-        Process().flags = ProcessFlags{};
-        Process().flags.startVisible = true;
-        ResetSystemSettings();
-        SystemSettings().SetupDoneF = true;
-        FreeAllEntries();
-        NewEntry(0, QStringLiteral("work"));
+        m_state.process.folders.settings = settings;
+        m_state.process.folders.iniPath = settings + QStringLiteral("Parvell.ini");
+        m_state.process.flags = ProcessFlags{};
+        m_state.process.flags.startVisible = true;
+        m_state.settings = TSystemSettings();
+        m_state.settings.SetupDoneF = true;
+        m_state.entries.FreeAllEntries();
+        m_state.entries.NewEntry(0, QStringLiteral("work"), m_state.settings.GlobalFilters);
         m_work = m_home.mkdir(QStringLiteral("work"));
         m_rev = m_home.mkdir(QStringLiteral("rev"));
         m_snapshot = m_home.mkdir(QStringLiteral("rev/BackUp 2024_05_17"));
-        EntryAt(0)->TagetDir = m_work;
-        EntryAt(0)->RevisionPath = m_rev;
-        CurrentEntry() = 0;
+        m_state.entries.EntryAt(0)->TagetDir = m_work;
+        m_state.entries.EntryAt(0)->RevisionPath = m_rev;
+        m_state.entries.SetCurrent(0);
     }
-
-    void TearDown() override { FreeAllEntries(); }
 
     // The dialog shown on folder, its first listing done.
     std::unique_ptr<TFileOpenForm> openOn(const QString& folder)
     {
-        auto form = std::make_unique<TFileOpenForm>(folder, m_clipboard);
+        auto form = std::make_unique<TFileOpenForm>(m_state, folder, m_clipboard);
         form->itemListChanged = [this] { ++m_itemListChanges; };
         form->openWithCadExplorer = [this](const QString& path) { m_cadOpened << path; };
         form->openFile = [this](const QString& path) {
@@ -158,7 +157,6 @@ protected:
         ASSERT_TRUE(waitFor([&] { return !form.listingPending(); }));
     }
 
-    TempTree m_home;
     QString m_work;
     QString m_rev;
     QString m_snapshot;
@@ -194,7 +192,7 @@ TEST_F(FileOpenTest, ListsTheStartFolderNewestFirstWithoutHiddenOrTemporaryFiles
 
 TEST_F(FileOpenTest, AMissingStartFolderIsReportedAndTheRootShown)
 {
-    auto form = std::make_unique<TFileOpenForm>(m_home.path(QStringLiteral("gone")), m_clipboard);
+    auto form = std::make_unique<TFileOpenForm>(m_state, m_home.path(QStringLiteral("gone")), m_clipboard);
     form->show();
     ASSERT_TRUE(waitFor([&] { return !form->listingPending() && !form->listedFolder().isEmpty(); }));
     EXPECT_EQ(form->currentFolder(), QStringLiteral("/"));
@@ -255,7 +253,7 @@ TEST_F(FileOpenTest, TheFilterFollowsTypingAndAnInvalidExpressionKeepsTheLastOne
 
     // The text of the box goes into the history when the dialog closes.
     form->reject();
-    EXPECT_TRUE(SystemSettings().FilterHistory.contains(QStringLiteral("axb")));
+    EXPECT_TRUE(m_state.settings.FilterHistory.contains(QStringLiteral("axb")));
 }
 
 TEST_F(FileOpenTest, ColumnClicksSortAndReverseAndF5ListsByTimeAgain)
@@ -318,7 +316,7 @@ TEST_F(FileOpenTest, RestoreBringsFileAndTimeBackAndAsksBeforeReplacingNewerWork
     EXPECT_EQ(TempTree::read(m_work + QStringLiteral("note.txt")), QByteArray("note of May"));
     EXPECT_EQ(QFileInfo(m_work + QStringLiteral("note.txt")).lastModified(), SnapshotTime);
     // The restored file is listed in the entry's items; the snapshot stays.
-    EXPECT_EQ(itemNames(*EntryAt(0)), QStringList{QStringLiteral("note.txt")});
+    EXPECT_EQ(itemNames(*m_state.entries.EntryAt(0)), QStringList{QStringLiteral("note.txt")});
     EXPECT_EQ(m_itemListChanges, 1);
     EXPECT_EQ(TempTree::read(m_snapshot + QStringLiteral("plan.dwg")), QByteArray("plan of May"));
     EXPECT_EQ(form->progressBar()->value(), 2);
@@ -353,7 +351,7 @@ TEST_F(FileOpenTest, RestoringAllFilesOfASubfolderSnapshotRecreatesItsFolderAndL
               QStringList{QStringLiteral("すべてのﾌｧｲﾙを復元します。既存のﾌｧｲﾙは上書きされます。\rよろしいですか?")});
     EXPECT_EQ(TempTree::read(m_work + QStringLiteral("sub/deep/a.txt")), QByteArray("a"));
     EXPECT_EQ(TempTree::read(m_work + QStringLiteral("sub/deep/b.txt")), QByteArray("b"));
-    EXPECT_TRUE(EntryAt(0)->FileList.empty());
+    EXPECT_TRUE(m_state.entries.EntryAt(0)->FileList.empty());
     EXPECT_EQ(m_itemListChanges, 0);
 }
 
@@ -377,8 +375,8 @@ TEST_P(RestoreLayouts, FileComesBackToItsWorkingPlaceOnly)
 {
     const RestoreLayout& c = GetParam();
     const QString target = m_home.mkdir(QString::fromUtf8(c.target));
-    EntryAt(0)->TagetDir = target;
-    EntryAt(0)->RevisionPath = m_home.mkdir(QString::fromUtf8(c.revision));
+    m_state.entries.EntryAt(0)->TagetDir = target;
+    m_state.entries.EntryAt(0)->RevisionPath = m_home.mkdir(QString::fromUtf8(c.revision));
     const QString snapshot = m_home.mkdir(QString::fromUtf8(c.snapshot));
     const QString source = m_home.write(QString::fromUtf8(c.snapshot) + QStringLiteral("plan.dwg"), "plan of May");
 
@@ -438,7 +436,7 @@ TEST_F(FileOpenTest, RestoreIsOffOutsideTheEntrysSnapshots)
 TEST_F(FileOpenTest, F2TypeEnterRenamesTheFileOnDisk)
 {
     m_home.write(QStringLiteral("work/a.txt"), "a");
-    EntryAt(0)->FileList = {TItemRec{QStringLiteral("a.txt"), 1, 0}};
+    m_state.entries.EntryAt(0)->FileList = {TItemRec{QStringLiteral("a.txt"), 1, 0}};
     auto form = openOn(m_work);
     selectRows(*form, {QStringLiteral("a.txt")});
 
@@ -463,7 +461,7 @@ TEST_F(FileOpenTest, F2TypeEnterRenamesTheFileOnDisk)
     EXPECT_FALSE(QFileInfo::exists(m_work + QStringLiteral("a.txt")));
     EXPECT_EQ(TempTree::read(m_work + QStringLiteral("renamed.txt")), QByteArray("a"));
     EXPECT_EQ(rowNames(*form), QStringList{QStringLiteral("renamed.txt")});
-    EXPECT_EQ(itemNames(*EntryAt(0)), QStringList{QStringLiteral("renamed.txt")});
+    EXPECT_EQ(itemNames(*m_state.entries.EntryAt(0)), QStringList{QStringLiteral("renamed.txt")});
     EXPECT_TRUE(form->listChanged());
     // The list's keys are back.
     EXPECT_EQ(form->Delete1->shortcut(), QKeySequence(Qt::Key_Delete));
@@ -590,7 +588,7 @@ TEST_F(FileOpenTest, DeleteAsksPerFileAndCancelLeavesTheRestUntouched)
 {
     for (const char* name : {"d1.txt", "d2.txt", "d3.txt"})
         m_home.write(QStringLiteral("work/") + QString::fromUtf8(name), name);
-    EntryAt(0)->FileList = {TItemRec{QStringLiteral("d1.txt"), 1, 0}, TItemRec{QStringLiteral("d2.txt"), 1, 0}};
+    m_state.entries.EntryAt(0)->FileList = {TItemRec{QStringLiteral("d1.txt"), 1, 0}, TItemRec{QStringLiteral("d2.txt"), 1, 0}};
     auto form = openOn(m_work);
     selectRows(*form, {QStringLiteral("d1.txt"), QStringLiteral("d2.txt"), QStringLiteral("d3.txt")});
     const QStringList order = [&] {
@@ -608,7 +606,7 @@ TEST_F(FileOpenTest, DeleteAsksPerFileAndCancelLeavesTheRestUntouched)
     EXPECT_TRUE(QFileInfo::exists(TrashHome::s_trash + order[0]));
     EXPECT_TRUE(QFileInfo::exists(m_work + order[1]));
     EXPECT_TRUE(QFileInfo::exists(m_work + order[2]));
-    EXPECT_FALSE(itemNames(*EntryAt(0)).contains(order[0]));
+    EXPECT_FALSE(itemNames(*m_state.entries.EntryAt(0)).contains(order[0]));
     EXPECT_TRUE(form->listChanged());
     ASSERT_TRUE(waitFor([&] { return !form->listingPending(); }));
     EXPECT_EQ(rowNames(*form).size(), 2);
@@ -683,14 +681,14 @@ TEST_F(FileOpenTest, OpenListsTheSelectedFilesAndClosesWhenAsked)
     form->afterCloseBox()->setChecked(false);
     form->Additem->trigger();
     EXPECT_TRUE(m_opened.isEmpty());
-    EXPECT_EQ(itemNames(*EntryAt(0)), QStringList{QStringLiteral("sub/a.dwg")});
+    EXPECT_EQ(itemNames(*m_state.entries.EntryAt(0)), QStringList{QStringLiteral("sub/a.dwg")});
     EXPECT_TRUE(form->isVisible());
     form->afterCloseBox()->setChecked(true);
     QTest::keyClick(form->fileList(), Qt::Key_Return);
     EXPECT_EQ(m_opened, QStringList{m_work + QStringLiteral("sub/a.dwg")});
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->result(), QDialog::Accepted);
-    EXPECT_EQ(EntryAt(0)->OldCurDir, m_work + QStringLiteral("sub/"));
+    EXPECT_EQ(m_state.entries.EntryAt(0)->OldCurDir, m_work + QStringLiteral("sub/"));
 }
 
 TEST_F(FileOpenTest, ALaterListingWinsOverAnEarlierOne)
@@ -719,12 +717,10 @@ TEST_F(FileOpenTest, ClosingAfterADeleteShowsTheItemListAgainAndSharesTheClipboa
 {
     m_home.write(QStringLiteral("work/d1.txt"), "1");
     m_home.write(QStringLiteral("work/d2.txt"), "2");
-    EntryAt(0)->FileList = {TItemRec{QStringLiteral("d1.txt"), 1, 0}, TItemRec{QStringLiteral("d2.txt"), 1, 0}};
-    SaveSystemSettings();
-    FreeAllEntries();
-    ResetSystemSettings();
+    m_state.entries.EntryAt(0)->FileList = {TItemRec{QStringLiteral("d1.txt"), 1, 0}, TItemRec{QStringLiteral("d2.txt"), 1, 0}};
+    storeAndForget();
 
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     InstallDialogHooks(window);
     window.show();
     window.EnableCommands(true);
@@ -756,7 +752,7 @@ TEST_F(FileOpenTest, ClosingAfterADeleteShowsTheItemListAgainAndSharesTheClipboa
     EXPECT_EQ(window.itemList()->topLevelItem(0)->text(0), QStringLiteral("d2.txt"));
     EXPECT_EQ(window.itemClipboard(), QStringList{m_work + QStringLiteral("d2.txt")});
     EXPECT_TRUE(window.commands()->PasteAction->isEnabled());
-    EXPECT_EQ(EntryAt(CurrentEntry())->OldCurDir, m_work);
+    EXPECT_EQ(m_state.entries.EntryAt(m_state.entries.Current())->OldCurDir, m_work);
 }
 
 TEST(FolderTreeModel, ReadsFoldersInTheBackgroundAndKeepsTheWayToASelectedOne)

@@ -5,8 +5,9 @@
 #include "ui/property_form.h"
 
 #include "app/entry_store.h"
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/system_settings.h"
+#include "support/program_fixture.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
 
@@ -38,21 +39,18 @@ void closeLeftoverDialogs()
 
 // A new user's first start: the properties dialog opens for the first entry,
 // the working folder is picked with the folder chooser, OK, and BackUP copies.
-TEST(FirstStart, PropertiesDialogSetsUpTheFirstEntryAndBackUpCopies)
+class FirstStart : public ProgramFixture {};
+
+TEST_F(FirstStart, PropertiesDialogSetsUpTheFirstEntryAndBackUpCopies)
 {
-    TempTree home;
+    TempTree& home = m_home;
     RecordingReporter reporter;
     reporter.answer = true;
-    Process().folders.settings = home.mkdir(QStringLiteral("settings"));
-    Process().folders.iniPath = Process().folders.settings + QStringLiteral("Parvell.ini");
-    Process().flags = ProcessFlags{};
-    Process().flags.startVisible = true;
-    ResetSystemSettings();
-    FreeAllEntries();
+    m_state.process.flags.startVisible = true;
     const QString work = home.path(QStringLiteral("drawings"));
     home.write(QStringLiteral("drawings/plan.dwg"), "plan");
 
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     InstallDialogHooks(window);
     bool dialogSeen = false;
     bool chooserSeen = false;
@@ -79,10 +77,10 @@ TEST(FirstStart, PropertiesDialogSetsUpTheFirstEntryAndBackUpCopies)
     ASSERT_TRUE(dialogSeen) << "the properties dialog opens for the first entry";
     EXPECT_TRUE(chooserSeen);
     ASSERT_EQ(QApplication::activeModalWidget(), nullptr) << reporter.messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(SystemSettings().SetupDoneF);
-    ASSERT_EQ(EntryCount(), 1);
-    EXPECT_EQ(EntryAt(0)->BackUpName, QStringLiteral("図面"));
-    EXPECT_EQ(EntryAt(0)->TagetDir, work + QStringLiteral("/"));
+    EXPECT_TRUE(m_state.settings.SetupDoneF);
+    ASSERT_EQ(m_state.entries.EntryCount(), 1);
+    EXPECT_EQ(m_state.entries.EntryAt(0)->BackUpName, QStringLiteral("図面"));
+    EXPECT_EQ(m_state.entries.EntryAt(0)->TagetDir, work + QStringLiteral("/"));
     EXPECT_EQ(window.tabStrip()->tabText(0), QStringLiteral("図面"));
     EXPECT_TRUE(reporter.messages.value(0).startsWith(QStringLiteral("最初に")));
 
@@ -96,7 +94,7 @@ TEST(FirstStart, PropertiesDialogSetsUpTheFirstEntryAndBackUpCopies)
     ASSERT_EQ(snapshots.size(), 1) << window.jobLog().LogLines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(TempTree::read(work + QStringLiteral("/") + snapshots.at(0) + QStringLiteral("/plan.dwg")), QByteArray("plan"));
     window.hide();
-    FreeAllEntries();
+    m_state.entries.FreeAllEntries();
 }
 
 } // namespace

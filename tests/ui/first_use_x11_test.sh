@@ -15,7 +15,11 @@ set -uo pipefail
 
 program=$1
 display=${PARVELL_TEST_X_DISPLAY:-}
-skip() { echo "SKIP: $*"; exit 77; }
+skip() {
+  # In CI a missing display or tool is a failure, as for the other x11 tests.
+  [ -n "${PARVELL_CI:-}" ] && { echo "FAIL (CI): $*"; exit 1; }
+  echo "SKIP: $*"; exit 77
+}
 [ -n "$display" ] || skip "no X display (PARVELL_TEST_X_DISPLAY); start one with tests/support/x_session.sh"
 command -v xdotool >/dev/null || skip "xdotool missing"
 command -v openbox >/dev/null || skip "openbox missing (scripts/install-deps.sh)"

@@ -5,6 +5,7 @@
 
 #include "app/entry_store.h"
 #include "app/system_settings.h"
+#include "support/program_fixture.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
 #include "engine/qt_print.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -25,12 +27,30 @@ namespace {
 const QString CreateQuestion = QStringLiteral("\rﾌｫﾙﾀﾞは存在しません。新しく作成しますか？");
 const QString NotCreated = QStringLiteral("ﾌｧｲﾙかﾌｫﾙﾀﾞが存在しないか、名前の指定が間違っています。");
 
-class FolderChooserTest : public ::testing::Test {
+// Lets the event loop run until done() holds, at most ten seconds.
+bool waitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > 10000)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Shows the chooser and waits until its start folder is checked and listed.
+void showAndWait(TFolderChooserBase& chooser)
+{
+    chooser.show();
+    EXPECT_TRUE(waitFor([&] { return !chooser.busy(); }));
+}
+
+class FolderChooserTest : public ProgramFixture {
 protected:
     void SetUp() override
     {
-        ResetSystemSettings();
-        FreeAllEntries();
     }
 
     static QStringList paneNames(const TFolderChooserBase& chooser)
@@ -61,8 +81,8 @@ TEST_F(FolderChooserTest, TypedMissingFolderIsCreatedAfterTheQuestion)
         m_reporter.answer = yes;
         m_reporter.messages.clear();
         m_reporter.questions.clear();
-        TDirSelectForm chooser(m_tree.root());
-        chooser.show();
+        TDirSelectForm chooser(m_state, m_tree.root());
+        showAndWait(chooser);
         chooser.PathBox->setText(missing + QStringLiteral(" "));
         chooser.okClicked();
         ASSERT_EQ(m_reporter.questions.size(), 1);
@@ -83,7 +103,7 @@ TEST_F(FolderChooserTest, OkRefusesEmptyAndRelativeNames)
 {
     for (const char* typed : {"", "  ", "relative/name", "name"}) {
         m_reporter.messages.clear();
-        TDirSelectForm chooser(m_tree.root());
+        TDirSelectForm chooser(m_state, m_tree.root());
         chooser.PathBox->setText(QString::fromUtf8(typed));
         chooser.okClicked();
         EXPECT_EQ(m_reporter.messages, QStringList{QStringLiteral("ﾌｫﾙﾀﾞ名を入力してください。")}) << typed;
@@ -97,14 +117,14 @@ TEST_F(FolderChooserTest, StartFolderFallsBackToHome)
 {
     const QString home = QDir::homePath() + QStringLiteral("/");
     {
-        TDirSelectForm chooser{QString()};
-        chooser.show();
+        TDirSelectForm chooser{m_state, QString()};
+        showAndWait(chooser);
         EXPECT_TRUE(m_reporter.messages.isEmpty()) << "an empty start folder says nothing";
         EXPECT_EQ(chooser.currentFolder(), home);
         EXPECT_EQ(chooser.PathBox->text(), home);
     }
-    TDirSelectForm chooser(m_tree.path(QStringLiteral("gone/")));
-    chooser.show();
+    TDirSelectForm chooser(m_state, m_tree.path(QStringLiteral("gone/")));
+    showAndWait(chooser);
     EXPECT_EQ(m_reporter.messages.size(), 1);
     EXPECT_EQ(chooser.currentFolder(), home);
 }
@@ -120,8 +140,8 @@ TEST_F(FolderChooserTest, FilePaneListsPlainFilesNewestFirst)
     m_tree.write(QStringLiteral("docs/draft.tmp"), "5");
     m_tree.mkdir(QStringLiteral("docs/inner"));
 
-    TDirSelectForm all(folder);
-    all.show();
+    TDirSelectForm all(m_state, folder);
+    showAndWait(all);
     EXPECT_EQ(paneNames(all), (QStringList{QStringLiteral("tool.exe"), QStringLiteral("old.txt")}));
     EXPECT_TRUE(all.FileView->topLevelItem(0)->isSelected());
     EXPECT_TRUE(all.CopyAction->isEnabled());
@@ -130,9 +150,9 @@ TEST_F(FolderChooserTest, FilePaneListsPlainFilesNewestFirst)
     all.columnClicked(namesort);
     EXPECT_EQ(paneNames(all), (QStringList{QStringLiteral("tool.exe"), QStringLiteral("old.txt")}));
 
-    TDirSelectForm programs(folder);
+    TDirSelectForm programs(m_state, folder);
     programs.Dlgfiltmode = 1;
-    programs.show();
+    showAndWait(programs);
     EXPECT_EQ(paneNames(programs), QStringList{QStringLiteral("tool.exe")});
 }
 
@@ -141,8 +161,8 @@ TEST_F(FolderChooserTest, TreeAndPathBoxFollowEachOther)
     const QString a = m_tree.mkdir(QStringLiteral("a"));
     const QString b = m_tree.mkdir(QStringLiteral("a/b"));
     m_tree.write(QStringLiteral("a/b/in-b.txt"), "x");
-    TDirSelectForm chooser(a);
-    chooser.show();
+    TDirSelectForm chooser(m_state, a);
+    showAndWait(chooser);
     selectInTree(chooser, b);
     EXPECT_EQ(chooser.PathBox->text(), b);
     EXPECT_EQ(chooser.currentFolder(), b);
@@ -150,10 +170,12 @@ TEST_F(FolderChooserTest, TreeAndPathBoxFollowEachOther)
     // A typed path with a trailing blank is shown in the tree and listed.
     chooser.PathBox->setText(a + QStringLiteral(" "));
     chooser.pathEntered();
+    ASSERT_TRUE(waitFor([&] { return !chooser.busy(); }));
     EXPECT_EQ(chooser.currentFolder(), a);
     chooser.PathBox->setText(b);
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(chooser.PathBox, &enter);
+    ASSERT_TRUE(waitFor([&] { return !chooser.busy(); }));
     EXPECT_EQ(paneNames(chooser), QStringList{QStringLiteral("in-b.txt")});
     EXPECT_NE(chooser.result(), QDialog::Accepted) << "Enter in the path box does not press OK";
 }
@@ -206,8 +228,8 @@ protected:
 
 TEST_F(FolderListChooserTest, ClicksAddAndRemoveDirectSubfolders)
 {
-    TFolderSelectForm chooser(m_work, m_copy, QString());
-    chooser.show();
+    TFolderSelectForm chooser(m_state, m_work, m_copy, QString());
+    showAndWait(chooser);
     EXPECT_EQ(chooser.currentFolder(), m_work);
     struct Step {
         const char* folder;
@@ -237,9 +259,9 @@ TEST_F(FolderListChooserTest, ClicksAddAndRemoveDirectSubfolders)
 
 TEST_F(FolderListChooserTest, FreeSelectionAndLetterCase)
 {
-    TFolderSelectForm chooser(m_work, m_copy, QStringLiteral("Docs|cad2|x"));
+    TFolderSelectForm chooser(m_state, m_work, m_copy, QStringLiteral("Docs|cad2|x"));
     chooser.freeselectF = true;
-    chooser.show();
+    showAndWait(chooser);
     clickFolder(chooser, m_tree.path(QStringLiteral("work/cad/parts")));
     EXPECT_EQ(chooser.ListBox->toPlainText(), QStringLiteral("parts|Docs|cad2|x"));
     clickFolder(chooser, m_tree.path(QStringLiteral("work/CAD2")));
@@ -249,8 +271,8 @@ TEST_F(FolderListChooserTest, FreeSelectionAndLetterCase)
 
 TEST_F(FolderListChooserTest, ClickAfterAnExpansionTogglesNothing)
 {
-    TFolderSelectForm chooser(m_work, m_copy, QString());
-    chooser.show();
+    TFolderSelectForm chooser(m_state, m_work, m_copy, QString());
+    showAndWait(chooser);
     auto* model = qobject_cast<TFolderTreeModel*>(chooser.FolderTree->model());
     chooser.FolderTree->expand(model->indexForPath(m_tree.path(QStringLiteral("work/cad"))));
     EXPECT_TRUE(chooser.DirnonchangeF);
@@ -264,8 +286,8 @@ TEST_F(FolderListChooserTest, ClickAfterAnExpansionTogglesNothing)
 
 TEST_F(FolderListChooserTest, RootsWithoutTrailingSlashAdmitNothingAndCancelKeepsTheList)
 {
-    TFolderSelectForm chooser(m_tree.path(QStringLiteral("work")), m_tree.path(QStringLiteral("copy")), QStringLiteral("keep"));
-    chooser.show();
+    TFolderSelectForm chooser(m_state, m_tree.path(QStringLiteral("work")), m_tree.path(QStringLiteral("copy")), QStringLiteral("keep"));
+    showAndWait(chooser);
     clickFolder(chooser, m_tree.path(QStringLiteral("work/cad")));
     EXPECT_EQ(m_reporter.messages.value(0), QStringLiteral("対象の直下以外は選択できません。"));
     chooser.reject();

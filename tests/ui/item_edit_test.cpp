@@ -31,10 +31,10 @@
 namespace {
 
 // Names of the first entry's items in list order.
-QStringList itemNames()
+QStringList itemNames(const ProgramState& state)
 {
     QStringList names;
-    for (const TItemRec& item : EntryAt(0)->FileList)
+    for (const TItemRec& item : state.entries.EntryAt(0)->FileList)
         names << item.name;
     return names;
 }
@@ -135,7 +135,7 @@ class RenameThroughTheWidget : public ItemEditTest, public ::testing::WithParamI
 TEST_P(RenameThroughTheWidget, RenamesTheFileOnDisk)
 {
     const RenameCase& c = GetParam();
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     showWith(window, 0);
     ASSERT_EQ(window.itemList()->topLevelItem(0)->text(0), QStringLiteral("a.dwg"));
     renameByKeys(window, QString::fromUtf8(c.typed), c.closing);
@@ -148,7 +148,7 @@ TEST_P(RenameThroughTheWidget, RenamesTheFileOnDisk)
     }
     EXPECT_EQ(TempTree::read(m_target + QStringLiteral("b.dwg")), QByteArray("b.dwg"));
     EXPECT_EQ(window.itemList()->topLevelItem(0)->text(0), expected);
-    EXPECT_EQ(EntryAt(0)->FileList.front().name, expected);
+    EXPECT_EQ(m_state.entries.EntryAt(0)->FileList.front().name, expected);
     // The suspended shortcuts are back: Ctrl+C copies items again.
     EXPECT_EQ(window.commands()->FileCopyAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
     EXPECT_EQ(window.commands()->DelFileAction->shortcut(), QKeySequence(Qt::Key_Delete));
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ItemEditTest, AnEditLeftForAnotherControlStillRenames)
 {
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     showWith(window, 1);
     QTest::keyClick(window.itemList(), Qt::Key_F2);
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
@@ -200,9 +200,9 @@ TEST_F(ItemEditTest, APartFileGoesToTheCadToolInsteadOfTheEditor)
     SetCadSearchRoot(m_home.path(QStringLiteral("opt/")));
     const QString part = m_home.write(QStringLiteral("one/sub/bracket.SLDPRT"), "part");
 
-    TParvellMainForm window;
-    SystemSettings().AppAutoSearchF = true;
-    EntryAt(0)->FileList.insert(EntryAt(0)->FileList.begin(), TItemRec{QStringLiteral("sub/bracket.SLDPRT"), 4, 0});
+    TParvellMainForm window(m_state);
+    m_state.settings.AppAutoSearchF = true;
+    m_state.entries.EntryAt(0)->FileList.insert(m_state.entries.EntryAt(0)->FileList.begin(), TItemRec{QStringLiteral("sub/bracket.SLDPRT"), 4, 0});
     window.ShowEntry(0);
     showWith(window, 0);
     QTest::keyClick(window.itemList(), Qt::Key_F2);
@@ -215,7 +215,7 @@ TEST_F(ItemEditTest, APartFileGoesToTheCadToolInsteadOfTheEditor)
         QTest::qWait(20);
     EXPECT_EQ(TempTree::read(output), QFile::encodeName(part) + "\n");
     EXPECT_EQ(QApplication::clipboard()->text(), part);
-    EXPECT_EQ(SystemSettings().SolidWorksPath, m_home.path(QStringLiteral("opt/SOLIDWORKS Corp/SOLIDWORKS Explorer/")));
+    EXPECT_EQ(m_state.settings.SolidWorksPath, m_home.path(QStringLiteral("opt/SOLIDWORKS Corp/SOLIDWORKS Explorer/")));
     EXPECT_EQ(window.itemList()->topLevelItem(0)->text(0), QStringLiteral("bracket.SLDPRT"));
     EXPECT_TRUE(QFileInfo::exists(part));
     // No edit mode was entered: Del and Ctrl+C keep their keys.
@@ -226,16 +226,16 @@ TEST_F(ItemEditTest, APartFileGoesToTheCadToolInsteadOfTheEditor)
 TEST_F(ItemEditTest, SeveralPastedFilesFollowTheSelectedRowInClipboardOrder)
 {
     m_home.write(QStringLiteral("one/other/x.dwg"), "x");
-    TParvellMainForm window;
-    EntryAt(0)->FileList.push_back(TItemRec{QStringLiteral("other/x.dwg"), 1, 0});
-    EntryAt(0)->FileList.push_back(TItemRec{QStringLiteral("last.dwg"), 1, 0});
+    TParvellMainForm window(m_state);
+    m_state.entries.EntryAt(0)->FileList.push_back(TItemRec{QStringLiteral("other/x.dwg"), 1, 0});
+    m_state.entries.EntryAt(0)->FileList.push_back(TItemRec{QStringLiteral("last.dwg"), 1, 0});
     window.ShowEntry(0);
     window.show();
     selectRows(window, {0, 1, 2});
     window.commands()->FileCopyAction->trigger();
     selectRows(window, {4}); // other/x.dwg
     window.commands()->PasteAction->trigger();
-    EXPECT_EQ(itemNames(), (QStringList{QStringLiteral("a.dwg"), QStringLiteral("b.dwg"), QStringLiteral("c.dwg"),
+    EXPECT_EQ(itemNames(m_state), (QStringList{QStringLiteral("a.dwg"), QStringLiteral("b.dwg"), QStringLiteral("c.dwg"),
                                         QStringLiteral("sub/a.dwg"), QStringLiteral("other/x.dwg"),
                                         QStringLiteral("other/a.dwg"), QStringLiteral("other/b.dwg"),
                                         QStringLiteral("other/c.dwg"), QStringLiteral("last.dwg")}));
@@ -245,7 +245,7 @@ TEST_F(ItemEditTest, SeveralPastedFilesFollowTheSelectedRowInClipboardOrder)
 
 TEST_F(ItemEditTest, AFileThatCannotBePastedDoesNotEndThePaste)
 {
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     selectRows(window, {0, 1, 2});
     window.commands()->FileCopyAction->trigger();
@@ -260,7 +260,7 @@ TEST_F(ItemEditTest, AFileThatCannotBePastedDoesNotEndThePaste)
     EXPECT_EQ(m_reporter.messages[1],
               QStringLiteral("b.dwg\rのｺﾋﾟｰに失敗しました。ﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きが足りない可能性があります。"));
     EXPECT_EQ(TempTree::read(m_target + QStringLiteral("sub/c.dwg")), QByteArray("c.dwg"));
-    EXPECT_TRUE(itemNames().contains(QStringLiteral("sub/c.dwg")));
+    EXPECT_TRUE(itemNames(m_state).contains(QStringLiteral("sub/c.dwg")));
 }
 
 // Cancel in the real box ends the whole run: nothing after it is touched.
@@ -268,7 +268,7 @@ TEST_F(ItemEditTest, CancelInThePasteQuestionEndsThePaste)
 {
     for (const char* name : {"a.dwg", "b.dwg", "c.dwg"})
         m_home.write(QStringLiteral("one/sub/") + QString::fromUtf8(name), "old");
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     selectRows(window, {0, 1, 2});
     window.commands()->FileCopyAction->trigger();
@@ -289,7 +289,7 @@ TEST_F(ItemEditTest, CancelInTheDeleteQuestionEndsTheDelete)
 {
     qputenv("HOME", QFile::encodeName(m_home.root()));
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path(QStringLiteral("data"))));
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     selectRows(window, {0, 1, 2});
     {
@@ -301,7 +301,7 @@ TEST_F(ItemEditTest, CancelInTheDeleteQuestionEndsTheDelete)
     EXPECT_FALSE(QFileInfo::exists(m_target + QStringLiteral("a.dwg")));
     EXPECT_TRUE(QFileInfo::exists(m_target + QStringLiteral("b.dwg")));
     EXPECT_TRUE(QFileInfo::exists(m_target + QStringLiteral("c.dwg")));
-    EXPECT_EQ(itemNames(), (QStringList{QStringLiteral("b.dwg"), QStringLiteral("c.dwg"), QStringLiteral("sub/a.dwg")}));
+    EXPECT_EQ(itemNames(m_state), (QStringList{QStringLiteral("b.dwg"), QStringLiteral("c.dwg"), QStringLiteral("sub/a.dwg")}));
 
     // One file: Yes and No only, and Esc is No.
     selectRows(window, {0});

@@ -2,8 +2,9 @@
 // kill -9, a logout that does not wait): the next run must leave no partial
 // or temporary file anywhere and every copy equal to its source.
 #include "app/entry_store.h"
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/system_settings.h"
+#include "support/program_fixture.h"
 #include "support/mounted_stick.h"
 #include "support/temp_tree.h"
 
@@ -32,7 +33,7 @@ QStringList filesBelow(const QString& folder)
     return files;
 }
 
-class KilledRun : public ::testing::Test {
+class KilledRun : public ProgramFixture {
 protected:
     void SetUp() override
     {
@@ -51,14 +52,14 @@ protected:
 
     void writeSettings(const QString& mirror)
     {
-        Process().folders.settings = settings;
-        Process().folders.iniPath = settings + QStringLiteral("Parvell.ini");
-        ResetSystemSettings();
-        SystemSettings().SetupDoneF = true;
-        Process().flags.startVisible = true;
-        FreeAllEntries();
-        NewEntry(0, QStringLiteral("モデル"));
-        TDataRec* entry = EntryAt(0);
+        m_state.process.folders.settings = settings;
+        m_state.process.folders.iniPath = settings + QStringLiteral("Parvell.ini");
+        m_state.settings = TSystemSettings();
+        m_state.settings.SetupDoneF = true;
+        m_state.process.flags.startVisible = true;
+        m_state.entries.FreeAllEntries();
+        m_state.entries.NewEntry(0, QStringLiteral("モデル"), m_state.settings.GlobalFilters);
+        TDataRec* entry = m_state.entries.EntryAt(0);
         entry->TagetDir = work;
         entry->RevisionCopyF = false;
         entry->MirroringF = true;
@@ -66,9 +67,9 @@ protected:
         entry->MirrorPath = mirror;
         entry->SubFoldercopyF = true;
         entry->TaskSycF_m = true;
-        CurrentEntry() = 0;
-        SaveSystemSettings();
-        FreeAllEntries();
+        m_state.entries.SetCurrent(0);
+        SaveSystemSettings(m_state);
+        m_state.entries.FreeAllEntries();
     }
 
     void start(QProcess& program)
@@ -79,6 +80,7 @@ protected:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path(QStringLiteral("runtime")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), home.path(QStringLiteral("data")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("PARVELL_TEST_TIMING"), ShortTimingText());
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(PARVELL_BINARY), {QStringLiteral("/t")});
         ASSERT_TRUE(program.waitForStarted(10000));

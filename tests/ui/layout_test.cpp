@@ -7,7 +7,7 @@
 
 #include "app/entry_store.h"
 #include "ui/dir_select_form.h"
-#include "text/editor/vovevu.h"
+#include "editor/vovevu.h"
 #include "ui/main_commands.h"
 #include "ui/end_info_form.h"
 #include "ui/file_open_form.h"
@@ -66,17 +66,15 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        LoadSystemSettings();
+        LoadSystemSettings(m_state);
         // Names long enough to fill the columns, short and long.
         m_home.write(QStringLiteral("one/設計図面_第3版_最終.dwg"), QByteArray(123456, 'x'));
         m_home.write(QStringLiteral("one/部品/ﾌﾞﾗｹｯﾄ.sldprt"), "p");
-        EntryAt(0)->RevisionPath = m_home.path(QStringLiteral("one/"));
+        m_state.entries.EntryAt(0)->RevisionPath = m_home.path(QStringLiteral("one/"));
         m_home.mkdir(QStringLiteral("one/BackUp 2024_05_17"));
-        CurrentEntry() = 0;
-        SaveSystemSettings();
+        m_state.entries.SetCurrent(0);
         // The window loads them again, as at a start.
-        FreeAllEntries();
-        ResetSystemSettings();
+        storeAndForget();
     }
 
     void check(QWidget* window, const char* name)
@@ -92,7 +90,7 @@ protected:
 
 TEST_F(Layout, MainWindow)
 {
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     check(&window, "main-window");
     // A summary of a job with nothing to report, whole in the log pane.
     window.commands()->BackUpAction->trigger();
@@ -117,23 +115,23 @@ TEST_F(Layout, Dialogs)
     QStringList clipboard;
     const QString target = m_home.path(QStringLiteral("one/"));
     const Case cases[] = {
-        {"properties", [] { return std::make_unique<TpropatyForm>(); }},
-        {"browse", [&] { return std::make_unique<TFileOpenForm>(target, clipboard); }},
-        {"folder-chooser", [&] { return std::make_unique<TDirSelectForm>(target); }},
-        {"folder-list-chooser", [&] { return std::make_unique<TFolderSelectForm>(target, target, QString()); }},
+        {"properties", [this] { return std::make_unique<TpropatyForm>(m_state, 0); }},
+        {"browse", [&] { return std::make_unique<TFileOpenForm>(m_state, target, clipboard); }},
+        {"folder-chooser", [&] { return std::make_unique<TDirSelectForm>(m_state, target); }},
+        {"folder-list-chooser", [&] { return std::make_unique<TFolderSelectForm>(m_state, target, target, QString()); }},
         {"sync-copy",
-         [] {
-             auto form = std::make_unique<TSubCopyForm>();
+         [this] {
+             auto form = std::make_unique<TSubCopyForm>(m_state);
              form->recindex = 0;
              form->OpcopyNo = 1;
              form->dataload();
              return form;
          }},
-        {"maintenance", [this] { return std::make_unique<TMenteForm>(m_settings + QStringLiteral("Parvell.ini")); }},
+        {"maintenance", [this] { return std::make_unique<TMenteForm>(m_state, m_settings + QStringLiteral("Parvell.ini")); }},
         {"copy-as", [&] { return std::make_unique<TNamedCopyForm>(target + QStringLiteral("設計図面_第3版_最終.dwg")); }},
         {"tool-search", [] { return std::make_unique<TSearchDirInfoForm>(); }},
-        {"system-settings", [] { return std::make_unique<TSystempropatyForm>(TSettingsEffects{}); }},
-        {"version", [] { return std::make_unique<TverForm>(); }},
+        {"system-settings", [this] { return std::make_unique<TSystempropatyForm>(m_state, TSettingsEffects{}); }},
+        {"version", [this] { return std::make_unique<TverForm>(m_state); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,7 +142,7 @@ TEST_F(Layout, Dialogs)
 
 TEST_F(Layout, CloseTimeCopy)
 {
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     TEndInfoForm form(window);
     check(&form, "close-time-copy");
@@ -153,7 +151,7 @@ TEST_F(Layout, CloseTimeCopy)
 // A list refilled keeps rows tall enough for Japanese names.
 TEST_F(Layout, RowsKeepTheirHeightAfterARefill)
 {
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     settle();
     QTreeWidget* list = window.itemList();

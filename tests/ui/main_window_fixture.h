@@ -4,8 +4,9 @@
 // and items of the first entry that exist on disk.
 
 #include "app/entry_store.h"
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/system_settings.h"
+#include "support/program_fixture.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
 #include "ui/item_list_view.h"
@@ -17,30 +18,18 @@
 #include <gtest/gtest.h>
 
 // A settings folder holding three set-up entries, and a window over it.
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public ProgramFixture {
 protected:
     void SetUp() override
     {
-        m_settings = m_home.mkdir(QStringLiteral("settings"));
-        Process().folders.settings = m_settings;
-        Process().folders.iniPath = m_settings + QStringLiteral("Parvell.ini");
-        Process().flags = ProcessFlags{};
-        Process().flags.startVisible = true;
-        ResetSystemSettings();
-        SystemSettings().SetupDoneF = true;
-        FreeAllEntries();
-        for (const char* name : {"one", "two", "three"}) {
-            NewEntry(EntryCount(), QString::fromUtf8(name));
-            EntryAt(EntryCount() - 1)->TagetDir = m_home.mkdir(QString::fromUtf8(name));
-        }
-        EntryAt(0)->FileList = {TItemRec{QStringLiteral("sub/a.dwg"), 1234567, 0}, TItemRec{QStringLiteral("b.txt"), 5, 0}};
-        CurrentEntry() = 0;
-        SaveSystemSettings();
-        FreeAllEntries();
-        ResetSystemSettings();
+        m_state.process.flags.startVisible = true;
+        m_state.settings.SetupDoneF = true;
+        for (const char* name : {"one", "two", "three"})
+            addEntry(QString::fromUtf8(name))->TagetDir = m_home.mkdir(QString::fromUtf8(name));
+        m_state.entries.EntryAt(0)->FileList = {TItemRec{QStringLiteral("sub/a.dwg"), 1234567, 0}, TItemRec{QStringLiteral("b.txt"), 5, 0}};
+        m_state.entries.SetCurrent(0);
+        storeAndForget();
     }
-
-    void TearDown() override { FreeAllEntries(); }
 
     QStringList tabNames(const TParvellMainForm& window) const
     {
@@ -50,16 +39,8 @@ protected:
         return names;
     }
 
-    QStringList entryNames() const
-    {
-        QStringList names;
-        for (int i = 0; i < EntryCount(); ++i)
-            names << EntryAt(i)->BackUpName;
-        return names;
-    }
+    QStringList entryNames() const { return m_state.entries.Names(); }
 
-    TempTree m_home;
-    QString m_settings;
     RecordingReporter m_reporter;
 };
 
@@ -74,13 +55,11 @@ protected:
             m_home.write(QStringLiteral("one/") + QString::fromUtf8(name), QByteArray(name));
         m_home.write(QStringLiteral("one/sub/a.dwg"), "old a in sub");
         m_home.write(QStringLiteral("one/sub/b.dwg"), "old b in sub");
-        LoadSystemSettings();
-        TDataRec* entry = EntryAt(0);
+        LoadSystemSettings(m_state);
+        TDataRec* entry = m_state.entries.EntryAt(0);
         entry->FileList = {TItemRec{QStringLiteral("a.dwg"), 5, 0}, TItemRec{QStringLiteral("b.dwg"), 5, 0},
                            TItemRec{QStringLiteral("c.dwg"), 5, 0}, TItemRec{QStringLiteral("sub/a.dwg"), 5, 0}};
-        SaveSystemSettings();
-        FreeAllEntries();
-        ResetSystemSettings();
+        storeAndForget();
     }
 
     void selectRows(TParvellMainForm& window, const QList<int>& rows)

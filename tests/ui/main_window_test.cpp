@@ -3,7 +3,7 @@
 
 #include "main_window_fixture.h"
 #include "app/entry_store.h"
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/system_settings.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
@@ -24,12 +24,13 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QTabBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 TEST_F(MainWindowTest, ShowsOneTabPerEntryAndTheCurrentItems)
 {
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     EXPECT_EQ(tabNames(window), (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}));
     ASSERT_EQ(window.itemList()->topLevelItemCount(), 2);
@@ -44,47 +45,47 @@ TEST_F(MainWindowTest, ShowsOneTabPerEntryAndTheCurrentItems)
 
 TEST_F(MainWindowTest, DraggingATabMovesItsEntry)
 {
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     window.tabStrip()->moveTab(2, 0);
     EXPECT_EQ(entryNames(), (QStringList{QStringLiteral("three"), QStringLiteral("one"), QStringLiteral("two")}));
-    EXPECT_EQ(CurrentEntry(), 0);
+    EXPECT_EQ(m_state.entries.Current(), 0);
     EXPECT_EQ(tabNames(window), entryNames());
 }
 
 TEST_F(MainWindowTest, DeletingTheOnlyEntryLeavesAFreshOne)
 {
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     m_reporter.answer = true;
     window.commands()->DeleteBackUpItemAction->trigger();
     window.commands()->DeleteBackUpItemAction->trigger();
-    EXPECT_EQ(EntryCount(), 1);
+    EXPECT_EQ(m_state.entries.EntryCount(), 1);
     window.commands()->DeleteBackUpItemAction->trigger();
-    ASSERT_EQ(EntryCount(), 1);
-    EXPECT_EQ(EntryAt(0)->BackUpName, QStringLiteral("BackUpList"));
-    EXPECT_TRUE(EntryAt(0)->FileList.empty());
+    ASSERT_EQ(m_state.entries.EntryCount(), 1);
+    EXPECT_EQ(m_state.entries.EntryAt(0)->BackUpName, QStringLiteral("BackUpList"));
+    EXPECT_TRUE(m_state.entries.EntryAt(0)->FileList.empty());
     EXPECT_EQ(tabNames(window), QStringList{QStringLiteral("BackUpList")});
     EXPECT_EQ(window.itemList()->topLevelItemCount(), 0);
 }
 
 TEST_F(MainWindowTest, NewAndDuplicatedEntriesGetTabsAfterTheCurrentOne)
 {
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     window.commands()->CreateNewBackUpAction->trigger();
     EXPECT_EQ(entryNames(), (QStringList{QStringLiteral("one"), QStringLiteral("BackUpList"), QStringLiteral("two"),
                                          QStringLiteral("three")}));
-    EXPECT_EQ(CurrentEntry(), 1);
+    EXPECT_EQ(m_state.entries.Current(), 1);
     window.commands()->CopyBackUpItemAction->trigger();
-    EXPECT_EQ(EntryCount(), 5);
-    EXPECT_EQ(CurrentEntry(), 2);
+    EXPECT_EQ(m_state.entries.EntryCount(), 5);
+    EXPECT_EQ(m_state.entries.Current(), 2);
     EXPECT_EQ(tabNames(window), entryNames());
 }
 
 TEST_F(MainWindowTest, ClickingAHeaderTwiceReversesTheOrder)
 {
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     Q_EMIT window.itemList()->sortRequested(namesort);
     EXPECT_EQ(window.itemList()->topLevelItem(0)->text(0), QStringLiteral("a.dwg"));
@@ -97,13 +98,13 @@ TEST_F(MainWindowTest, ClickingAHeaderTwiceReversesTheOrder)
 TEST_F(MainWindowTest, ClosingInTrayModeHidesAndSavesOnce)
 {
     TrayStandIn tray;
-    auto window = std::make_unique<TParvellMainForm>();
+    auto window = std::make_unique<TParvellMainForm>(m_state);
     window->show();
-    Process().flags.trayModeF = true;
+    m_state.process.flags.trayModeF = true;
     QFile::remove(m_settings + QStringLiteral("Parvell.ini"));
     window->close();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_TRUE(Process().flags.hiddenF);
+    EXPECT_TRUE(m_state.process.flags.hiddenF);
     EXPECT_TRUE(QFileInfo::exists(m_settings + QStringLiteral("Parvell.ini")));
 }
 
@@ -112,7 +113,7 @@ TEST_F(MainWindowTest, ClosingInTrayModeHidesAndSavesOnce)
 // nothing.
 TEST_F(MainWindowTest, AScheduledStartIsRefusedWhileAModalDialogIsOpen)
 {
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     const QString refused = QStringLiteral("Error:ｽｹｼﾞｭｰﾙされたﾀｽｸの実行が中止されました。");
     QDialog dialog(&window);
@@ -121,7 +122,7 @@ TEST_F(MainWindowTest, AScheduledStartIsRefusedWhileAModalDialogIsOpen)
     ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
     ASSERT_TRUE(window.isEnabled());
 
-    Process().flags.taskModeF = true;
+    m_state.process.flags.taskModeF = true;
     window.AppOpenAutoExec(true); // the "/t" start timer
     EXPECT_FALSE(window.jobRunning());
     window.trayOpen3(1); // a hand-over from a "/t" start
@@ -146,7 +147,7 @@ TEST_F(MainWindowTest, AScheduledStartIsRefusedWhileAModalDialogIsOpen)
 // the log of the next job, after its header.
 TEST_F(MainWindowTest, UnattendedNotesGoToTheJobLog)
 {
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     const QString note = UnansweredBoxNote(QStringLiteral("いいえ"), QStringLiteral("上書きしますか?"));
     window.jobState().JobRunningF = true;
@@ -171,7 +172,7 @@ TEST_F(MainWindowTest, UnattendedNotesGoToTheJobLog)
 
 TEST_F(ItemCommandsTest, PastingOntoItselfDoesNothing)
 {
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     selectRows(window, {0});
     window.commands()->FileCopyAction->trigger();
@@ -180,7 +181,7 @@ TEST_F(ItemCommandsTest, PastingOntoItselfDoesNothing)
     selectRows(window, {1}); // b.dwg lies in the same folder as a.dwg
     window.commands()->PasteAction->trigger();
     EXPECT_TRUE(m_reporter.questions.isEmpty());
-    EXPECT_EQ(EntryAt(0)->FileList.size(), 4u);
+    EXPECT_EQ(m_state.entries.EntryAt(0)->FileList.size(), 4u);
 }
 
 // "ｺﾋﾟｰ" of the folder chooser fills the program's own clipboard, also
@@ -190,13 +191,14 @@ TEST_F(ItemCommandsTest, FolderChooserCopyIsPastedIntoTheItemList)
 {
     const QString elsewhere = m_home.mkdir(QStringLiteral("elsewhere"));
     m_home.write(QStringLiteral("elsewhere/plan.pdf"), "plan");
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     ASSERT_FALSE(window.commands()->PasteAction->isEnabled());
     {
         QDialog opener(&window);
-        TDirSelectForm chooser(elsewhere, &opener);
+        TDirSelectForm chooser(m_state, elsewhere, &opener);
         chooser.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !chooser.busy(); }, 10000));
         ASSERT_EQ(chooser.FileView->topLevelItemCount(), 1);
         ASSERT_TRUE(chooser.CopyAction->isEnabled());
         chooser.FileView->topLevelItem(0)->setSelected(true);
@@ -213,7 +215,7 @@ TEST_F(ItemCommandsTest, FolderChooserCopyIsPastedIntoTheItemList)
 
 TEST_F(ItemCommandsTest, PastingSeveralFilesAsksWithYesNoAndAll)
 {
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     selectRows(window, {0, 1, 2});
     window.commands()->FileCopyAction->trigger();
@@ -241,7 +243,7 @@ TEST_F(ItemCommandsTest, PastingSeveralFilesAsksWithYesNoAndAll)
 
 TEST_F(ItemCommandsTest, DeletingAsksPerFileAndStopsOnCancel)
 {
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     // The trash of a home of its own (read once per process by the trash).
     qputenv("HOME", QFile::encodeName(m_home.root()));
@@ -255,7 +257,7 @@ TEST_F(ItemCommandsTest, DeletingAsksPerFileAndStopsOnCancel)
     EXPECT_TRUE(QFileInfo::exists(m_target + QStringLiteral("a.dwg")));
     EXPECT_FALSE(QFileInfo::exists(m_target + QStringLiteral("b.dwg")));
     EXPECT_TRUE(QFileInfo::exists(m_target + QStringLiteral("c.dwg")));
-    EXPECT_EQ(EntryAt(0)->FileList.size(), 3u);
+    EXPECT_EQ(m_state.entries.EntryAt(0)->FileList.size(), 3u);
     EXPECT_EQ(TempTree::read(m_home.path(QStringLiteral("data/Trash/files/b.dwg"))), QByteArray("b.dwg"));
     EXPECT_TRUE(QDir(m_home.path(QStringLiteral("cwd"))).isEmpty());
     QDir::setCurrent(oldCwd);
@@ -263,24 +265,24 @@ TEST_F(ItemCommandsTest, DeletingAsksPerFileAndStopsOnCancel)
 
 TEST_F(ItemCommandsTest, EnterAndEscWithNothingToDoDoNothing)
 {
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     window.itemList()->clearSelection();
-    const size_t before = EntryAt(0)->FileList.size();
+    const size_t before = m_state.entries.EntryAt(0)->FileList.size();
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(&window, &enter);
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&window, &esc);
-    EXPECT_EQ(EntryAt(0)->FileList.size(), before);
+    EXPECT_EQ(m_state.entries.EntryAt(0)->FileList.size(), before);
     EXPECT_FALSE(window.jobState().AbortF);
     EXPECT_TRUE(m_reporter.messages.isEmpty());
 }
 
 TEST_F(ItemCommandsTest, DroppedFilesTrimTheListOnlyInTimeOrder)
 {
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
-    TDataRec* entry = EntryAt(0);
+    TDataRec* entry = m_state.entries.EntryAt(0);
     entry->maxlistc = 2;
     const QString outside = m_home.write(QStringLiteral("elsewhere/new.dwg"), "new");
 
@@ -300,7 +302,7 @@ TEST_F(ItemCommandsTest, DroppedFilesTrimTheListOnlyInTimeOrder)
 
 TEST_F(ItemCommandsTest, FilesDroppedOnTheListAreCopiedOnlyWhileIdle)
 {
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     const QString outside = m_home.write(QStringLiteral("elsewhere/new.dwg"), "new");
     QMimeData mime;
@@ -319,12 +321,12 @@ TEST_F(ItemCommandsTest, FilesDroppedOnTheListAreCopiedOnlyWhileIdle)
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(rows, &drop);
     EXPECT_EQ(TempTree::read(m_target + QStringLiteral("new.dwg")), QByteArray("new"));
-    EXPECT_EQ(EntryAt(0)->FileList.front().name, QStringLiteral("new.dwg"));
+    EXPECT_EQ(m_state.entries.EntryAt(0)->FileList.front().name, QStringLiteral("new.dwg"));
 }
 
 TEST_F(ItemCommandsTest, UpOnTheFirstRowGoesToTheTabs)
 {
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     window.activateWindow();
     selectRows(window, {0});
@@ -345,7 +347,7 @@ TEST_F(ItemCommandsTest, UpOnTheFirstRowGoesToTheTabs)
 
 TEST_F(MainWindowTest, CommandsOfUnsetDialogsAreOffUntilTheDialogIsGiven)
 {
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     QAction* properties = window.commands()->BackUpPropertyAction;
     EXPECT_FALSE(properties->isEnabled());
@@ -369,16 +371,16 @@ TEST_F(MainWindowTest, CommandsOfUnsetDialogsAreOffUntilTheDialogIsGiven)
 // tells the current entry's last backup in both modes.
 TEST_F(MainWindowTest, TitleAndLastBackUpLineInBothModes)
 {
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
-    EntryAt(0)->LastBackUp = QStringLiteral("2024年05月17日 14:05");
+    m_state.entries.EntryAt(0)->LastBackUp = QStringLiteral("2024年05月17日 14:05");
     window.ShowEntry(0);
     const QString line = QStringLiteral("最終BackUp 2024年05月17日 14:05");
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Parvell ＞ BackUP:[ ") + EntryAt(0)->TagetDir + QStringLiteral(" ]"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Parvell ＞ BackUP:[ ") + m_state.entries.EntryAt(0)->TagetDir + QStringLiteral(" ]"));
     EXPECT_EQ(window.lastBackUpLabel()->text(), line);
 
     window.commands()->ALLBackUpAction->trigger();
-    ASSERT_TRUE(SystemSettings().AllModeF);
+    ASSERT_TRUE(m_state.settings.AllModeF);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Parvell ＞すべてを対象"));
     EXPECT_EQ(window.lastBackUpLabel()->text(), line);
 }

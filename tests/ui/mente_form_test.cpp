@@ -2,9 +2,10 @@
 
 #include "app/entry_store.h"
 #include "app/ini_file.h"
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/system_settings.h"
 #include "engine/job_log.h"
+#include "support/program_fixture.h"
 #include "support/recording_reporter.h"
 #include "support/scratch_places.h"
 #include "support/temp_tree.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -60,40 +62,37 @@ void WaitForJob(const TParvellMainForm& window)
 
 // A settings folder and three entries, each with a revision folder holding
 // snapshots of 1, 10 and 20 May.
-class MenteTest : public ::testing::Test {
+class MenteTest : public ProgramFixture {
 protected:
     void SetUp() override
     {
         const QString settings = tree.mkdir(QStringLiteral("settings"));
         iniPath = settings + QStringLiteral("Parvell.ini");
-        Process().folders.settings = settings;
-        Process().folders.iniPath = iniPath;
-        Process().flags = ProcessFlags{};
-        Process().flags.startVisible = true;
-        ResetSystemSettings();
-        SystemSettings().SetupDoneF = true;
-        FreeAllEntries();
+        m_state.process.folders.settings = settings;
+        m_state.process.folders.iniPath = iniPath;
+        m_state.process.flags = ProcessFlags{};
+        m_state.process.flags.startVisible = true;
+        m_state.settings = TSystemSettings();
+        m_state.settings.SetupDoneF = true;
+        m_state.entries.FreeAllEntries();
         for (const char* name : {"one", "two", "three"}) {
             const QString n = QString::fromUtf8(name);
-            NewEntry(EntryCount(), n);
-            TDataRec* e = EntryAt(EntryCount() - 1);
+            TDataRec* e = addEntry(n);
             e->TagetDir = tree.mkdir(n + QStringLiteral("/work"));
             e->RevisionPath = tree.mkdir(n + QStringLiteral("/rev"));
             for (int day : {1, 10, 20})
                 snapshot(e->RevisionPath, day);
         }
-        CurrentEntry() = 0;
+        m_state.entries.SetCurrent(0);
         // The window reads them back from the settings folder.
-        SaveSystemSettings();
+        SaveSystemSettings(m_state);
     }
 
     // The settings as the window reads them at its creation.
     void reload()
     {
-        FreeAllEntries();
-        ResetSystemSettings();
+        forgetLoaded();
     }
-    void TearDown() override { FreeAllEntries(); }
 
     QString snapshot(const QString& folder, int day)
     {
@@ -135,7 +134,7 @@ TEST_F(MenteTest, DaysMustBeAWholeNumberOfDays)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         reporter.messages.clear();
-        TMenteForm form(iniPath);
+        TMenteForm form(m_state, iniPath);
         form.recindex = 1;
         form.show();
         form.DaysBox->setText(c.typed);
@@ -144,7 +143,7 @@ TEST_F(MenteTest, DaysMustBeAWholeNumberOfDays)
         if (c.accepted) {
             EXPECT_EQ(form.MenteType, TMenteType::OldFolderDel);
             EXPECT_EQ(form.BackUpDelTime, c.days);
-            EXPECT_EQ(form.tagetdir, EntryAt(1)->RevisionPath);
+            EXPECT_EQ(form.tagetdir, m_state.entries.EntryAt(1)->RevisionPath);
             EXPECT_TRUE(reporter.messages.isEmpty());
         } else {
             EXPECT_EQ(form.MenteType, TMenteType::None);
@@ -156,7 +155,7 @@ TEST_F(MenteTest, DaysMustBeAWholeNumberOfDays)
 
 TEST_F(MenteTest, MissingFolderIsRefusedUnlessAllEntriesAreTheTarget)
 {
-    TMenteForm form(iniPath);
+    TMenteForm form(m_state, iniPath);
     form.show();
     form.FolderBox->setText(tree.path(QStringLiteral("nowhere/")));
     form.deleteButtonClick();
@@ -174,15 +173,15 @@ TEST_F(MenteTest, MissingFolderIsRefusedUnlessAllEntriesAreTheTarget)
 TEST_F(MenteTest, SettingsAreKeptByOkAndDeletionButNotByCancel)
 {
     {
-        TMenteForm form(iniPath);
+        TMenteForm form(m_state, iniPath);
         EXPECT_EQ(form.DaysBox->text(), QStringLiteral("14"));
         EXPECT_FALSE(form.RenameRejCheck->isVisible());
         form.DaysBox->setText(QStringLiteral("30"));
         form.CancelButton->click();
     }
-    EXPECT_EQ(TMenteForm(iniPath).DaysBox->text(), QStringLiteral("14"));
+    EXPECT_EQ(TMenteForm(m_state, iniPath).DaysBox->text(), QStringLiteral("14"));
     {
-        TMenteForm form(iniPath);
+        TMenteForm form(m_state, iniPath);
         form.DaysBox->setText(QStringLiteral("45"));
         form.OKButton->click();
         EXPECT_EQ(form.result(), QDialog::Accepted);
@@ -190,10 +189,10 @@ TEST_F(MenteTest, SettingsAreKeptByOkAndDeletionButNotByCancel)
     }
     EXPECT_EQ(IniFile(iniPath).readString(QStringLiteral("Mentenance"), QStringLiteral("FDELDay"), QString()),
               QStringLiteral("45"));
-    EXPECT_EQ(TMenteForm(iniPath).DaysBox->text(), QStringLiteral("45"));
+    EXPECT_EQ(TMenteForm(m_state, iniPath).DaysBox->text(), QStringLiteral("45"));
     // The system settings written later keep the section.
-    SaveSystemSettings();
-    EXPECT_EQ(TMenteForm(iniPath).DaysBox->text(), QStringLiteral("45"));
+    SaveSystemSettings(m_state);
+    EXPECT_EQ(TMenteForm(m_state, iniPath).DaysBox->text(), QStringLiteral("45"));
 }
 
 // A settings file that cannot be written is reported, by OK and by the
@@ -212,7 +211,7 @@ TEST_F(MenteTest, SettingsThatCannotBeWrittenAreReported)
         for (const bool deletion : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (deletion ? ", deletion" : ", OK"));
             reporter.messages.clear();
-            TMenteForm form(c.iniPath);
+            TMenteForm form(m_state, c.iniPath);
             form.show();
             form.DaysBox->setText(QStringLiteral("30"));
             reporter.messages.clear();
@@ -243,7 +242,7 @@ TEST_F(MenteTest, TypedFolderIsReadAsMeant)
                           Case{"rev", QString()}, Case{"./rev", QString()}, Case{"", QString()}, Case{"  ", QString()}}) {
         SCOPED_TRACE(c.typed);
         reporter.messages.clear();
-        TMenteForm form(iniPath);
+        TMenteForm form(m_state, iniPath);
         form.show();
         form.FolderBox->setText(QString::fromUtf8(c.typed));
         form.deleteButtonClick();
@@ -260,10 +259,10 @@ TEST_F(MenteTest, TypedFolderIsReadAsMeant)
 
 TEST_F(MenteTest, DeletionOverAllEntriesKeepsTheRetentionInEachRevisionFolder)
 {
-    SystemSettings().AllModeF = true;
-    SaveSystemSettings();
+    m_state.settings.AllModeF = true;
+    SaveSystemSettings(m_state);
     reload();
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     bool allTicked = false;
     WhenMenteShown([&](TMenteForm& form) {
@@ -277,8 +276,8 @@ TEST_F(MenteTest, DeletionOverAllEntriesKeepsTheRetentionInEachRevisionFolder)
     // 20 May is the newest; the limit is 6 May: only 1 May goes, everywhere.
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(snapshotsIn(EntryAt(i)->RevisionPath), 2);
-        EXPECT_FALSE(QFileInfo::exists(EntryAt(i)->RevisionPath + QStringLiteral("BackUp 2024_05_01_0900")));
+        EXPECT_EQ(snapshotsIn(m_state.entries.EntryAt(i)->RevisionPath), 2);
+        EXPECT_FALSE(QFileInfo::exists(m_state.entries.EntryAt(i)->RevisionPath + QStringLiteral("BackUp 2024_05_01_0900")));
     }
     EXPECT_EQ(window.jobState().DeletedFolderCount.load(), 3);
     EXPECT_TRUE(window.commands()->MenteAction->isEnabled());
@@ -293,10 +292,10 @@ TEST_F(MenteTest, StopEndsTheDeletionBeforeTheNextEntry)
     // take them before the stop.
     for (int i = 0; i < 1500; ++i)
         tree.mkdir(QStringLiteral("one/rev/plain%1").arg(i));
-    SystemSettings().AllModeF = true;
-    SaveSystemSettings();
+    m_state.settings.AllModeF = true;
+    SaveSystemSettings(m_state);
     reload();
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     WhenMenteShown([](TMenteForm& form) {
         form.DaysBox->setText(QStringLiteral("0"));
@@ -307,8 +306,8 @@ TEST_F(MenteTest, StopEndsTheDeletionBeforeTheNextEntry)
     window.commands()->StopAction->trigger();
     WaitForJob(window);
     EXPECT_TRUE(window.jobState().AbortF);
-    EXPECT_EQ(snapshotsIn(EntryAt(1)->RevisionPath), 3);
-    EXPECT_EQ(snapshotsIn(EntryAt(2)->RevisionPath), 3);
+    EXPECT_EQ(snapshotsIn(m_state.entries.EntryAt(1)->RevisionPath), 3);
+    EXPECT_EQ(snapshotsIn(m_state.entries.EntryAt(2)->RevisionPath), 3);
     EXPECT_TRUE(window.commands()->MenteAction->isEnabled());
     EXPECT_FALSE(window.commands()->StopAction->isEnabled());
 }
@@ -316,17 +315,79 @@ TEST_F(MenteTest, StopEndsTheDeletionBeforeTheNextEntry)
 TEST_F(MenteTest, ClosingWithoutDeletionStartsNoJobAndGivesTheCommandsBack)
 {
     reload();
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     bool commandsOffWhileOpen = false;
     WhenMenteShown([&](TMenteForm& form) {
         commandsOffWhileOpen = !window.commands()->BackUpAction->isEnabled();
-        EXPECT_EQ(form.FolderBox->text(), EntryAt(0)->RevisionPath);
+        EXPECT_EQ(form.FolderBox->text(), m_state.entries.EntryAt(0)->RevisionPath);
         form.CancelButton->click();
     });
     window.commands()->MenteAction->trigger();
     EXPECT_TRUE(commandsOffWhileOpen);
     EXPECT_FALSE(window.jobRunning());
     EXPECT_TRUE(window.commands()->BackUpAction->isEnabled());
-    EXPECT_EQ(snapshotsIn(EntryAt(0)->RevisionPath), 3);
+    EXPECT_EQ(snapshotsIn(m_state.entries.EntryAt(0)->RevisionPath), 3);
+}
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+} // namespace
+
+// The dialog counts what the days typed would delete before anything is
+// deleted, and the job's log then ends with the same figures.
+TEST_F(MenteTest, CountShownBeforeTheDeletionIsWhatItRemoves)
+{
+    reload();
+    TParvellMainForm window(m_state);
+    window.show();
+    QString shownFor14;
+    QString shownFor0;
+    WhenMenteShown([&](TMenteForm& form) {
+        form.DaysBox->setText(QStringLiteral("0"));
+        EXPECT_TRUE(WaitUntil([&] { return !form.previewRunning() && !form.previewTimer()->isActive(); }));
+        shownFor0 = form.PreviewLabel->text();
+        form.DaysBox->setText(QStringLiteral("14"));
+        EXPECT_TRUE(form.previewTimer()->isActive());
+        EXPECT_TRUE(WaitUntil([&] { return !form.previewRunning() && !form.previewTimer()->isActive(); }));
+        shownFor14 = form.PreviewLabel->text();
+        form.DeleteButton->click();
+    });
+    window.commands()->MenteAction->trigger();
+    WaitForJob(window);
+    EXPECT_EQ(shownFor0, QStringLiteral("削除されるもの: ﾊﾞｯｸｱｯﾌﾟﾌｫﾙﾀﾞ 3個、ﾌｧｲﾙ 3個、3 バイト"));
+    EXPECT_EQ(shownFor14, QStringLiteral("削除されるもの: ﾊﾞｯｸｱｯﾌﾟﾌｫﾙﾀﾞ 1個、ﾌｧｲﾙ 1個、1 バイト"));
+    EXPECT_EQ(snapshotsIn(m_state.entries.EntryAt(0)->RevisionPath), 2);
+    const QString log = QString::fromUtf8(
+        TempTree::read(m_state.process.folders.settings + QStringLiteral("log/ParvellLog1.txt")));
+    EXPECT_TRUE(log.contains(QStringLiteral("1個のバックアップフォルダを削除しました。")));
+    EXPECT_TRUE(log.trimmed().endsWith(QStringLiteral("削除したファイル: 1個、解放した容量: 1 バイト"))) << log.toStdString();
+}
+
+TEST_F(MenteTest, AStoppedCountShowsNoFigures)
+{
+    TMenteForm form(m_state, iniPath);
+    form.show();
+    ASSERT_TRUE(form.previewRunning());
+    EXPECT_TRUE(form.PreviewStopButton->isEnabled());
+    form.PreviewStopButton->click();
+    EXPECT_FALSE(form.previewRunning());
+    EXPECT_FALSE(form.PreviewStopButton->isEnabled());
+    // A result the worker still delivers is dropped.
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(form.PreviewLabel->text(), QStringLiteral("削除されるものを数えるのを中止しました。"));
+    // A typed invalid retention shows nothing rather than old figures.
+    form.DaysBox->setText(QStringLiteral("abc"));
+    form.startPreview();
+    EXPECT_TRUE(form.PreviewLabel->text().isEmpty());
 }

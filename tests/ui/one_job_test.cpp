@@ -30,7 +30,7 @@ struct CommandCase {
     bool on;
 };
 
-class CommandTable : public ::testing::TestWithParam<CommandCase> {};
+class CommandTable : public ProgramFixture, public ::testing::WithParamInterface<CommandCase> {};
 
 // Closes whatever modal dialog opens, and counts them.
 class DialogCloser final {
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(States, CommandTable,
 // reachable then) must not turn on what the job turned off.
 TEST_F(MainWindowTest, ADialogClosedDuringAJobLeavesTheJobsCommandsOff)
 {
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     int shown = 0;
     window.versionDialog = [&] { ++shown; };
@@ -117,7 +117,7 @@ TEST_F(MainWindowTest, ADialogClosedDuringAJobLeavesTheJobsCommandsOff)
 // before any dialog opens, and the running job's counts stay as they are.
 TEST_F(MainWindowTest, RequestsDuringAJobAreRefusedAndLeaveItsCountsAlone)
 {
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     TJobState& job = window.jobState();
     job.JobRunningF = true;
@@ -145,7 +145,7 @@ TEST_F(MainWindowTest, RequestsDuringAJobAreRefusedAndLeaveItsCountsAlone)
 // A hand-over refused while a dialog is open leaves no task mode behind.
 TEST_F(MainWindowTest, ARefusedHandOverLeavesNoTaskMode)
 {
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     QDialog dialog(&window);
     dialog.setWindowModality(Qt::ApplicationModal);
@@ -153,7 +153,7 @@ TEST_F(MainWindowTest, ARefusedHandOverLeavesNoTaskMode)
     ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
     window.trayOpen3(1);
     EXPECT_FALSE(window.jobRunning());
-    EXPECT_FALSE(Process().flags.taskModeF);
+    EXPECT_FALSE(m_state.process.flags.taskModeF);
     dialog.close();
 }
 
@@ -161,19 +161,20 @@ TEST_F(MainWindowTest, ARefusedHandOverLeavesNoTaskMode)
 // goes on until the job has ended, and task mode ends with it.
 TEST_F(MainWindowTest, AHandOverWhoseJobOutlastsTheCloseWaitLeavesNoTaskMode)
 {
-    TParvellMainForm window;
+    m_state.timing.taskCloseWaitMs = 200;
+    TParvellMainForm window(m_state);
     window.show();
-    Process().flags.trayModeF = true;
-    Process().flags.hiddenF = true;
+    m_state.process.flags.trayModeF = true;
+    m_state.process.flags.hiddenF = true;
     window.trayOpen3(1);
-    ASSERT_TRUE(Process().flags.taskModeF);
+    ASSERT_TRUE(m_state.process.flags.taskModeF);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.jobs().running(); }, 20000));
     // The job goes on past the close wait.
     window.jobState().JobRunningF = true;
-    QTest::qWait(3500);
-    EXPECT_TRUE(Process().flags.taskModeF) << "task mode ended while the job still ran";
+    QTest::qWait(3 * m_state.timing.taskCloseWaitMs);
+    EXPECT_TRUE(m_state.process.flags.taskModeF) << "task mode ended while the job still ran";
     window.jobState().JobRunningF = false;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !Process().flags.taskModeF; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_state.process.flags.taskModeF; }, 10000));
 }
 
 // Tray mode on a desktop without a notification area: closing the window
@@ -182,9 +183,9 @@ TEST_F(MainWindowTest, AHandOverWhoseJobOutlastsTheCloseWaitLeavesNoTaskMode)
 TEST_F(MainWindowTest, ClosingInTrayModeWithoutANotificationAreaKeepsTheWindow)
 {
     ASSERT_FALSE(TTrayIcon::available()) << "the offscreen platform has no notification area";
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
-    Process().flags.trayModeF = true;
+    m_state.process.flags.trayModeF = true;
     window.close();
     EXPECT_TRUE(window.isVisible());
     window.close();

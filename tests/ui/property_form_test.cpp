@@ -1,9 +1,10 @@
 #include "ui/property_form.h"
 
 #include "app/entry_store.h"
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/property_rules.h"
 #include "app/system_settings.h"
+#include "support/program_fixture.h"
 #include "support/recording_reporter.h"
 #include "support/scratch_places.h"
 #include "support/temp_tree.h"
@@ -31,28 +32,21 @@
 namespace {
 
 // Two entries with real target folders, the first one current.
-class PropertyFormTest : public ::testing::Test {
+class PropertyFormTest : public ProgramFixture {
 protected:
     void SetUp() override
     {
-        Process().folders.settings = m_home.mkdir(QStringLiteral("settings"));
-        Process().flags = ProcessFlags{};
-        Process().flags.appOpenAutoExecF = true;
-        ResetSystemSettings();
-        SystemSettings().SetupDoneF = true;
-        SystemSettings().AppCloseAutoExecF = true;
-        FreeAllEntries();
+        m_state.process.flags.appOpenAutoExecF = true;
+        m_state.settings.SetupDoneF = true;
+        m_state.settings.AppCloseAutoExecF = true;
         for (const char* name : {"one", "two"}) {
-            NewEntry(EntryCount(), QString::fromUtf8(name));
-            TDataRec* e = EntryAt(EntryCount() - 1);
+            TDataRec* e = addEntry(QString::fromUtf8(name));
             e->TagetDir = m_home.mkdir(QStringLiteral("work/") + QString::fromUtf8(name));
             e->RevisionPath = e->TagetDir;
         }
-        CurrentEntry() = 0;
+        m_state.entries.SetCurrent(0);
     }
-    void TearDown() override { FreeAllEntries(); }
 
-    TempTree m_home;
     RecordingReporter m_reporter;
 };
 
@@ -181,12 +175,12 @@ TEST_F(PropertyFormTest, UntouchedDialogGivesBackEveryField)
 {
     for (quint32 seed = 1; seed <= 60; ++seed) {
         RandomEntry random(seed);
-        *EntryAt(0) = random.make(QStringLiteral("A"));
-        *EntryAt(1) = random.make(QStringLiteral("B"));
-        const TDataRec before = *EntryAt(0);
-        TpropatyForm form;
+        *m_state.entries.EntryAt(0) = random.make(QStringLiteral("A"));
+        *m_state.entries.EntryAt(1) = random.make(QStringLiteral("B"));
+        const TDataRec before = *m_state.entries.EntryAt(0);
+        TpropatyForm form(m_state, m_state.entries.Current());
         ASSERT_TRUE(form.ParamGet(0)) << "seed " << seed << ": " << m_reporter.messages.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(differences(before, *EntryAt(0)), QStringList()) << "seed " << seed;
+        EXPECT_EQ(differences(before, *m_state.entries.EntryAt(0)), QStringList()) << "seed " << seed;
         EXPECT_TRUE(m_reporter.messages.isEmpty()) << "seed " << seed;
     }
 }
@@ -258,7 +252,7 @@ TEST_F(PropertyFormTest, EachFailingStepNamesItsPageAndBox)
          MirrorPage, [](TpropatyForm& f) { return f.MirrorPathBox; }, 4},
         {"mirror path inside another entry's mirroring folder",
          [this](TpropatyForm& f) {
-             TDataRec* two = EntryAt(1);
+             TDataRec* two = m_state.entries.EntryAt(1);
              two->MirroringF = true;
              two->MirrorDelF = true;
              two->MirrorPath = m_home.mkdir(QStringLiteral("shared"));
@@ -280,8 +274,8 @@ TEST_F(PropertyFormTest, EachFailingStepNamesItsPageAndBox)
     };
     for (const Case& c : cases) {
         SetUp();
-        const TDataRec before = *EntryAt(0);
-        TpropatyForm form;
+        const TDataRec before = *m_state.entries.EntryAt(0);
+        TpropatyForm form(m_state, m_state.entries.Current());
         form.show();
         // Values of later steps, to see which steps ran.
         form.TagetDirBox->setText(m_home.path(QStringLiteral("work/one")));
@@ -296,7 +290,7 @@ TEST_F(PropertyFormTest, EachFailingStepNamesItsPageAndBox)
         EXPECT_TRUE(c.message(m_reporter.messages.at(0))) << c.what << ": " << m_reporter.messages.at(0).toStdString();
         EXPECT_EQ(form.PageControl->currentIndex(), c.page) << c.what;
         EXPECT_EQ(form.focusWidget(), c.box(form)) << c.what;
-        const TDataRec& after = *EntryAt(0);
+        const TDataRec& after = *m_state.entries.EntryAt(0);
         EXPECT_EQ(after.AutodelDay != before.AutodelDay, c.writtenUpTo >= 6) << c.what;
         EXPECT_EQ(after.CopyExt == QStringLiteral(".later"), c.writtenUpTo >= 7) << c.what;
         EXPECT_EQ(after.maxlistc, before.maxlistc) << c.what;
@@ -310,7 +304,7 @@ TEST_F(PropertyFormTest, EachFailingStepNamesItsPageAndBox)
 TEST_F(PropertyFormTest, WritingBackFollowsTheStoredForms)
 {
     const QString fresh = m_home.path(QStringLiteral("fresh/deeper"));
-    TpropatyForm form;
+    TpropatyForm form(m_state, m_state.entries.Current());
     form.BackUpNameBox->setText(QStringLiteral("ONE")); // own name in other case
     form.TagetDirBox->setText(fresh + QStringLiteral(" "));
     form.TagetDirBox->setModified(true);
@@ -318,7 +312,7 @@ TEST_F(PropertyFormTest, WritingBackFollowsTheStoredForms)
     form.MaxPrintItemBox->setText(QStringLiteral("10"));
     form.rejFolderBox->setText(QStringLiteral("|a||b|"));
     ASSERT_TRUE(form.ParamGet(0)) << m_reporter.messages.join(QLatin1Char('\n')).toStdString();
-    const TDataRec& e = *EntryAt(0);
+    const TDataRec& e = *m_state.entries.EntryAt(0);
     EXPECT_EQ(e.BackUpName, QStringLiteral("ONE"));
     EXPECT_EQ(e.TagetDir, fresh + QStringLiteral("/"));
     EXPECT_TRUE(QFileInfo(fresh).isDir()) << "a changed target folder is made with its parents";
@@ -336,23 +330,23 @@ TEST_F(PropertyFormTest, WritingBackFollowsTheStoredForms)
     form.TagetDirBox->setText(QStringLiteral("~/tilde"));
     form.TagetDirBox->setModified(true);
     ASSERT_TRUE(form.ParamGet(0));
-    EXPECT_EQ(EntryAt(0)->TagetDir, QDir::homePath() + QStringLiteral("/tilde/"));
+    EXPECT_EQ(m_state.entries.EntryAt(0)->TagetDir, QDir::homePath() + QStringLiteral("/tilde/"));
     EXPECT_TRUE(QFileInfo(QDir::homePath() + QStringLiteral("/tilde")).isDir());
     qputenv("HOME", home);
 }
 
 TEST_F(PropertyFormTest, CancelPutsBackTheFiveKeptValues)
 {
-    TpropatyForm form;
+    TpropatyForm form(m_state, m_state.entries.Current());
     form.BackUpNameBox->setText(QStringLiteral("renamed"));
     form.TagetDirBox->setText(m_home.mkdir(QStringLiteral("moved")));
     form.DateBox->setText(QStringLiteral("30"));
     form.BackUpExtBox_r->setText(QStringLiteral(".dwg"));
     form.MaxPrintItemBox->setText(QStringLiteral("abc"));
-    const TDataRec before = *EntryAt(0);
+    const TDataRec before = *m_state.entries.EntryAt(0);
     EXPECT_FALSE(form.ParamGet(0));
     form.reject();
-    const TDataRec& e = *EntryAt(0);
+    const TDataRec& e = *m_state.entries.EntryAt(0);
     EXPECT_EQ(e.BackUpName, before.BackUpName);
     EXPECT_EQ(e.TagetDir, before.TagetDir);
     EXPECT_EQ(e.AutodelDay, before.AutodelDay);
@@ -363,7 +357,7 @@ TEST_F(PropertyFormTest, CancelPutsBackTheFiveKeptValues)
 
 TEST_F(PropertyFormTest, StepsThroughEntriesWritingEach)
 {
-    TpropatyForm form;
+    TpropatyForm form(m_state, m_state.entries.Current());
     EXPECT_FALSE(form.BackB->isEnabled());
     EXPECT_TRUE(form.NextB->isEnabled());
     EXPECT_FALSE(form.BackB->focusPolicy() & Qt::TabFocus);
@@ -372,7 +366,7 @@ TEST_F(PropertyFormTest, StepsThroughEntriesWritingEach)
     form.NextB->click();
     EXPECT_EQ(form.propertyActiveindex, 1);
     EXPECT_EQ(form.PageControl->currentIndex(), MirrorPage);
-    EXPECT_EQ(EntryAt(0)->CopyExt, QStringLiteral(".a"));
+    EXPECT_EQ(m_state.entries.EntryAt(0)->CopyExt, QStringLiteral(".a"));
     EXPECT_EQ(form.BackUpNameBox->text(), QStringLiteral("two"));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("two のプロパティ"));
     EXPECT_FALSE(form.NextB->isEnabled());
@@ -382,7 +376,7 @@ TEST_F(PropertyFormTest, StepsThroughEntriesWritingEach)
 
 TEST_F(PropertyFormTest, RevisionPageFollowsTheTargetFolder)
 {
-    TpropatyForm form;
+    TpropatyForm form(m_state, m_state.entries.Current());
     EXPECT_TRUE(form.OtherCopychk->isChecked());
     form.RevisionPathBox->setText(form.TagetDirBox->text().toUpper());
     form.PageControl->setCurrentIndex(RevisionPage);
@@ -401,9 +395,9 @@ TEST_F(PropertyFormTest, RevisionPageFollowsTheTargetFolder)
 
 TEST_F(PropertyFormTest, ListUpdatesOfRevisionAndIncrementalCopyExcludeEachOther)
 {
-    EntryAt(0)->MirroringF = true;
-    EntryAt(0)->AddcopyUpdateF = true;
-    TpropatyForm form;
+    m_state.entries.EntryAt(0)->MirroringF = true;
+    m_state.entries.EntryAt(0)->AddcopyUpdateF = true;
+    TpropatyForm form(m_state, m_state.entries.Current());
     EXPECT_FALSE(form.AddcopyUpdateChk->isChecked());
     EXPECT_FALSE(form.AddcopyUpdateChk->isEnabled());
     form.UpdateListChk->click();
@@ -422,9 +416,9 @@ TEST_F(PropertyFormTest, ListUpdatesOfRevisionAndIncrementalCopyExcludeEachOther
 
 TEST_F(PropertyFormTest, StartAndCloseTriggersNeedTheirProgramSetting)
 {
-    Process().flags.appOpenAutoExecF = false;
-    EntryAt(0)->OpenSycF_r = true;
-    TpropatyForm form;
+    m_state.process.flags.appOpenAutoExecF = false;
+    m_state.entries.EntryAt(0)->OpenSycF_r = true;
+    TpropatyForm form(m_state, m_state.entries.Current());
     EXPECT_FALSE(form.perCopy[TpropatyForm::RevisionCopy].triggers[2]->isEnabled());
     EXPECT_TRUE(form.perCopy[TpropatyForm::RevisionCopy].triggers[2]->isChecked()) << "the stored value stays";
     EXPECT_TRUE(form.perCopy[TpropatyForm::RevisionCopy].triggers[3]->isEnabled());
@@ -432,11 +426,11 @@ TEST_F(PropertyFormTest, StartAndCloseTriggersNeedTheirProgramSetting)
 
 TEST_F(PropertyFormTest, SyncCopyNeedsBothFolders)
 {
-    EntryAt(0)->SubcopyPath1_2 = m_home.mkdir(QStringLiteral("stick"));
-    EntryAt(0)->subcopy1F = true;
-    TpropatyForm form;
+    m_state.entries.EntryAt(0)->SubcopyPath1_2 = m_home.mkdir(QStringLiteral("stick"));
+    m_state.entries.EntryAt(0)->subcopy1F = true;
+    TpropatyForm form(m_state, m_state.entries.Current());
     TSubCopyControls& copy = form.SubCopy[0];
-    EXPECT_EQ(copy.pathBox_1->text(), EntryAt(0)->TagetDir);
+    EXPECT_EQ(copy.pathBox_1->text(), m_state.entries.EntryAt(0)->TagetDir);
     EXPECT_TRUE(copy.SubCopyChk->isChecked());
     copy.PathBox_2->clear();
     EXPECT_FALSE(copy.SubCopyChk->isChecked());
@@ -452,9 +446,9 @@ TEST_F(PropertyFormTest, SyncCopyNeedsBothFolders)
 
 TEST_F(PropertyFormTest, LinkPageSyncBothWays)
 {
-    EntryAt(0)->SubcopyPath1_2 = m_home.mkdir(QStringLiteral("stick1"));
-    EntryAt(0)->SubcopyPath2_2 = m_home.mkdir(QStringLiteral("stick2"));
-    TpropatyForm form;
+    m_state.entries.EntryAt(0)->SubcopyPath1_2 = m_home.mkdir(QStringLiteral("stick1"));
+    m_state.entries.EntryAt(0)->SubcopyPath2_2 = m_home.mkdir(QStringLiteral("stick2"));
+    TpropatyForm form(m_state, m_state.entries.Current());
     // Per-copy states reach every twin when the link page is entered.
     form.MirrorCopyChk->setChecked(true);
     form.perCopy[TpropatyForm::SyncCopy2].triggers[4]->setChecked(false);
@@ -479,7 +473,7 @@ TEST_F(PropertyFormTest, LinkPageSyncBothWays)
     form.linkTwins[TpropatyForm::SyncCopy2].run->click();
     form.linkTwins[TpropatyForm::SyncCopy2].update->click();
     form.OKButton->click();
-    const TDataRec& e = *EntryAt(0);
+    const TDataRec& e = *m_state.entries.EntryAt(0);
     EXPECT_FALSE(e.RevisionCopyF);
     EXPECT_TRUE(e.MirroringF);
     EXPECT_TRUE(e.subcopy1F);
@@ -490,7 +484,7 @@ TEST_F(PropertyFormTest, LinkPageSyncBothWays)
 
 TEST_F(PropertyFormTest, ColourFiltersAreCheckedAsTheyAreLeft)
 {
-    TpropatyForm form;
+    TpropatyForm form(m_state, m_state.entries.Current());
     form.setDefaultColours();
     form.sfilttext.fill(QString());
     form.filtbox[0][0]->setText(QStringLiteral(".DOC"));
@@ -506,19 +500,19 @@ TEST_F(PropertyFormTest, ColourFiltersAreCheckedAsTheyAreLeft)
     EXPECT_FALSE(form.FiltTextCheck(3, 3));
     EXPECT_EQ(m_reporter.messages.value(1), QStringLiteral("ﾌｧｲﾙ名として設定不能な文を含んでいます。\r"));
     ASSERT_TRUE(form.ParamGet(0));
-    EXPECT_EQ(EntryAt(0)->filttext[0], QStringLiteral(".doc"));
-    EXPECT_EQ(EntryAt(0)->filttext[3], QString()) << "a refused text keeps the former value";
+    EXPECT_EQ(m_state.entries.EntryAt(0)->filttext[0], QStringLiteral(".doc"));
+    EXPECT_EQ(m_state.entries.EntryAt(0)->filttext[3], QString()) << "a refused text keeps the former value";
 
     // Saving as default changes the program-wide set at once.
     m_reporter.answer = true;
     form.saveDefaultColours();
-    EXPECT_EQ(SystemSettings().GlobalFilters[0], QStringLiteral(".doc"));
+    EXPECT_EQ(m_state.settings.GlobalFilters[0], QStringLiteral(".doc"));
     EXPECT_TRUE(m_reporter.beeps.contains(3));
 }
 
 TEST_F(PropertyFormTest, PresetsAndCopyButtons)
 {
-    TpropatyForm form;
+    TpropatyForm form(m_state, m_state.entries.Current());
     form.DefaultExtListBox->setCurrentIndex(9);
     form.applyExtensionPreset();
     EXPECT_TRUE(form.jyogaichk_r->isChecked());
@@ -541,28 +535,31 @@ TEST_F(PropertyFormTest, PresetsAndCopyButtons)
 
 TEST_F(PropertyFormTest, FitsTheScreenAndShowsEveryCaptionWhole)
 {
-    TpropatyForm form;
+    TpropatyForm form(m_state, m_state.entries.Current());
     form.show();
     EXPECT_LE(form.frameGeometry().width(), 1366);
     EXPECT_LE(form.frameGeometry().height(), 768 - 40) << "room for a panel";
     for (int page = 0; page < form.PageControl->count(); ++page) {
         form.PageControl->setCurrentIndex(page);
         QApplication::processEvents();
-        for (QAbstractButton* button : form.PageControl->widget(page)->findChildren<QAbstractButton*>())
+        for (QAbstractButton* button : form.PageControl->widget(page)->findChildren<QAbstractButton*>()) {
             EXPECT_GE(button->width(), button->minimumSizeHint().width()) << button->text().toStdString();
+        }
         for (QLabel* label : form.PageControl->widget(page)->findChildren<QLabel*>()) {
-            if (!label->wordWrap() && !label->isHidden())
+            if (!label->wordWrap() && !label->isHidden()) {
                 EXPECT_GE(label->width(), label->minimumSizeHint().width()) << label->text().toStdString();
-            if (label->text().contains(QLatin1Char('&')))
+            }
+            if (label->text().contains(QLatin1Char('&'))) {
                 EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString() << " has a key but leads nowhere";
+            }
         }
     }
 }
 
 TEST_F(PropertyFormTest, FirstSetUpAsksForNameAndFolder)
 {
-    SystemSettings().SetupDoneF = false;
-    TpropatyForm form;
+    m_state.settings.SetupDoneF = false;
+    TpropatyForm form(m_state, m_state.entries.Current());
     form.show();
     ASSERT_EQ(m_reporter.messages.size(), 1);
     EXPECT_TRUE(m_reporter.messages.at(0).startsWith(QStringLiteral("最初に「ﾊﾞｯｸｱｯﾌﾟの名前」と、「対象ﾌｫﾙﾀﾞ」を入力してください。\r")));
@@ -582,8 +579,8 @@ TEST_P(SyncPageFolder, IsReadAsMeantOrRefusedOnItsPage)
     const int copy = which / 2 + 1;
     const bool first = which % 2 == 0;
     ScratchPlaces places;
-    const TDataRec before = *EntryAt(0);
-    TpropatyForm form;
+    const TDataRec before = *m_state.entries.EntryAt(0);
+    TpropatyForm form(m_state, m_state.entries.Current());
     form.show();
     TSubCopyControls& controls = form.SubCopy[size_t(copy - 1)];
     QLineEdit* box = first ? controls.pathBox_1 : controls.PathBox_2;
@@ -593,7 +590,7 @@ TEST_P(SyncPageFolder, IsReadAsMeantOrRefusedOnItsPage)
     const bool accepted = form.ParamGet(0);
 
     EXPECT_TRUE(places.workEntries().isEmpty()) << places.workEntries().join(QLatin1Char(' ')).toStdString();
-    const TDataRec& after = *EntryAt(0);
+    const TDataRec& after = *m_state.entries.EntryAt(0);
     const QString& stored = copy == 1 ? (first ? after.SubcopyPath1_1 : after.SubcopyPath1_2)
                                       : (first ? after.SubcopyPath2_1 : after.SubcopyPath2_2);
     const bool blank = QString::fromUtf8(c.typed).trimmed().isEmpty();

@@ -7,11 +7,12 @@
 #include "ui/main_window.h"
 
 #include "app/entry_store.h"
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/system_settings.h"
+#include "support/program_fixture.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
-#include "text/editor/vovevu.h"
+#include "editor/vovevu.h"
 #include "ui/application_start.h"
 #include "ui/hot_key_text.h"
 #include "ui/main_commands.h"
@@ -62,32 +63,23 @@ MenuState menuState(const TParvellMainForm& window)
 }
 
 // A set-up user in tray mode: one entry over a folder with a file.
-class ResidentTest : public ::testing::Test {
+class ResidentTest : public ProgramFixture {
 protected:
     void SetUp() override
     {
-        m_settings = m_home.mkdir(QStringLiteral("settings"));
         m_work = m_home.mkdir(QStringLiteral("work"));
         m_home.write(QStringLiteral("work/plan.dwg"), "drawing");
-        Process().folders.settings = m_settings;
-        Process().folders.iniPath = m_settings + QStringLiteral("Parvell.ini");
-        Process().flags = ProcessFlags{};
-        Process().flags.trayModeF = true;
-        ResetSystemSettings();
-        SystemSettings().SetupDoneF = true;
-        FreeAllEntries();
-        NewEntry(0, QStringLiteral("図面"));
-        EntryAt(0)->TagetDir = m_work;
-        CurrentEntry() = 0;
-        SaveSystemSettings();
-        FreeAllEntries();
-        ResetSystemSettings();
+        m_state.process.flags.trayModeF = true;
+        m_state.settings.SetupDoneF = true;
+        m_state.entries.NewEntry(0, QStringLiteral("図面"), m_state.settings.GlobalFilters);
+        m_state.entries.EntryAt(0)->TagetDir = m_work;
+        m_state.entries.SetCurrent(0);
+        storeAndForget();
         QFile::remove(m_settings + QStringLiteral("Parvell.ini"));
     }
 
     void TearDown() override
     {
-        FreeAllEntries();
         // A close that ended the program asked the application to quit; that
         // request must not end the next test's event loop.
         QCoreApplication::removePostedEvents(QCoreApplication::instance());
@@ -99,8 +91,6 @@ protected:
         return window.logPane()->Text();
     }
 
-    TempTree m_home;
-    QString m_settings;
     QString m_work;
     RecordingReporter m_reporter;
 };
@@ -112,8 +102,8 @@ const QString NoTrayNote = QStringLiteral("通知領域が見つからないた�
 TEST_F(ResidentTest, TheTrayMenuStartsAsTheWindowStarts)
 {
     {
-        Process().flags.startVisible = true;
-        TParvellMainForm window;
+        m_state.process.flags.startVisible = true;
+        TParvellMainForm window(m_state);
         EXPECT_EQ(menuState(window), (MenuState{false, true, true}));
         EXPECT_EQ(window.trayIcon()->icon()->toolTip(), QStringLiteral("Parvell"));
         const QStringList captions{window.trayIcon()->openItem()->text(), window.trayIcon()->hideItem()->text(),
@@ -123,9 +113,9 @@ TEST_F(ResidentTest, TheTrayMenuStartsAsTheWindowStarts)
         // The open item shows the hot key.
         EXPECT_EQ(window.trayIcon()->openItem()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+A")));
     }
-    FreeAllEntries();
-    Process().flags.startVisible = false;
-    TParvellMainForm window;
+    m_state.entries.FreeAllEntries();
+    m_state.process.flags.startVisible = false;
+    TParvellMainForm window(m_state);
     EXPECT_EQ(menuState(window), (MenuState{true, false, true}));
 }
 
@@ -134,10 +124,10 @@ TEST_F(ResidentTest, TheTrayMenuStartsAsTheWindowStarts)
 TEST_F(ResidentTest, AHiddenStartWithoutANotificationAreaShowsTheWindow)
 {
     ASSERT_FALSE(TTrayIcon::available());
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.StartWindow(false);
     EXPECT_TRUE(window.isVisible());
-    EXPECT_FALSE(Process().flags.hiddenF);
+    EXPECT_FALSE(m_state.process.flags.hiddenF);
     EXPECT_EQ(menuState(window), (MenuState{false, true, true}));
     EXPECT_TRUE(pane(window).contains(NoTrayNote));
 
@@ -150,8 +140,8 @@ TEST_F(ResidentTest, AHiddenStartWithoutANotificationAreaShowsTheWindow)
 
 TEST_F(ResidentTest, AShownStartWithoutTrayModeSaysNothing)
 {
-    Process().flags.trayModeF = false;
-    TParvellMainForm window;
+    m_state.process.flags.trayModeF = false;
+    TParvellMainForm window(m_state);
     window.StartWindow(false); // a hand-made ini: neither tray mode nor StartVisible
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(pane(window).contains(NoTrayNote));
@@ -163,13 +153,13 @@ TEST_F(ResidentTest, AShownStartWithoutTrayModeSaysNothing)
 TEST_F(ResidentTest, ClosingInTrayModeHidesThenTheEndItemEnds)
 {
     TrayStandIn tray;
-    Process().flags.startVisible = true;
-    TParvellMainForm window;
+    m_state.process.flags.startVisible = true;
+    TParvellMainForm window(m_state);
     window.StartWindow(true);
     ASSERT_TRUE(window.isVisible());
     window.close();
     EXPECT_FALSE(window.isVisible());
-    EXPECT_TRUE(Process().flags.hiddenF);
+    EXPECT_TRUE(m_state.process.flags.hiddenF);
     EXPECT_EQ(menuState(window), (MenuState{true, false, true}));
     ASSERT_TRUE(QFileInfo::exists(m_settings + QStringLiteral("Parvell.ini")));
 
@@ -182,7 +172,7 @@ TEST_F(ResidentTest, ClosingInTrayModeHidesThenTheEndItemEnds)
     // The open item brings it back; the commands are on again.
     window.trayIcon()->openItem()->trigger();
     EXPECT_TRUE(window.isVisible());
-    EXPECT_FALSE(Process().flags.hiddenF);
+    EXPECT_FALSE(m_state.process.flags.hiddenF);
     EXPECT_EQ(menuState(window), (MenuState{false, true, true}));
     EXPECT_TRUE(window.commands()->BackUpAction->isEnabled());
 
@@ -191,15 +181,15 @@ TEST_F(ResidentTest, ClosingInTrayModeHidesThenTheEndItemEnds)
     QTimer::singleShot(0, [&] { window.trayIcon()->endItem()->trigger(); });
     QTimer::singleShot(3000, [] { QCoreApplication::exit(-1); });
     EXPECT_EQ(QApplication::exec(), 0) << "すべて終了 did not end the program";
-    EXPECT_TRUE(Process().flags.quitF);
+    EXPECT_TRUE(m_state.process.flags.quitF);
     EXPECT_FALSE(window.isVisible());
 }
 
 // A dialog or a job leaves the menu nothing but its end item.
 TEST_F(ResidentTest, ADialogOrAJobDisablesTheTrayMenu)
 {
-    Process().flags.startVisible = true;
-    TParvellMainForm window;
+    m_state.process.flags.startVisible = true;
+    TParvellMainForm window(m_state);
     window.StartWindow(true);
     MenuState during{};
     window.versionDialog = [&] { during = menuState(window); };
@@ -218,10 +208,10 @@ TEST_F(ResidentTest, ADialogOrAJobDisablesTheTrayMenu)
 // message and nothing closes; a later close still runs its close-time copy.
 TEST_F(ResidentTest, SessionEndDuringAJobIsRefused)
 {
-    Process().flags.startVisible = true;
-    TParvellMainForm window;
+    m_state.process.flags.startVisible = true;
+    TParvellMainForm window(m_state);
     window.StartWindow(true);
-    SystemSettings().AppCloseAutoExecF = true;
+    m_state.settings.AppCloseAutoExecF = true;
     int closeTimeCopies = 0;
     window.closeTimeCopyDialog = [&] { ++closeTimeCopies; };
     window.jobState().JobRunningF = true;
@@ -236,7 +226,7 @@ TEST_F(ResidentTest, SessionEndDuringAJobIsRefused)
     EXPECT_EQ(m_reporter.messages.size(), 1);
 
     window.jobState().JobRunningF = false;
-    Process().flags.quitF = true;
+    m_state.process.flags.quitF = true;
     window.close();
     EXPECT_EQ(closeTimeCopies, 1);
 }
@@ -245,10 +235,10 @@ TEST_F(ResidentTest, SessionEndDuringAJobIsRefused)
 // the close-time copy, and the settings are saved.
 TEST_F(ResidentTest, SessionEndWithoutAJobEndsWithoutTheCloseTimeCopy)
 {
-    Process().flags.startVisible = true;
-    TParvellMainForm window;
+    m_state.process.flags.startVisible = true;
+    TParvellMainForm window(m_state);
     window.StartWindow(true);
-    SystemSettings().AppCloseAutoExecF = true;
+    m_state.settings.AppCloseAutoExecF = true;
     int closeTimeCopies = 0;
     window.closeTimeCopyDialog = [&] { ++closeTimeCopies; };
 
@@ -269,10 +259,10 @@ TEST_F(ResidentTest, AMessageBoxClosedWhileHiddenDoesNotEndTheProgram)
 {
     TrayStandIn tray;
     PrepareApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.StartWindow(true);
     window.close();
-    ASSERT_TRUE(Process().flags.hiddenF);
+    ASSERT_TRUE(m_state.process.flags.hiddenF);
 
     MessageBoxReporter boxes;
     SetMessageReporter(&boxes);
@@ -347,9 +337,9 @@ TEST(HotKeyText, PortalTriggers)
 // not there.
 TEST_F(ResidentTest, NoHotKeyMechanismIsQuiet)
 {
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     EXPECT_FALSE(window.HotKeySet());
-    SystemSettings().HotkeyC = QStringLiteral("garbage+");
+    m_state.settings.HotkeyC = QStringLiteral("garbage+");
     EXPECT_FALSE(window.HotKeySet());
     EXPECT_TRUE(window.trayIcon()->openItem()->shortcut().isEmpty());
     EXPECT_TRUE(m_reporter.messages.isEmpty());

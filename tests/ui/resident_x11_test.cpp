@@ -6,12 +6,13 @@
 #include "ui/main_window.h"
 
 #include "app/entry_store.h"
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/system_settings.h"
+#include "support/program_fixture.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
 #include "support/x_display.h"
-#include "text/editor/vovevu.h"
+#include "editor/vovevu.h"
 #include "ui/global_hot_key.h"
 #include "ui/tray_icon.h"
 
@@ -64,46 +65,37 @@ bool press(const QString& keys) { return xdotool({QStringLiteral("key"), keys});
 #define SKIP_WITHOUT_XDOTOOL()                                                                    \
     do {                                                                                          \
         if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())                  \
-            GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";                  \
+            SKIP_OR_FAIL_WITHOUT_X("xdotool is not installed (Debian package xdotool)");           \
     } while (0)
 
 // A set-up user in tray mode with one entry.
-class ResidentX11Test : public ::testing::Test {
+class ResidentX11Test : public ProgramFixture {
 protected:
     void SetUp() override
     {
         SKIP_WITHOUT_X_DISPLAY();
         SKIP_WITHOUT_XDOTOOL();
-        m_settings = m_home.mkdir(QStringLiteral("settings"));
-        Process().folders.settings = m_settings;
-        Process().folders.iniPath = m_settings + QStringLiteral("Parvell.ini");
-        Process().flags = ProcessFlags{};
-        Process().flags.trayModeF = true;
-        ResetSystemSettings();
-        SystemSettings().SetupDoneF = true;
-        FreeAllEntries();
-        NewEntry(0, QStringLiteral("図面"));
-        EntryAt(0)->TagetDir = m_home.mkdir(QStringLiteral("work"));
-        CurrentEntry() = 0;
-        SaveSystemSettings();
-        FreeAllEntries();
-        ResetSystemSettings();
+        m_state.process.flags = ProcessFlags{};
+        m_state.process.flags.trayModeF = true;
+        m_state.settings = TSystemSettings();
+        m_state.settings.SetupDoneF = true;
+        m_state.entries.FreeAllEntries();
+        m_state.entries.NewEntry(0, QStringLiteral("図面"), m_state.settings.GlobalFilters);
+        m_state.entries.EntryAt(0)->TagetDir = m_home.mkdir(QStringLiteral("work"));
+        m_state.entries.SetCurrent(0);
+        storeAndForget();
     }
-
-    void TearDown() override { FreeAllEntries(); }
 
     // A window started hidden in the notification area.
     std::unique_ptr<TParvellMainForm> hiddenWindow()
     {
-        auto window = std::make_unique<TParvellMainForm>();
+        auto window = std::make_unique<TParvellMainForm>(m_state);
         if (!waitFor([] { return TTrayIcon::available(); }, 5000))
             return nullptr;
         window->StartWindow(false);
         return window;
     }
 
-    TempTree m_home;
-    QString m_settings;
     RecordingReporter m_reporter;
 };
 
@@ -142,7 +134,7 @@ TEST_F(ResidentX11Test, ALeftClickOnTheIconShowsTheHiddenStart)
     ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), iconWindow, QStringLiteral("8"),
                          QStringLiteral("8"), QStringLiteral("click"), QStringLiteral("1")}));
     ASSERT_TRUE(waitFor([&] { return window->isVisible(); })) << "the click did not show the window";
-    EXPECT_FALSE(Process().flags.hiddenF);
+    EXPECT_FALSE(m_state.process.flags.hiddenF);
     window->flushLogPane();
     EXPECT_TRUE(window->logPane()->Text().contains(QStringLiteral("Parvell 起動")));
     EXPECT_FALSE(window->trayIcon()->openItem()->isEnabled());
@@ -161,13 +153,15 @@ TEST_F(ResidentX11Test, TheHotKeyShowsTheHiddenWindow)
         window->close(); // back to the tray
         ASSERT_FALSE(window->isVisible());
         const QString toggle = QString::fromLatin1(lock);
-        if (!toggle.isEmpty())
+        if (!toggle.isEmpty()) {
             ASSERT_TRUE(press(toggle));
+        }
         ASSERT_TRUE(press(QStringLiteral("ctrl+alt+a")));
         EXPECT_TRUE(waitFor([&] { return window->isVisible(); })) << "the hot key did not show the window";
-        EXPECT_FALSE(Process().flags.hiddenF);
-        if (!toggle.isEmpty())
+        EXPECT_FALSE(m_state.process.flags.hiddenF);
+        if (!toggle.isEmpty()) {
             ASSERT_TRUE(press(toggle));
+        }
     }
 }
 
@@ -177,7 +171,7 @@ TEST_F(ResidentX11Test, AChangedHotKeyReplacesTheOldOne)
     auto window = hiddenWindow();
     ASSERT_TRUE(window);
     ASSERT_TRUE(window->HotKeySet());
-    SystemSettings().HotkeyC = QStringLiteral("Ctrl+Alt+B");
+    m_state.settings.HotkeyC = QStringLiteral("Ctrl+Alt+B");
     ASSERT_TRUE(window->HotKeySet());
     EXPECT_EQ(window->trayIcon()->openItem()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+B")));
 
@@ -207,7 +201,7 @@ TEST_F(ResidentX11Test, AKeyAnotherProgramHoldsIsNotReported)
 
     auto window = hiddenWindow();
     ASSERT_TRUE(window);
-    SystemSettings().HotkeyC = QStringLiteral("Ctrl+Alt+C");
+    m_state.settings.HotkeyC = QStringLiteral("Ctrl+Alt+C");
     EXPECT_FALSE(window->HotKeySet());
     EXPECT_TRUE(m_reporter.messages.isEmpty()) << m_reporter.messages.join(u'|').toStdString();
 
@@ -231,23 +225,23 @@ protected:
         const QString config = m_home.mkdir(QStringLiteral("config/Corvane_Ridge SoftWare/Parvell"));
         m_revisions = m_home.mkdir(QStringLiteral("revisions"));
         m_home.write(QStringLiteral("work/plan.dwg"), "drawing");
-        Process().folders.settings = config;
-        Process().folders.iniPath = config + QStringLiteral("Parvell.ini");
-        Process().flags = ProcessFlags{};
-        Process().flags.trayModeF = true;
-        Process().flags.startVisible = false;
-        ResetSystemSettings();
-        SystemSettings().SetupDoneF = true;
-        FreeAllEntries();
-        NewEntry(0, QStringLiteral("図面"));
-        TDataRec* entry = EntryAt(0);
+        m_state.process.folders.settings = config;
+        m_state.process.folders.iniPath = config + QStringLiteral("Parvell.ini");
+        m_state.process.flags = ProcessFlags{};
+        m_state.process.flags.trayModeF = true;
+        m_state.process.flags.startVisible = false;
+        m_state.settings = TSystemSettings();
+        m_state.settings.SetupDoneF = true;
+        m_state.entries.FreeAllEntries();
+        m_state.entries.NewEntry(0, QStringLiteral("図面"), m_state.settings.GlobalFilters);
+        TDataRec* entry = m_state.entries.EntryAt(0);
         entry->TagetDir = m_home.path(QStringLiteral("work/"));
         entry->RevisionPath = m_revisions;
         entry->RevisionCopyF = true;
         entry->TaskSycF_r = true;
-        CurrentEntry() = 0;
-        SaveSystemSettings();
-        FreeAllEntries();
+        m_state.entries.SetCurrent(0);
+        SaveSystemSettings(m_state);
+        m_state.entries.FreeAllEntries();
         m_log = config + QStringLiteral("log/ParvellLog1.txt");
 
         QDir(m_home.root()).mkpath(QStringLiteral("runtime"));
@@ -259,6 +253,7 @@ protected:
         m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path(QStringLiteral("runtime")));
         m_env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path(QStringLiteral("data")));
         m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_env.insert(QStringLiteral("PARVELL_TEST_TIMING"), ShortTimingText());
         m_env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     }
 

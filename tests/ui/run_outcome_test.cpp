@@ -23,16 +23,15 @@ protected:
     {
         MainWindowTest::SetUp();
         // "one" holds its files in a subfolder only; subfolders are off.
-        LoadSystemSettings();
-        for (int i = 0; i < EntryCount(); ++i) {
-            EntryAt(i)->SubFoldercopyF = false;
-            EntryAt(i)->RevisionCopyF = true;
-            EntryAt(i)->RevisionPath = m_home.path(QStringLiteral("rev%1/").arg(i));
+        LoadSystemSettings(m_state);
+        for (int i = 0; i < m_state.entries.EntryCount(); ++i) {
+            TDataRec* e = m_state.entries.EntryAt(i);
+            e->SubFoldercopyF = false;
+            e->RevisionCopyF = true;
+            e->RevisionPath = m_home.path(QStringLiteral("rev%1/").arg(i));
         }
         m_home.write(QStringLiteral("one/drawings/plan.dwg"), "plan");
-        SaveSystemSettings();
-        FreeAllEntries();
-        ResetSystemSettings();
+        storeAndForget();
     }
 
     void backUp(TParvellMainForm& window)
@@ -44,14 +43,14 @@ protected:
 
 TEST_F(RunOutcome, NothingCopiedForWantOfSubfoldersIsShownBesideTheLastBackUp)
 {
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     backUp(window);
     EXPECT_TRUE(window.lastBackUpLabel()->text().startsWith(QStringLiteral("最終BackUp ")));
     EXPECT_EQ(window.lastRunNoteLabel()->text(), QStringLiteral("（ｻﾌﾞﾌｫﾙﾀﾞが対象外のため何もｺﾋﾟｰしませんでした）"));
 
     // With subfolders on, the same folder is copied and the note goes.
-    EntryAt(0)->SubFoldercopyF = true;
+    m_state.entries.EntryAt(0)->SubFoldercopyF = true;
     backUp(window);
     EXPECT_TRUE(window.lastRunNoteLabel()->text().isEmpty());
     EXPECT_TRUE(QFileInfo::exists(m_home.path(QStringLiteral("rev0/drawings"))));
@@ -59,10 +58,10 @@ TEST_F(RunOutcome, NothingCopiedForWantOfSubfoldersIsShownBesideTheLastBackUp)
 
 TEST_F(RunOutcome, ErrorsOfTheLastRunStandBesideItsEntryOnly)
 {
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
     window.ShowEntry(1);
-    EntryAt(1)->TagetDir = m_home.path(QStringLiteral("gone/"));
+    m_state.entries.EntryAt(1)->TagetDir = m_home.path(QStringLiteral("gone/"));
     backUp(window);
     EXPECT_TRUE(window.lastRunNoteLabel()->text().contains(QStringLiteral("ｴﾗｰが1件発生しました")))
         << qPrintable(window.lastRunNoteLabel()->text());
@@ -75,9 +74,9 @@ TEST_F(RunOutcome, ErrorsOfTheLastRunStandBesideItsEntryOnly)
 
 TEST_F(RunOutcome, PropertiesHintTheSubfolderBoxWhileTheTargetHasSubfolders)
 {
-    LoadSystemSettings();
-    CurrentEntry() = 0;
-    TpropatyForm form;
+    LoadSystemSettings(m_state);
+    m_state.entries.SetCurrent(0);
+    TpropatyForm form(m_state, 0);
     form.show();
     QLabel* hint = form.findChild<QLabel*>(QStringLiteral("subFolderHint"));
     ASSERT_NE(hint, nullptr);

@@ -5,9 +5,10 @@
 #include "app/program_info.h"
 #include "app/entry_store.h"
 #include "app/ini_file.h"
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/startup.h"
 #include "app/system_settings.h"
+#include "support/program_fixture.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
 #include "ui/dialog_hooks.h"
@@ -33,27 +34,17 @@
 namespace {
 
 // A set-up settings folder with one entry and the window over it.
-class SettingsDialogs : public ::testing::Test {
+class SettingsDialogs : public ProgramFixture {
 protected:
     void SetUp() override
     {
-        m_settings = m_home.mkdir(QStringLiteral("settings"));
-        Process().folders.settings = m_settings;
-        Process().folders.iniPath = m_settings + QStringLiteral("Parvell.ini");
-        Process().flags = ProcessFlags{};
-        Process().flags.startVisible = true;
-        ResetSystemSettings();
-        FreeAllEntries();
-        SystemSettings().SetupDoneF = true;
-        NewEntry(0, QStringLiteral("図面"));
-        EntryAt(0)->TagetDir = m_home.mkdir(QStringLiteral("work"));
-        CurrentEntry() = 0;
-        SaveSystemSettings();
-        FreeAllEntries();
-        ResetSystemSettings();
+        m_state.process.flags.startVisible = true;
+        m_state.settings.SetupDoneF = true;
+        m_state.entries.NewEntry(0, QStringLiteral("図面"), m_state.settings.GlobalFilters);
+        m_state.entries.EntryAt(0)->TagetDir = m_home.mkdir(QStringLiteral("work"));
+        m_state.entries.SetCurrent(0);
+        storeAndForget();
     }
-
-    void TearDown() override { FreeAllEntries(); }
 
     // Every change the OK makes outside the settings, in order, with the
     // state of the settings at that moment.
@@ -61,29 +52,27 @@ protected:
     {
         TSettingsEffects effects;
         effects.HotKeySet = [this] {
-            calls << QStringLiteral("HotKeySet ") + SystemSettings().HotkeyC
-                         + QStringLiteral(" tray=%1").arg(Process().flags.trayModeF);
+            calls << QStringLiteral("HotKeySet ") + m_state.settings.HotkeyC
+                         + QStringLiteral(" tray=%1").arg(m_state.process.flags.trayModeF);
         };
         effects.setTrayIconVisible = [this](bool visible) {
-            calls << QStringLiteral("tray %1 closeCopy=%2").arg(visible).arg(SystemSettings().AppCloseAutoExecF);
+            calls << QStringLiteral("tray %1 closeCopy=%2").arg(visible).arg(m_state.settings.AppCloseAutoExecF);
         };
         effects.setDeleteImage = [this](bool recycleF) {
-            calls << QStringLiteral("delete image %1 startVisible=%2").arg(recycleF).arg(Process().flags.startVisible);
+            calls << QStringLiteral("delete image %1 startVisible=%2").arg(recycleF).arg(m_state.process.flags.startVisible);
         };
         return effects;
     }
 
-    TempTree m_home;
-    QString m_settings;
     RecordingReporter m_reporter;
     QStringList calls;
 };
 
 TEST_F(SettingsDialogs, OkAppliesInOrderAndTheSettingsAreStored)
 {
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     InstallDialogHooks(window);
-    window.systemSettingsDialog = [&window, this] { RunSystemSettingsDialog(&window, recordingEffects()); };
+    window.systemSettingsDialog = [&window, this] { RunSystemSettingsDialog(&window, m_state, recordingEffects()); };
     window.show();
     QAction* command = window.commands()->SystemPropertyAction;
     ASSERT_TRUE(command->isEnabled());
@@ -106,6 +95,8 @@ TEST_F(SettingsDialogs, OkAppliesInOrderAndTheSettingsAreStored)
         form->RecycleChk->setChecked(false);
         form->AppOpenAutoExecChk->setChecked(true);
         form->AppCloseAutoExecChk->setChecked(true);
+        EXPECT_TRUE(form->NotifyChk->isChecked());
+        form->NotifyChk->setChecked(false);
         form->TrayModechk->setChecked(true);
         form->SOpenchk->setChecked(false);
         form->HotKey1->setFocus();
@@ -126,22 +117,22 @@ TEST_F(SettingsDialogs, OkAppliesInOrderAndTheSettingsAreStored)
     // Nothing is written before the window closes; in tray mode the close
     // hides it and saves.
     IniFile ini;
-    ASSERT_TRUE(ini.load(Process().folders.iniPath));
+    ASSERT_TRUE(ini.load(m_state.process.folders.iniPath));
     EXPECT_EQ(ini.readString(SystemSection, QStringLiteral("HotkeyC"), QString()), QStringLiteral("Ctrl+Alt+A"));
     window.close();
-    ASSERT_TRUE(ini.load(Process().folders.iniPath));
+    ASSERT_TRUE(ini.load(m_state.process.folders.iniPath));
     EXPECT_EQ(ini.readString(SystemSection, QStringLiteral("HotkeyC"), QString()), QStringLiteral("Ctrl+Alt+B"));
     // Bits 14, 13, 10, 8, 7, 6: help item, close-time copy, progress,
     // warnings, errors, set up; no files shown, no trash.
     EXPECT_EQ(ini.readInteger(SystemSection, QStringLiteral("Config1"), 0), 0x65C0);
+    EXPECT_FALSE(ini.readBool(SystemSection, QStringLiteral("NotifyF"), true));
 
     // Read back as the next start reads them.
-    FreeAllEntries();
-    ResetSystemSettings();
+    forgetLoaded();
     ProcessFlags flags;
-    ReadStartFlags(Process().folders.iniPath, false, flags);
-    LoadSystemSettings();
-    const TSystemSettings& s = SystemSettings();
+    ReadStartFlags(m_state.process.folders.iniPath, false, flags);
+    LoadSystemSettings(m_state);
+    const TSystemSettings& s = m_state.settings;
     EXPECT_EQ(s.HotkeyC, QStringLiteral("Ctrl+Alt+B"));
     EXPECT_TRUE(s.PrintLev1F);
     EXPECT_FALSE(s.PrintLev2F);
@@ -155,27 +146,27 @@ TEST_F(SettingsDialogs, OkAppliesInOrderAndTheSettingsAreStored)
 
 TEST_F(SettingsDialogs, WithoutTrayModeTheWindowAlwaysOpensAtStart)
 {
-    LoadSystemSettings();
-    Process().flags.trayModeF = true;
-    Process().flags.startVisible = false;
-    TSystempropatyForm form(recordingEffects());
+    LoadSystemSettings(m_state);
+    m_state.process.flags.trayModeF = true;
+    m_state.process.flags.startVisible = false;
+    TSystempropatyForm form(m_state, recordingEffects());
     EXPECT_TRUE(form.SOpenchk->isEnabled());
     EXPECT_FALSE(form.SOpenchk->isChecked());
     form.TrayModechk->setChecked(false);
     EXPECT_FALSE(form.SOpenchk->isEnabled());
     form.OKButtonClick();
-    EXPECT_FALSE(Process().flags.trayModeF);
-    EXPECT_TRUE(Process().flags.startVisible);
+    EXPECT_FALSE(m_state.process.flags.trayModeF);
+    EXPECT_TRUE(m_state.process.flags.startVisible);
     EXPECT_EQ(calls.value(1), QStringLiteral("tray 0 closeCopy=0"));
 }
 
 TEST_F(SettingsDialogs, CancelChangesNothing)
 {
-    LoadSystemSettings();
-    SystemSettings().SolidWorksPath = QStringLiteral("non");
-    const TSystemSettings before = SystemSettings();
-    const ProcessFlags flagsBefore = Process().flags;
-    TSystempropatyForm form(recordingEffects());
+    LoadSystemSettings(m_state);
+    m_state.settings.SolidWorksPath = QStringLiteral("non");
+    const TSystemSettings before = m_state.settings;
+    const ProcessFlags flagsBefore = m_state.process.flags;
+    TSystempropatyForm form(m_state, recordingEffects());
     EXPECT_TRUE(form.SolidWorksPathBox->text().isEmpty());
     for (QCheckBox* box : form.findChildren<QCheckBox*>())
         box->setChecked(!box->isChecked());
@@ -184,13 +175,13 @@ TEST_F(SettingsDialogs, CancelChangesNothing)
     form.CancelButton->click();
 
     EXPECT_TRUE(calls.isEmpty());
-    const TSystemSettings& s = SystemSettings();
+    const TSystemSettings& s = m_state.settings;
     EXPECT_EQ(EncodeConfig1(s), EncodeConfig1(before));
     EXPECT_EQ(s.HotkeyC, before.HotkeyC);
     EXPECT_EQ(s.SolidWorksPath, QStringLiteral("non"));
-    EXPECT_EQ(Process().flags.trayModeF, flagsBefore.trayModeF);
-    EXPECT_EQ(Process().flags.startVisible, flagsBefore.startVisible);
-    EXPECT_EQ(Process().flags.appOpenAutoExecF, flagsBefore.appOpenAutoExecF);
+    EXPECT_EQ(m_state.process.flags.trayModeF, flagsBefore.trayModeF);
+    EXPECT_EQ(m_state.process.flags.startVisible, flagsBefore.startVisible);
+    EXPECT_EQ(m_state.process.flags.appOpenAutoExecF, flagsBefore.appOpenAutoExecF);
 }
 
 TEST_F(SettingsDialogs, TheToolFolderIsTakenOnlyWhereTheToolIs)
@@ -210,11 +201,11 @@ TEST_F(SettingsDialogs, TheToolFolderIsTakenOnlyWhereTheToolIs)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SystemSettings().SolidWorksPath = c.stored;
-        TSystempropatyForm form(recordingEffects());
+        m_state.settings.SolidWorksPath = c.stored;
+        TSystempropatyForm form(m_state, recordingEffects());
         form.SolidWorksPathBox->setText(c.typed);
         form.OKButtonClick();
-        EXPECT_EQ(SystemSettings().SolidWorksPath, c.expected);
+        EXPECT_EQ(m_state.settings.SolidWorksPath, c.expected);
     }
 }
 
@@ -286,8 +277,8 @@ TEST_F(SettingsDialogs, TheStoredHotKeyIsKeptUnlessAnotherIsEntered)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         calls.clear();
-        SystemSettings().HotkeyC = c.stored;
-        TSystempropatyForm form(recordingEffects());
+        m_state.settings.HotkeyC = c.stored;
+        TSystempropatyForm form(m_state, recordingEffects());
         EXPECT_EQ(THotKeyEdit::textOf(form.HotKey1->hotKey()), THotKeyEdit::textOf(THotKeyEdit::fromText(c.stored)));
         if (c.key != Qt::Key(0)) {
             const Qt::KeyboardModifiers modifiers =
@@ -296,7 +287,7 @@ TEST_F(SettingsDialogs, TheStoredHotKeyIsKeptUnlessAnotherIsEntered)
             QApplication::sendEvent(form.HotKey1, &press);
         }
         form.OKButtonClick();
-        EXPECT_EQ(SystemSettings().HotkeyC, c.expected);
+        EXPECT_EQ(m_state.settings.HotkeyC, c.expected);
         // The hot key is set again at every OK.
         EXPECT_TRUE(calls.value(0).startsWith(QStringLiteral("HotKeySet")));
     }
@@ -304,7 +295,7 @@ TEST_F(SettingsDialogs, TheStoredHotKeyIsKeptUnlessAnotherIsEntered)
 
 TEST_F(SettingsDialogs, EnterAndEscInTheHotKeyEntryReachTheDialog)
 {
-    LoadSystemSettings();
+    LoadSystemSettings(m_state);
     const struct {
         Qt::Key key;
         int result;
@@ -313,7 +304,7 @@ TEST_F(SettingsDialogs, EnterAndEscInTheHotKeyEntryReachTheDialog)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         calls.clear();
-        TSystempropatyForm form(recordingEffects());
+        TSystempropatyForm form(m_state, recordingEffects());
         form.show();
         form.PageControl->setCurrentIndex(1);
         form.HotKey1->setFocus();
@@ -322,13 +313,13 @@ TEST_F(SettingsDialogs, EnterAndEscInTheHotKeyEntryReachTheDialog)
         EXPECT_EQ(form.result(), c.result);
         EXPECT_FALSE(form.isVisible());
         EXPECT_EQ(calls.size(), c.effects);
-        EXPECT_EQ(SystemSettings().HotkeyC, QStringLiteral("Ctrl+Alt+A"));
+        EXPECT_EQ(m_state.settings.HotkeyC, QStringLiteral("Ctrl+Alt+A"));
     }
 }
 
 TEST_F(SettingsDialogs, VersionDialogShowsTheStoresFormatMark)
 {
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     InstallDialogHooks(window);
     window.show();
     QAction* command = window.commands()->VersionAction;

@@ -4,6 +4,7 @@
 #include "engine/path_routines.h"
 #include "engine/selection_rules.h"
 #include "engine/sync_copy.h"
+#include "support/program_fixture.h"
 #include "support/mounted_stick.h"
 #include "support/recording_reporter.h"
 #include "support/scratch_places.h"
@@ -29,23 +30,21 @@ const QString Refused = QStringLiteral("ﾌｫﾙﾀﾞが存在しないか、�
 
 // One entry whose synchronised copy 1 runs between two folders of a
 // temporary tree.
-class SubCopyFormTest : public ::testing::Test {
+class SubCopyFormTest : public ProgramFixture {
 protected:
     void SetUp() override
     {
-        FreeAllEntries();
-        NewEntry(0, QStringLiteral("図面"));
+        m_state.entries.NewEntry(0, QStringLiteral("図面"), m_state.settings.GlobalFilters);
         target = tree.mkdir(QStringLiteral("target"));
         one = tree.mkdir(QStringLiteral("one"));
         two = tree.mkdir(QStringLiteral("two"));
-        TDataRec* e = EntryAt(0);
+        TDataRec* e = m_state.entries.EntryAt(0);
         e->TagetDir = target;
         e->SubcopyPath1_1 = one;
         e->SubcopyPath1_2 = two;
         e->SycCopy1Name = QStringLiteral("USB");
         e->SubCopyExt1 = QStringLiteral(".dwg");
     }
-    void TearDown() override { FreeAllEntries(); }
 
     void load(TSubCopyForm& form, int copyNo = 1)
     {
@@ -71,11 +70,11 @@ protected:
 
 TEST_F(SubCopyFormTest, CopyWithoutFolderOneShowsTheTargetFolderAndItsNumber)
 {
-    EntryAt(0)->SubcopyPath1_1.clear();
-    EntryAt(0)->SubcopyPath2_1 = one;
-    EntryAt(0)->SycCopy2Name = QStringLiteral("NAS");
+    m_state.entries.EntryAt(0)->SubcopyPath1_1.clear();
+    m_state.entries.EntryAt(0)->SubcopyPath2_1 = one;
+    m_state.entries.EntryAt(0)->SycCopy2Name = QStringLiteral("NAS");
 
-    TSubCopyForm first;
+    TSubCopyForm first(m_state);
     load(first, 1);
     EXPECT_EQ(first.FolderBox1->text(), target);
     EXPECT_EQ(first.FolderBox2->text(), two);
@@ -83,7 +82,7 @@ TEST_F(SubCopyFormTest, CopyWithoutFolderOneShowsTheTargetFolderAndItsNumber)
     EXPECT_EQ(first.FolderGroup->title(), QStringLiteral("同期ｺﾋﾟｰ1の対象ﾌｫﾙﾀﾞ"));
     EXPECT_EQ(first.LimitGroup->title(), QStringLiteral("同期ｺﾋﾟｰ1の限定"));
 
-    TSubCopyForm second;
+    TSubCopyForm second(m_state);
     load(second, 2);
     EXPECT_EQ(second.FolderBox1->text(), one);
     EXPECT_EQ(second.windowTitle(), QStringLiteral("同期コピー:[ NAS ]"));
@@ -91,8 +90,8 @@ TEST_F(SubCopyFormTest, CopyWithoutFolderOneShowsTheTargetFolderAndItsNumber)
     EXPECT_TRUE(reporter.questions.isEmpty());
 
     // A copy without a name goes by its number.
-    EntryAt(0)->SycCopy2Name.clear();
-    TSubCopyForm unnamed;
+    m_state.entries.EntryAt(0)->SycCopy2Name.clear();
+    TSubCopyForm unnamed(m_state);
     load(unnamed, 2);
     EXPECT_EQ(unnamed.windowTitle(), QStringLiteral("同期コピー2"));
 }
@@ -124,7 +123,7 @@ TEST_F(SubCopyFormTest, FolderTwoThatIsFolderOneIsRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reporter.messages.clear();
-        TSubCopyForm form;
+        TSubCopyForm form(m_state);
         load(form);
         form.FolderBox1->setText(c.folder1);
         form.FolderBox2->setText(c.folder2);
@@ -144,7 +143,7 @@ TEST_F(SubCopyFormTest, LetterCaseOnlyOnACaseIgnoringStickIsRefused)
     if (!stick.skip().isEmpty())
         GTEST_SKIP() << stick.skip().toStdString();
     ASSERT_TRUE(QDir().mkpath(stick.root() + QStringLiteral("Data")));
-    TSubCopyForm form;
+    TSubCopyForm form(m_state);
     load(form);
     form.FolderBox1->setText(stick.root() + QStringLiteral("Data/"));
     form.FolderBox2->setText(stick.root() + QStringLiteral("DATA/"));
@@ -156,8 +155,8 @@ TEST_F(SubCopyFormTest, LetterCaseOnlyOnACaseIgnoringStickIsRefused)
 TEST_F(SubCopyFormTest, HandOverInFolderTwoAcceptedLeavesOnlyTheCopyFromFolderTwo)
 {
     writeHandOver(two, "3");
-    EntryAt(0)->SubcopyPath1_2 = two;
-    TSubCopyForm form;
+    m_state.entries.EntryAt(0)->SubcopyPath1_2 = two;
+    TSubCopyForm form(m_state);
     load(form);
     EXPECT_EQ(reporter.questions,
               QStringList{two + QStringLiteral(" に引継ぎ情報があります。\r[ｷｬﾝｾﾙ]で無視します。")});
@@ -187,7 +186,7 @@ TEST_F(SubCopyFormTest, HandOverInFolderTwoAcceptedLeavesOnlyTheCopyFromFolderTw
 TEST_F(SubCopyFormTest, HandOverInFolderOneAcceptedKeepsTheDownButtonWithTheFileOptions)
 {
     writeHandOver(one, "1");
-    TSubCopyForm form;
+    TSubCopyForm form(m_state);
     load(form);
     EXPECT_TRUE(form.DownButton->isEnabled());
     EXPECT_FALSE(form.UpButton->isEnabled());
@@ -206,7 +205,7 @@ TEST_F(SubCopyFormTest, IgnoredHandOverLeavesEveryButtonAndCancelDiscardsIt)
         SCOPED_TRACE(c.name);
         writeHandOver(two, "2");
         reporter.answer = false;
-        TSubCopyForm form;
+        TSubCopyForm form(m_state);
         load(form);
         ASSERT_EQ(reporter.questions.size(), 1);
         reporter.questions.clear();
@@ -228,7 +227,7 @@ TEST_F(SubCopyFormTest, UpStoresTheFoldersAsShownOnlyWhenTheSettingsAreKept)
     for (const bool keep : {true, false}) {
         SCOPED_TRACE(keep ? "kept" : "not kept");
         SetUp();
-        TSubCopyForm form;
+        TSubCopyForm form(m_state);
         load(form);
         const QString newTwo = tree.path(QStringLiteral("stick/new"));
         form.FolderBox2->setText(newTwo);
@@ -244,7 +243,7 @@ TEST_F(SubCopyFormTest, UpStoresTheFoldersAsShownOnlyWhenTheSettingsAreKept)
         EXPECT_EQ(form.rejpath, QStringLiteral("a|b"));
         EXPECT_TRUE(form.sSubFolderCopyF);
 
-        const TDataRec* e = EntryAt(0);
+        const TDataRec* e = m_state.entries.EntryAt(0);
         EXPECT_EQ(e->SubcopyPath1_1, one);
         EXPECT_EQ(e->SubcopyPath1_2, keep ? newTwo + QLatin1Char('/') : two);
         EXPECT_EQ(e->SubCopyExt1, keep ? QStringLiteral(".txt.doc") : QStringLiteral(".dwg"));
@@ -256,19 +255,19 @@ TEST_F(SubCopyFormTest, UpStoresTheFoldersAsShownOnlyWhenTheSettingsAreKept)
 TEST_F(SubCopyFormTest, OneWayAnsweredNoLeavesTheDialogOpenAndTheEntryAlone)
 {
     reporter.answer = false;
-    TSubCopyForm form;
+    TSubCopyForm form(m_state);
     load(form);
     form.FolderBox2->setText(tree.path(QStringLiteral("elsewhere")));
     form.downButtonClick();
     EXPECT_NE(form.result(), QDialog::Accepted);
     EXPECT_TRUE(form.path1.isEmpty());
-    EXPECT_EQ(EntryAt(0)->SubcopyPath1_2, two);
+    EXPECT_EQ(m_state.entries.EntryAt(0)->SubcopyPath1_2, two);
     EXPECT_EQ(reporter.questions.size(), 1);
 }
 
 TEST_F(SubCopyFormTest, ControlsFollowTheBoxesAndTheSubfolderCheck)
 {
-    TSubCopyForm form;
+    TSubCopyForm form(m_state);
     load(form);
     EXPECT_TRUE(form.ExtTaisyoRadio->isEnabled());
     form.ExtBox->clear();
@@ -291,14 +290,14 @@ TEST_F(SubCopyFormTest, ControlsFollowTheBoxesAndTheSubfolderCheck)
 
 TEST_F(SubCopyFormTest, CopyButtonsTakeTheEntrysOwnRules)
 {
-    TDataRec* e = EntryAt(0);
+    TDataRec* e = m_state.entries.EntryAt(0);
     e->CopyExt = QStringLiteral(".pdf");
     e->ExttaisyoF = false;
     e->RejectPath = QStringLiteral("old");
     e->AllRejectPath = QStringLiteral("tmp");
     e->FoldertaisyoF = true;
     e->SubFoldercopyF = true;
-    TSubCopyForm form;
+    TSubCopyForm form(m_state);
     load(form);
     form.CopyExtButton->click();
     EXPECT_EQ(form.ExtBox->text(), QStringLiteral(".pdf"));
@@ -319,13 +318,13 @@ TEST_F(SubCopyFormTest, ChoosersFillTheBoxesAndCancelChangesNothing)
     QStringList starts;
     QString answer = tree.mkdir(QStringLiteral("picked"));
     QList<int> colourEntries;
-    ChooseFolder() = [&](QWidget*, const QString& start, int colourEntry) {
+    ChooseFolder() = [&](QWidget*, const ProgramState&, const QString& start, int colourEntry) {
         starts << start;
         colourEntries << colourEntry;
         return answer;
     };
     QStringList roots;
-    ChooseFolderList() = [&](QWidget*, const QString& root1, const QString& root2, bool freeF, int colourEntry,
+    ChooseFolderList() = [&](QWidget*, const ProgramState&, const QString& root1, const QString& root2, bool freeF, int colourEntry,
                              QString& list) {
         roots << root1 << root2 << (freeF ? QStringLiteral("free") : QStringLiteral("direct"));
         colourEntries << colourEntry;
@@ -333,7 +332,7 @@ TEST_F(SubCopyFormTest, ChoosersFillTheBoxesAndCancelChangesNothing)
         return true;
     };
 
-    TSubCopyForm form;
+    TSubCopyForm form(m_state);
     load(form);
     form.RefButton2->click();
     EXPECT_EQ(starts, QStringList{two});
@@ -365,7 +364,7 @@ TEST_P(TypedFolder, CopyButtonReadsItAsMeantAndMakesNothingInTheWorkingFolder)
 {
     const auto& [c, box] = GetParam();
     ScratchPlaces places;
-    TSubCopyForm form;
+    TSubCopyForm form(m_state);
     load(form);
     form.show();
     (box == 1 ? form.FolderBox1 : form.FolderBox2)->setText(QString::fromUtf8(c.typed));
@@ -378,26 +377,27 @@ TEST_P(TypedFolder, CopyButtonReadsItAsMeantAndMakesNothingInTheWorkingFolder)
         EXPECT_EQ(reporter.messages, QStringList{Refused});
         EXPECT_TRUE(form.isVisible());
         EXPECT_EQ(form.focusWidget(), box == 1 ? form.FolderBox1 : form.FolderBox2);
-        EXPECT_EQ(EntryAt(0)->SubcopyPath1_1, one);
-        EXPECT_EQ(EntryAt(0)->SubcopyPath1_2, two);
+        EXPECT_EQ(m_state.entries.EntryAt(0)->SubcopyPath1_1, one);
+        EXPECT_EQ(m_state.entries.EntryAt(0)->SubcopyPath1_2, two);
         return;
     }
     const QString expected = places.home() + QString::fromUtf8(c.underHome);
     ASSERT_EQ(form.result(), QDialog::Accepted) << reporter.messages.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(box == 1 ? form.path1 : form.path2, expected);
     EXPECT_EQ((box == 1 ? form.FolderBox1 : form.FolderBox2)->text(), expected);
-    EXPECT_EQ(box == 1 ? EntryAt(0)->SubcopyPath1_1 : EntryAt(0)->SubcopyPath1_2, expected);
+    EXPECT_EQ(box == 1 ? m_state.entries.EntryAt(0)->SubcopyPath1_1 : m_state.entries.EntryAt(0)->SubcopyPath1_2, expected);
     // Folder 1 must exist before the copy (made after the question); folder
     // 2 is made by the copy itself.
-    if (box == 1)
+    if (box == 1) {
         EXPECT_TRUE(QFileInfo(expected).isDir());
+    }
 }
 
 TEST_P(TypedFolder, OkKeepsItAsMeantOrRefusesIt)
 {
     const auto& [c, box] = GetParam();
     ScratchPlaces places;
-    TSubCopyForm form;
+    TSubCopyForm form(m_state);
     load(form);
     form.show();
     QLineEdit* edit = box == 1 ? form.FolderBox1 : form.FolderBox2;
@@ -406,7 +406,7 @@ TEST_P(TypedFolder, OkKeepsItAsMeantOrRefusesIt)
 
     EXPECT_TRUE(places.workEntries().isEmpty());
     EXPECT_TRUE(form.path1.isEmpty());
-    const QString& stored = box == 1 ? EntryAt(0)->SubcopyPath1_1 : EntryAt(0)->SubcopyPath1_2;
+    const QString& stored = box == 1 ? m_state.entries.EntryAt(0)->SubcopyPath1_1 : m_state.entries.EntryAt(0)->SubcopyPath1_2;
     const bool blank = QString::fromUtf8(c.typed).trimmed().isEmpty();
     if (c.underHome || blank) {
         // An empty box leaves the copy unset.
@@ -439,8 +439,8 @@ TEST_F(SubCopyFormTest, HandOverIsReadAndDiscardedOnlyWhereTheBoxPoints)
         SCOPED_TRACE(typed);
         reporter.questions.clear();
         reporter.answer = false;
-        EntryAt(0)->SubcopyPath1_2 = QString::fromUtf8(typed);
-        TSubCopyForm form;
+        m_state.entries.EntryAt(0)->SubcopyPath1_2 = QString::fromUtf8(typed);
+        TSubCopyForm form(m_state);
         load(form);
         const bool home = QString::fromUtf8(typed).startsWith(QLatin1Char('~'));
         EXPECT_EQ(reporter.questions.size(), home ? 1 : 0);

@@ -1,10 +1,11 @@
 #include "ui/main_window.h"
 
 #include "app/entry_store.h"
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/system_settings.h"
 #include "engine/selection_rules.h"
 #include "engine/sync_copy.h"
+#include "support/program_fixture.h"
 #include "support/recording_reporter.h"
 #include "support/temp_tree.h"
 #include "ui/main_commands.h"
@@ -61,30 +62,29 @@ void WaitForJob(const TParvellMainForm& window)
 
 // Two computers with their own settings folders and working folders, and
 // one USB stick between them.
-class SyncRoundTrip : public ::testing::Test {
+class SyncRoundTrip : public ProgramFixture {
 protected:
     void SetUp() override
     {
         stick = tree.mkdir(QStringLiteral("usb/drawings"));
-        ResetSystemSettings();
+        m_state.settings = TSystemSettings();
     }
-    void TearDown() override { FreeAllEntries(); }
 
     // Makes the computer current: its settings folder and one entry whose
     // synchronised copy 1 runs between its working folder and the stick.
     QString useComputer(const QString& name)
     {
         const QString settings = tree.mkdir(name + QStringLiteral("/settings"));
-        Process().folders.settings = settings;
-        Process().folders.iniPath = settings + QStringLiteral("Parvell.ini");
-        Process().flags = ProcessFlags{};
-        Process().flags.startVisible = true;
-        ResetSystemSettings();
-        SystemSettings().SetupDoneF = true;
-        FreeAllEntries();
+        m_state.process.folders.settings = settings;
+        m_state.process.folders.iniPath = settings + QStringLiteral("Parvell.ini");
+        m_state.process.flags = ProcessFlags{};
+        m_state.process.flags.startVisible = true;
+        m_state.settings = TSystemSettings();
+        m_state.settings.SetupDoneF = true;
+        m_state.entries.FreeAllEntries();
         const QString work = tree.mkdir(name + QStringLiteral("/work"));
-        NewEntry(0, QStringLiteral("図面"));
-        TDataRec* e = EntryAt(0);
+        m_state.entries.NewEntry(0, QStringLiteral("図面"), m_state.settings.GlobalFilters);
+        TDataRec* e = m_state.entries.EntryAt(0);
         e->TagetDir = work;
         e->subcopy1F = true;
         e->SubcopyPath1_1 = work;
@@ -92,11 +92,9 @@ protected:
         e->SycCopy1Name = QStringLiteral("USB");
         e->SubFoldercopyop1 = true;
         e->Subcopy1UpdateListF = false;
-        CurrentEntry() = 0;
+        m_state.entries.SetCurrent(0);
         // The window reads the computer's settings from its folder.
-        SaveSystemSettings();
-        FreeAllEntries();
-        ResetSystemSettings();
+        storeAndForget();
         return work;
     }
 
@@ -121,7 +119,7 @@ TEST_F(SyncRoundTrip, OneWayCopyHandedOverThroughTheStickRunsOnTheOtherComputerW
     write(workA + QStringLiteral("plan.dwg"), "plan from A", Older);
     write(workA + QStringLiteral("sub/detail.dwg"), "detail from A", Older);
     {
-        TParvellMainForm window;
+        TParvellMainForm window(m_state);
         window.show();
         WhenShown<TSubCopyForm>([](TSubCopyForm& form) {
             form.DelFileCheck->setChecked(true);
@@ -149,7 +147,7 @@ TEST_F(SyncRoundTrip, OneWayCopyHandedOverThroughTheStickRunsOnTheOtherComputerW
     write(workB + QStringLiteral("unrelated.txt"), "only on B", Older);
     reporter.questions.clear();
     {
-        TParvellMainForm window;
+        TParvellMainForm window(m_state);
         window.show();
         bool downOffered = true;
         WhenShown<TSubCopyForm>([&](TSubCopyForm& form) {
@@ -177,9 +175,9 @@ TEST_F(SyncRoundTrip, OneWayCopyHandedOverThroughTheStickRunsOnTheOtherComputerW
 TEST_F(SyncRoundTrip, FolderOneThatCannotBeFoundStartsNoJob)
 {
     const QString work = useComputer(QStringLiteral("a"));
-    TParvellMainForm window;
+    TParvellMainForm window(m_state);
     window.show();
-    EntryAt(0)->SubcopyPath1_1 = work + QStringLiteral("missing/");
+    m_state.entries.EntryAt(0)->SubcopyPath1_1 = work + QStringLiteral("missing/");
     reporter.answer = false; // do not create the missing folder
     WhenShown<TSubCopyForm>([](TSubCopyForm& form) {
         form.SyncButton->click();

@@ -3,10 +3,11 @@
 // itself, also without a display and whatever became of "Parvell.ini".
 
 #include "app/entry_store.h"
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/system_settings.h"
 #include "platform/single_instance.h"
 #include "platform/standard_folders.h"
+#include "support/program_fixture.h"
 #include "support/other_user.h"
 #include "support/temp_tree.h"
 
@@ -37,11 +38,12 @@ struct RunResult {
 // One user's home in a temporary tree: settings with two entries set up for
 // the task schedule, their folders, and the program's runtime, data and
 // working folders.
-class ScheduledRun : public ::testing::Test {
+class ScheduledRun : public ProgramFixture {
 protected:
     void SetUp() override
     {
         m_settings = m_home.mkdir(QStringLiteral("config/Corvane_Ridge SoftWare/Parvell"));
+        useSettingsFolder(m_settings);
         const QString work = m_home.mkdir(QStringLiteral("work"));
         m_revisions = m_home.mkdir(QStringLiteral("revisions"));
         const QString models = m_home.mkdir(QStringLiteral("models"));
@@ -57,21 +59,15 @@ protected:
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
         // The settings of a user who has set up one entry with a revision copy.
-        Process().folders.settings = m_settings;
-        Process().folders.iniPath = m_settings + QStringLiteral("Parvell.ini");
-        ResetSystemSettings();
-        SystemSettings().SetupDoneF = true;
-        Process().flags.startVisible = true;
-        FreeAllEntries();
-        NewEntry(0, QStringLiteral("図面"));
-        TDataRec* entry = EntryAt(0);
+        m_state.settings.SetupDoneF = true;
+        m_state.process.flags.startVisible = true;
+        TDataRec* entry = addEntry(QStringLiteral("図面"));
         entry->TagetDir = work;
         entry->RevisionPath = m_revisions;
         entry->RevisionCopyF = true;
         entry->TaskSycF_r = true;
         // A second entry mirrors its folder, sub-folders included.
-        NewEntry(1, QStringLiteral("モデル"));
-        TDataRec* second = EntryAt(1);
+        TDataRec* second = addEntry(QStringLiteral("モデル"));
         second->TagetDir = models;
         second->RevisionCopyF = false;
         second->MirroringF = true;
@@ -79,9 +75,8 @@ protected:
         second->MirrorPath = m_mirror;
         second->SubFoldercopyF = true;
         second->TaskSycF_m = true;
-        CurrentEntry() = 0;
-        SaveSystemSettings();
-        FreeAllEntries();
+        m_state.entries.SetCurrent(0);
+        storeAndForget();
         ASSERT_TRUE(QFileInfo::exists(m_settings + EntryFileName));
 
         m_env = QProcessEnvironment::systemEnvironment();
@@ -90,9 +85,8 @@ protected:
         m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path(QStringLiteral("runtime")));
         m_env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path(QStringLiteral("data")));
         m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_env.insert(QStringLiteral("PARVELL_TEST_TIMING"), ShortTimingText());
     }
-
-    void TearDown() override { FreeAllEntries(); }
 
     RunResult run(const QStringList& args) { return run(args, m_env); }
 
@@ -118,22 +112,18 @@ protected:
     // on schedule, from work to revisions.
     static void writeOneEntrySettings(const QString& settings, const QString& work, const QString& revisions)
     {
-        const AppFolders kept = Process().folders;
-        Process().folders.settings = settings;
-        Process().folders.iniPath = settings + QStringLiteral("Parvell.ini");
-        ResetSystemSettings();
-        SystemSettings().SetupDoneF = true;
-        FreeAllEntries();
-        NewEntry(0, QStringLiteral("別の設定"));
-        TDataRec* entry = EntryAt(0);
+        ProgramState state;
+        state.process.folders.settings = settings;
+        state.process.folders.iniPath = settings + QStringLiteral("Parvell.ini");
+        state.settings.SetupDoneF = true;
+        state.entries.NewEntry(0, QStringLiteral("別の設定"), state.settings.GlobalFilters);
+        TDataRec* entry = state.entries.EntryAt(0);
         entry->TagetDir = work;
         entry->RevisionPath = revisions;
         entry->RevisionCopyF = true;
         entry->TaskSycF_r = true;
-        CurrentEntry() = 0;
-        SaveSystemSettings();
-        FreeAllEntries();
-        Process().folders = kept;
+        state.entries.SetCurrent(0);
+        SaveSystemSettings(state);
     }
 
     QString log() const { return QString::fromUtf8(TempTree::read(m_settings + QStringLiteral("log/ParvellLog1.txt"))); }
@@ -171,8 +161,6 @@ protected:
         return names;
     }
 
-    TempTree m_home;
-    QString m_settings;
     QString m_revisions;
     QString m_mirror;
     QString m_cwd;
@@ -209,6 +197,7 @@ TEST_F(ScheduledRun, RunsFromCronsBareEnvironment)
     bare.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
     bare.insert(QStringLiteral("SHELL"), QStringLiteral("/bin/sh"));
     bare.insert(QStringLiteral("LOGNAME"), qEnvironmentVariable("LOGNAME", QStringLiteral("root")));
+    bare.insert(QStringLiteral("PARVELL_TEST_TIMING"), ShortTimingText());
     m_env = bare;
     expectCopiesAndLog(run({QStringLiteral("/t")}));
     EXPECT_TRUE(log().contains(QStringLiteral("画面に接続できないため、ウィンドウを表示せずに実行しています。")));

@@ -3,9 +3,11 @@
 // task bar reads it. Qt adds nothing to the title the window builds.
 
 #include "app/entry_store.h"
-#include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/system_settings.h"
+#include "support/program_fixture.h"
 #include "support/temp_tree.h"
+#include "support/x_display.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -35,13 +37,13 @@ QString output(const QString& program, const QStringList& args, const QProcessEn
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-class VirtualScreen : public ::testing::Test {
+class VirtualScreen : public ProgramFixture {
 protected:
     void SetUp() override
     {
         for (const char* tool : {"Xvfb", "xdotool", "xprop", "xdpyinfo"}) {
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                GTEST_SKIP() << tool << " is not installed";
+                SKIP_OR_FAIL_WITHOUT_X(tool << " is not installed");
         }
         // A display number of our own: the first one whose socket is free.
         for (int number = 70 + int(getpid() % 100); number < 300 && m_display.isEmpty(); ++number) {
@@ -69,7 +71,7 @@ protected:
                 stopServer();
         }
         if (m_display.isEmpty())
-            GTEST_SKIP() << "no virtual X server could be started";
+            SKIP_OR_FAIL_WITHOUT_X("no virtual X server could be started");
     }
 
     // Whether the X server of display takes a client.
@@ -95,7 +97,7 @@ protected:
             }
         }
         stopServer();
-        FreeAllEntries();
+        m_state.entries.FreeAllEntries();
     }
 
     void stopServer()
@@ -121,6 +123,7 @@ protected:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path(QStringLiteral("runtime")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path(QStringLiteral("data")));
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("PARVELL_TEST_TIMING"), ShortTimingText());
         // No session bus: without one, the D-Bus library may try to launch a
         // bus for the display, which can take long on a loaded machine; the
         // title does not depend on it.
@@ -155,7 +158,6 @@ protected:
         return QString();
     }
 
-    TempTree m_home;
     QString m_display;
     QProcess m_server;
     QProcess m_program;
@@ -170,17 +172,17 @@ TEST_F(VirtualScreen, TheMainWindowTitleReadsExactlyAsBuilt)
     QDir(m_home.root()).mkpath(QStringLiteral("runtime"));
     QFile::setPermissions(m_home.path(QStringLiteral("runtime")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    Process().folders.settings = settings;
-    Process().folders.iniPath = settings + QStringLiteral("Parvell.ini");
-    ResetSystemSettings();
-    SystemSettings().SetupDoneF = true;
-    Process().flags.startVisible = true;
-    FreeAllEntries();
-    NewEntry(0, QStringLiteral("図面"));
-    EntryAt(0)->TagetDir = work;
-    CurrentEntry() = 0;
-    SaveSystemSettings();
-    FreeAllEntries();
+    m_state.process.folders.settings = settings;
+    m_state.process.folders.iniPath = settings + QStringLiteral("Parvell.ini");
+    m_state.settings = TSystemSettings();
+    m_state.settings.SetupDoneF = true;
+    m_state.process.flags.startVisible = true;
+    m_state.entries.FreeAllEntries();
+    m_state.entries.NewEntry(0, QStringLiteral("図面"), m_state.settings.GlobalFilters);
+    m_state.entries.EntryAt(0)->TagetDir = work;
+    m_state.entries.SetCurrent(0);
+    SaveSystemSettings(m_state);
+    m_state.entries.FreeAllEntries();
 
     const QProcessEnvironment env = userEnvironment();
     m_program.setProcessEnvironment(env);

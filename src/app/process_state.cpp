@@ -1,7 +1,0 @@
-#include "app/process_state.h"
-
-ProcessState& Process()
-{
-    static ProcessState state;
-    return state;
-}
