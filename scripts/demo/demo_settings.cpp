@@ -3,6 +3,7 @@
 // Usage: parvell_demo_settings <home folder>
 #include "app/entry_store.h"
 #include "app/process_state.h"
+#include "app/program_state.h"
 #include "app/system_settings.h"
 
 #include <QCoreApplication>
@@ -41,22 +42,23 @@ int main(int argc, char** argv)
     for (const char* name : {"本体.sldprt", "ふた.sldprt", "組立.sldasm", "部品/ねじ.sldprt", "部品/ばね.sldprt"})
         write(models + QString::fromUtf8(name), QByteArray(8192, 'm'));
 
-    Process().folders.settings = settings;
-    Process().folders.iniPath = settings + QStringLiteral("Parvell.ini");
-    ResetSystemSettings();
-    SystemSettings().SetupDoneF = true;
-    Process().flags.startVisible = true;
-    Process().flags.appOpenAutoExecF = true;
-    FreeAllEntries();
-    NewEntry(0, QStringLiteral("図面"));
-    TDataRec* drawings = EntryAt(0);
+    ProgramState state;
+    state.process.folders.settings = settings;
+    state.process.folders.iniPath = settings + QStringLiteral("Parvell.ini");
+    state.settings.SetupDoneF = true;
+    state.process.flags.startVisible = true;
+    state.process.flags.appOpenAutoExecF = true;
+    TEntryStore& entries = state.entries;
+    entries.FreeAllEntries();
+    entries.NewEntry(0, QStringLiteral("図面"), state.settings.GlobalFilters);
+    TDataRec* drawings = entries.EntryAt(0);
     drawings->TagetDir = work;
     drawings->RevisionPath = home + QStringLiteral("バックアップ/図面/");
     drawings->RevisionCopyF = true;
     drawings->OpenSycF_r = true;
     drawings->UpdateListF = true;
-    NewEntry(1, QStringLiteral("モデル"));
-    TDataRec* parts = EntryAt(1);
+    entries.NewEntry(1, QStringLiteral("モデル"), state.settings.GlobalFilters);
+    TDataRec* parts = entries.EntryAt(1);
     parts->TagetDir = models;
     // The stick is plugged in: a mirror folder is made only where its
     // parent exists, never through a missing mount point.
@@ -65,9 +67,9 @@ int main(int argc, char** argv)
     parts->MirroringF = true;
     parts->MirrorDelF = true;
     parts->SubFoldercopyF = true;
-    CurrentEntry() = 0;
-    SaveSystemSettings();
-    FreeAllEntries();
+    entries.SetCurrent(0);
+    SaveSystemSettings(state);
+    entries.FreeAllEntries();
     std::printf("%s\n", settings.toLocal8Bit().constData());
     return 0;
 }

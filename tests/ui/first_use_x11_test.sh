@@ -15,14 +15,10 @@ set -uo pipefail
 
 program=$1
 display=${PARVELL_TEST_X_DISPLAY:-}
-# In CI (PARVELL_REQUIRE_X_DISPLAY set) what would skip fails instead.
 skip() {
-  if [ -n "${PARVELL_REQUIRE_X_DISPLAY:-}" ]; then
-    echo "FAIL: $*"
-    exit 1
-  fi
-  echo "SKIP: $*"
-  exit 77
+  # In CI a missing display or tool is a failure, as for the other x11 tests.
+  [ -n "${PARVELL_CI:-}" ] && { echo "FAIL (CI): $*"; exit 1; }
+  echo "SKIP: $*"; exit 77
 }
 [ -n "$display" ] || skip "no X display (PARVELL_TEST_X_DISPLAY); start one with tests/support/x_session.sh"
 command -v xdotool >/dev/null || skip "xdotool missing"

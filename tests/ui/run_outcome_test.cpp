@@ -25,9 +25,10 @@ protected:
         // "one" holds its files in a subfolder only; subfolders are off.
         LoadSystemSettings(m_state);
         for (int i = 0; i < m_state.entries.EntryCount(); ++i) {
-            m_state.entries.EntryAt(i)->SubFoldercopyF = false;
-            m_state.entries.EntryAt(i)->RevisionCopyF = true;
-            m_state.entries.EntryAt(i)->RevisionPath = m_home.path(QStringLiteral("rev%1/").arg(i));
+            TDataRec* e = m_state.entries.EntryAt(i);
+            e->SubFoldercopyF = false;
+            e->RevisionCopyF = true;
+            e->RevisionPath = m_home.path(QStringLiteral("rev%1/").arg(i));
         }
         m_home.write(QStringLiteral("one/drawings/plan.dwg"), "plan");
         storeAndForget();
