@@ -144,3 +144,26 @@ TEST(InteractiveBoxes, AQuestionForEachOfSeveralFilesEndsTheRunOnEscape)
     EXPECT_EQ(reporter.confirmEachFile(QStringLiteral("a.txt\rを削除します。よろしいですか?"), true), AnswerCancel);
     EXPECT_TRUE(hadCancel);
 }
+
+TEST(InteractiveBoxes, BelongToTheActiveWindowWithoutMinimiseOrMaximise)
+{
+    MessageBoxReporter reporter;
+    QWidget window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    Qt::WindowFlags flags;
+    QWidget* owner = nullptr;
+    QTimer::singleShot(0, [&] {
+        if (QMessageBox* box = openBox()) {
+            flags = box->windowFlags();
+            owner = box->parentWidget();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    reporter.messageOK(QStringLiteral("お知らせ"));
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_EQ(owner, &window);
+}
