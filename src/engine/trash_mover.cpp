@@ -217,6 +217,10 @@ bool TTrashMover::moveAt(int folderFd, const QString& folderPath, const char* na
         SetLastSystemError(errno);
         return false;
     }
+    // The info file keeps an absolute path; a folder named relatively is
+    // left to the desktop's routine.
+    if (!folderPath.startsWith(QLatin1Char('/')))
+        return fallback(folderFd, folderPath, name);
     Can* can = &canFor(st.st_dev, folderPath);
     if (!can->usable)
         return fallback(folderFd, folderPath, name);
