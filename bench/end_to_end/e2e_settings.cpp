@@ -1,6 +1,7 @@
 #include "e2e_settings.h"
 
 #include "app/entry_store.h"
+#include "app/program_state.h"
 #include "app/process_state.h"
 #include "app/system_settings.h"
 
@@ -11,14 +12,13 @@ bool WriteMirroringSettings(const QString& settingsFolder, const QString& target
 {
     if (!QDir().mkpath(settingsFolder))
         return false;
-    Process().folders.settings = settingsFolder;
-    Process().folders.iniPath = settingsFolder + QStringLiteral("Parvell.ini");
-    ResetSystemSettings();
-    SystemSettings().SetupDoneF = true;
-    Process().flags.startVisible = true;
-    FreeAllEntries();
-    NewEntry(0, QStringLiteral("ベンチ"));
-    TDataRec* entry = EntryAt(0);
+    ProgramState state;
+    state.process.folders.settings = settingsFolder;
+    state.process.folders.iniPath = settingsFolder + QStringLiteral("Parvell.ini");
+    state.settings.SetupDoneF = true;
+    state.process.flags.startVisible = true;
+    state.entries.NewEntry(0, QStringLiteral("ベンチ"), state.settings.GlobalFilters);
+    TDataRec* entry = state.entries.EntryAt(0);
     entry->TagetDir = target;
     entry->RevisionCopyF = false;
     entry->MirroringF = true;
@@ -26,8 +26,7 @@ bool WriteMirroringSettings(const QString& settingsFolder, const QString& target
     entry->MirrorPath = mirror;
     entry->SubFoldercopyF = true;
     entry->TaskSycF_m = true;
-    CurrentEntry() = 0;
-    SaveSystemSettings();
-    FreeAllEntries();
+    state.entries.SetCurrent(0);
+    SaveSystemSettings(state);
     return QFileInfo::exists(settingsFolder + EntryFileName);
 }

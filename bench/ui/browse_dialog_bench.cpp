@@ -6,6 +6,7 @@
 // the reference.
 
 #include "app/entry_store.h"
+#include "app/program_state.h"
 #include "app/folder_listing.h"
 #include "app/process_state.h"
 #include "app/system_settings.h"
@@ -125,14 +126,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "could not write the folder\n");
         return 1;
     }
-    Process().folders.settings = settings;
-    Process().folders.iniPath = settings + QStringLiteral("Parvell.ini");
-    ResetSystemSettings();
-    SystemSettings().SetupDoneF = true;
-    NewEntry(0, QStringLiteral("bench"));
-    EntryAt(0)->TagetDir = folder;
-    EntryAt(0)->RevisionPath = folder;
-    CurrentEntry() = 0;
+    ProgramState state;
+    state.process.folders.settings = settings;
+    state.process.folders.iniPath = settings + QStringLiteral("Parvell.ini");
+    state.settings = TSystemSettings();
+    state.settings.SetupDoneF = true;
+    state.entries.NewEntry(0, QStringLiteral("bench"), state.settings.GlobalFilters);
+    state.entries.EntryAt(0)->TagetDir = folder;
+    state.entries.EntryAt(0)->RevisionPath = folder;
+    state.entries.SetCurrent(0);
 
     StallMeter stalls;
     QStringList clipboard;
@@ -143,7 +145,7 @@ int main(int argc, char** argv)
     for (int round = 0; round < 5; ++round) {
         lsTimes.push_back(runReference({QStringLiteral("-l"), folder}));
 
-        TFileOpenForm form(folder, clipboard);
+        TFileOpenForm form(state, folder, clipboard);
         QElapsedTimer open;
         open.start();
         // Showing the window (layout, fonts, first paint) is timed apart:
@@ -229,6 +231,6 @@ int main(int argc, char** argv)
     std::printf("filter keystroke to matching rows shown: median %.1f ms, worst %.1f ms (%zu keystrokes); "
                 "to the new reading shown: median %.1f ms; longest window stall while filtering %lld ms\n",
                 step, *std::max_element(steps.begin(), steps.end()), steps.size(), median(fresh), longestFilter);
-    FreeAllEntries();
+    state.entries.FreeAllEntries();
     return 0;
 }

@@ -3,6 +3,7 @@
 // the log lines cost.
 
 #include "app/entry_store.h"
+#include "app/program_state.h"
 #include "app/process_state.h"
 #include "app/system_settings.h"
 #include "engine/job_model.h"
@@ -64,10 +65,11 @@ struct RunResult {
 
 RunResult runJob(TParvellMainForm& window, bool fileLinesShown)
 {
-    SystemSettings().PrintLev2F = fileLinesShown;
-    SystemSettings().PrintLev1F = true;
-    SystemSettings().PrintLev3F = true;
-    SystemSettings().PrintLev4F = true;
+    TSystemSettings& settings = window.state().settings;
+    settings.PrintLev2F = fileLinesShown;
+    settings.PrintLev1F = true;
+    settings.PrintLev3F = true;
+    settings.PrintLev4F = true;
 
     QElapsedTimer gap;
     qint64 longest = 0;
@@ -120,24 +122,25 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    Process().folders.settings = settings;
-    Process().folders.iniPath = settings + QStringLiteral("Parvell.ini");
-    Process().flags.startVisible = true;
-    ResetSystemSettings();
-    SystemSettings().SetupDoneF = true;
-    NewEntry(0, QStringLiteral("bench"));
-    TDataRec* entry = EntryAt(0);
+    ProgramState state;
+    state.process.folders.settings = settings;
+    state.process.folders.iniPath = settings + QStringLiteral("Parvell.ini");
+    state.process.flags.startVisible = true;
+    state.settings = TSystemSettings();
+    state.settings.SetupDoneF = true;
+    state.entries.NewEntry(0, QStringLiteral("bench"), state.settings.GlobalFilters);
+    TDataRec* entry = state.entries.EntryAt(0);
     entry->TagetDir = work + QLatin1Char('/');
     entry->RevisionPath = revisions + QLatin1Char('/');
     entry->SubFoldercopyF = true;
     entry->RevisionCopyF = true;
     entry->UpdateListF = true;
-    CurrentEntry() = 0;
-    SaveSystemSettings();
-    FreeAllEntries();
-    ResetSystemSettings();
+    state.entries.SetCurrent(0);
+    SaveSystemSettings(state);
+    state.entries.FreeAllEntries();
+    state.settings = TSystemSettings();
 
-    TParvellMainForm window;
+    TParvellMainForm window(state);
     window.show();
     QApplication::processEvents();
 
