@@ -13,6 +13,7 @@
 #include "platform/messages.h"
 #include "ui/file_list_model.h"
 #include "ui/file_open_form.h"
+#include "stall_meter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -43,33 +44,6 @@ bool writeFolder(const QString& folder, int files)
     }
     return true;
 }
-
-// Counts the longest gap between two ticks of a 5 ms timer on the window
-// thread: how long the event loop was held up.
-class StallMeter {
-public:
-    StallMeter()
-    {
-        m_ticker.setInterval(5);
-        QObject::connect(&m_ticker, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_gap.restart()); });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_gap.start();
-        m_ticker.start();
-    }
-    qint64 stop()
-    {
-        m_ticker.stop();
-        return m_longest;
-    }
-
-private:
-    QTimer m_ticker;
-    QElapsedTimer m_gap;
-    qint64 m_longest = 0;
-};
 
 double waitUntil(const std::function<bool()>& done)
 {

@@ -18,6 +18,7 @@
 #include "ui/item_list_view.h"
 #include "ui/main_commands.h"
 #include "ui/main_window.h"
+#include "stall_meter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,33 +38,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The longest gap between two ticks of a 5 ms timer on the window thread.
-class StallMeter {
-public:
-    StallMeter()
-    {
-        m_ticker.setInterval(5);
-        QObject::connect(&m_ticker, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_gap.restart()); });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_gap.start();
-        m_ticker.start();
-    }
-    qint64 stop()
-    {
-        m_longest = std::max(m_longest, m_gap.elapsed());
-        m_ticker.stop();
-        return m_longest;
-    }
-
-private:
-    QTimer m_ticker;
-    QElapsedTimer m_gap;
-    qint64 m_longest = 0;
-};
 
 // Runs the event loop until done() holds or limitMs passed; the time taken.
 double waitUntil(const std::function<bool()>& done, qint64 limitMs = 600000)

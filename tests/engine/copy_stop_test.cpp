@@ -33,18 +33,6 @@ bool anyOwnTemp(const QString& folder)
     return false;
 }
 
-// A share that hands out a 2 GB file at a few megabytes a second: copied
-// whole it would take minutes.
-SlowMount::Options slowBigFile()
-{
-    SlowMount::Options options;
-    options.delayMs = 1;
-    options.readDelayMs = 20;
-    options.files = 3;
-    options.bigBytes = qint64(2) << 30;
-    return options;
-}
-
 } // namespace
 
 // A stop flag that is never set changes nothing: a file of several chunks
@@ -79,7 +67,7 @@ TEST(CopyStop, ChunkedCopyIsWholeAndAStopEndsALargeCopyButNotASmallOne)
 TEST(CopyStop, StopDuringALargeCopyRemovesTheTemporaryFileAndKeepsTheOldCopy)
 {
     TempTree tree;
-    SlowMount share(tree, slowBigFile());
+    SlowMount share(tree, SlowMount::BigFileShare());
     if (!share.skip().isEmpty())
         GTEST_SKIP() << share.skip().toStdString();
     const QString folder = tree.mkdir(QStringLiteral("dst"));
@@ -107,7 +95,7 @@ TEST(CopyStop, StopDuringALargeCopyRemovesTheTemporaryFileAndKeepsTheOldCopy)
 TEST(CopyStop, JobStoppedDuringALargeFileEndsWithoutErrorOrTemporaryFile)
 {
     TempTree tree;
-    SlowMount share(tree, slowBigFile());
+    SlowMount share(tree, SlowMount::BigFileShare());
     if (!share.skip().isEmpty())
         GTEST_SKIP() << share.skip().toStdString();
     const QString mirror = tree.path(QStringLiteral("mirror/"));

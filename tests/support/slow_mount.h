@@ -22,6 +22,17 @@ public:
         qint64 bigBytes = qint64(1) << 20;
         bool dead = false;
     };
+    // Names and folders answer at once; a 2 GB file's data comes at a few
+    // megabytes a second, so its copy would take minutes.
+    static Options BigFileShare()
+    {
+        Options options;
+        options.delayMs = 1;
+        options.readDelayMs = 20;
+        options.files = 3;
+        options.bigBytes = qint64(2) << 30;
+        return options;
+    }
     SlowMount(const TempTree& tree, const Options& options);
     ~SlowMount();
     SlowMount(const SlowMount&) = delete;

@@ -54,18 +54,6 @@ SlowMount::Options deadShare()
     return options;
 }
 
-// Names and folders answer at once; a 2 GB file's data comes at a few
-// megabytes a second, so its copy would take minutes.
-SlowMount::Options slowBigFile()
-{
-    SlowMount::Options options;
-    options.delayMs = 1;
-    options.readDelayMs = 20;
-    options.files = 3;
-    options.bigBytes = qint64(2) << 30;
-    return options;
-}
-
 class SlowShareTest : public MainWindowTest {};
 
 } // namespace
@@ -147,7 +135,7 @@ TEST_F(SlowShareTest, BrowseDialogListsASlowShareAndClosesOnADeadOne)
 // nor a temporary one is left.
 TEST_F(SlowShareTest, DropFromASlowShareCanBeCancelled)
 {
-    SlowMount share(m_home, slowBigFile());
+    SlowMount share(m_home, SlowMount::BigFileShare());
     if (!share.skip().isEmpty())
         GTEST_SKIP() << share.skip().toStdString();
     LoadSystemSettings(m_state);
@@ -199,7 +187,7 @@ TEST_F(SlowShareTest, DropFromASlowShareCanBeCancelled)
 // holds neither the file nor a temporary one.
 TEST_F(SlowShareTest, EscStopsAJobInTheMiddleOfALargeFile)
 {
-    SlowMount share(m_home, slowBigFile());
+    SlowMount share(m_home, SlowMount::BigFileShare());
     if (!share.skip().isEmpty())
         GTEST_SKIP() << share.skip().toStdString();
     LoadSystemSettings(m_state);
