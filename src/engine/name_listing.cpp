@@ -6,10 +6,10 @@
 
 #include <cstring>
 
-void FolderListing::read(const QString& path, bool wantTimes, bool keepFolder, const TOpenFolder* opened)
+void FolderListing::read(const QString& path, bool wantTimes, bool keepFolder)
 {
     folder = path;
-    DirReader dir = opened ? DirReader(*opened) : DirReader(path);
+    DirReader dir(path);
     if (keepFolder)
         kept = dir.keepFolder();
     read(dir, wantTimes);
