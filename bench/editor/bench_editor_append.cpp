@@ -19,11 +19,18 @@ namespace {
 QStringList MakeLines(int count)
 {
     QRandomGenerator rng(20261215);
-    static const QStringList words = {
-        QStringLiteral("copied"), QStringLiteral("/home/designer/work/"), QStringLiteral("図面"),
-        QStringLiteral("model.sldprt"), QStringLiteral("BackUp 2026_12_15_0210"), QStringLiteral("->"),
-        QStringLiteral("assembly"), QStringLiteral("仕様書.docx"), QStringLiteral("http://example.com/a"),
-        QStringLiteral("(003)"), QStringLiteral("mirror"), QStringLiteral("deleted")};
+    static const QStringList words = {QStringLiteral("copied"),
+                                      QStringLiteral("/home/designer/work/"),
+                                      QStringLiteral("図面"),
+                                      QStringLiteral("model.sldprt"),
+                                      QStringLiteral("BackUp 2026_12_15_0210"),
+                                      QStringLiteral("->"),
+                                      QStringLiteral("assembly"),
+                                      QStringLiteral("仕様書.docx"),
+                                      QStringLiteral("http://example.com/a"),
+                                      QStringLiteral("(003)"),
+                                      QStringLiteral("mirror"),
+                                      QStringLiteral("deleted")};
     QStringList lines;
     lines.reserve(count);
     for (int i = 0; i < count; ++i) {
@@ -55,8 +62,8 @@ void SetUpPane(TVOVevu& pane)
     pane.SetReadOnly(true);
     pane.OnUserClientTextDraw = [](TVOVevu* sender, int l1, int, int dx1, int dy1, int dx2, int dy2) {
         if (sender->Row(l1).startsWith(QStringLiteral("Error:")))
-            sender->SetTxtColor2(0, l1, sender->RowTextLen(l1), QColor(255, 0, 0), sender->Color, false, dx1,
-                                 dy1, dx2, dy2);
+            sender->SetTxtColor2(0, l1, sender->RowTextLen(l1), QColor(255, 0, 0), sender->Color, false, dx1, dy1, dx2,
+                                 dy2);
     };
 }
 
@@ -145,7 +152,7 @@ void BM_QPlainTextEditAppendThenRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_QPlainTextEditAppendThenRepaint)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -64,7 +64,7 @@ void BM_VovevuPageStepOverAMillionRows(benchmark::State& state)
         const int top = pane.ClOffsetY();
         Key(pane, direction > 0 ? Qt::Key_PageDown : Qt::Key_PageUp);
         if (pane.ClOffsetY() == top)
-            direction = -direction;  // reached an end: turn round
+            direction = -direction; // reached an end: turn round
         maxPainted = std::max(maxPainted, Render(pane, image));
         ++steps;
         benchmark::DoNotOptimize(image.constBits());
@@ -119,7 +119,7 @@ void BM_VovevuLineStepOverAMillionRows(benchmark::State& state)
 }
 BENCHMARK(BM_VovevuLineStepOverAMillionRows)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

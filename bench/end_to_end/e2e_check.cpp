@@ -57,7 +57,7 @@ E2eDigest DigestTree(const QString& root)
     for (const std::string& name : files) {
         const std::string path = (base / name).string();
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat st {};
+        struct stat st { };
         if (fd < 0 || ::fstat(fd, &st) != 0) {
             if (fd >= 0)
                 ::close(fd);

@@ -163,8 +163,8 @@ public:
         QDir().mkpath(m_home + QStringLiteral("data"));
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
-            static const char* const Replaced[] = {"HOME=", "XDG_", "QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY=",
-                                                   "PARVELL_", "RCLONE_"};
+            static const char* const Replaced[] = {
+                "HOME=", "XDG_", "QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY=", "PARVELL_", "RCLONE_"};
             bool keep = true;
             for (const char* prefix : Replaced)
                 keep = keep && entry.rfind(prefix, 0) != 0;
@@ -238,7 +238,8 @@ public:
             std::fprintf(stderr, "could not write the settings under %s\n", qPrintable(m_settings));
             std::exit(1);
         }
-        if (!m_o.before.empty() && !WriteMirroringSettings(m_beforeSettings, source, base + QStringLiteral("before/"))) {
+        if (!m_o.before.empty()
+            && !WriteMirroringSettings(m_beforeSettings, source, base + QStringLiteral("before/"))) {
             std::fprintf(stderr, "could not write the settings under %s\n", qPrintable(m_beforeSettings));
             std::exit(1);
         }
@@ -281,7 +282,8 @@ public:
                     for (size_t k = 0; k < tools.size(); ++k) {
                         const Tool& tool = tools[(k + size_t(rep)) % tools.size()];
                         const E2eRun r = tool.run(*this, source, tool.copy, cold);
-                        const bool program = tool.name == QLatin1String("parvell") || tool.name == QLatin1String("before");
+                        const bool program =
+                            tool.name == QLatin1String("parvell") || tool.name == QLatin1String("before");
                         if (!r.ok || (program && r.jobSeconds < 0))
                             std::fprintf(stderr, "  %s: a run failed\n", qPrintable(tool.name));
                         if (tool.name == QLatin1String("before")) {
@@ -294,12 +296,12 @@ public:
                             row.seconds[tool.name].push_back(r.seconds);
                         }
                         row.peakKb[tool.name].push_back(double(r.peakKb));
-                        std::fprintf(stderr, "  %s %s %s #%d %s: %.3f s%s\n", qPrintable(kind), qPrintable(row.cache),
-                                     scenario, rep + 1, qPrintable(tool.name),
-                                     program ? r.jobSeconds : r.seconds,
-                                     tool.name == QLatin1String("parvell")
-                                         ? qPrintable(QStringLiteral(" (process %1 s; %2)").arg(r.seconds, 0, 'f', 3).arg(row.counts))
-                                         : "");
+                        std::fprintf(
+                            stderr, "  %s %s %s #%d %s: %.3f s%s\n", qPrintable(kind), qPrintable(row.cache), scenario,
+                            rep + 1, qPrintable(tool.name), program ? r.jobSeconds : r.seconds,
+                            tool.name == QLatin1String("parvell") ? qPrintable(
+                                QStringLiteral(" (process %1 s; %2)").arg(r.seconds, 0, 'f', 3).arg(row.counts))
+                                                                  : "");
                     }
                     if (withCp && first) {
                         const E2eRun c = runCp(source, cpCopy, cold);
@@ -311,8 +313,9 @@ public:
                 const E2eDigest want = DigestTree(source);
                 for (const Tool& tool : tools) {
                     const E2eDigest got = DigestTree(tool.copy);
-                    row.check[tool.name] = got == want ? QStringLiteral("ok")
-                                                       : QStringLiteral("MISMATCH %1/%2 files").arg(got.files).arg(want.files);
+                    row.check[tool.name] = got == want
+                                               ? QStringLiteral("ok")
+                                               : QStringLiteral("MISMATCH %1/%2 files").arg(got.files).arg(want.files);
                 }
                 m_rows.push_back(row);
                 if (churn) {
@@ -332,8 +335,8 @@ public:
                     m_o.reps);
         std::printf("best = the fastest of rsync, rclone and FreeFileSync in the same rounds\n");
         std::printf("%-6s %-9s %-25s %8s %8s %8s %8s %8s %8s %8s %8s %7s %7s %7s %7s %s\n", "tree", "cache", "scenario",
-                    "parvell", "process", "before", "rsync", "rclone", "ffs", "floor", "cp -a", "/best", "/floor", "MB", "rs MB",
-                    "last job; checks");
+                    "parvell", "process", "before", "rsync", "rclone", "ffs", "floor", "cp -a", "/best", "/floor", "MB",
+                    "rs MB", "last job; checks");
         for (const Row& row : m_rows) {
             auto med = [&](const char* name) {
                 const auto it = row.seconds.find(QString::fromLatin1(name));
@@ -355,11 +358,12 @@ public:
                 const auto it = row.peakKb.find(QString::fromLatin1(name));
                 return it == row.peakKb.end() ? 0.0 : median(it->second) / 1024;
             };
-            std::printf("%-6s %-9s %-25s %8s %8s %8s %8s %8s %8s %8s %8s %7s %7s %7.1f %7.1f %s\n", qPrintable(row.tree),
-                        qPrintable(row.cache), qPrintable(row.scenario), qPrintable(cell(job)),
-                        qPrintable(cell(median(row.process))), qPrintable(cell(med("before"))), qPrintable(cell(med("rsync"))),
-                        qPrintable(cell(med("rclone"))), qPrintable(cell(med("ffs"))), qPrintable(cell(floorTime)),
-                        qPrintable(cell(med("cp"))), qPrintable(best > 0 ? QString::number(job / best, 'f', 2) : QStringLiteral("-")),
+            std::printf("%-6s %-9s %-25s %8s %8s %8s %8s %8s %8s %8s %8s %7s %7s %7.1f %7.1f %s\n",
+                        qPrintable(row.tree), qPrintable(row.cache), qPrintable(row.scenario), qPrintable(cell(job)),
+                        qPrintable(cell(median(row.process))), qPrintable(cell(med("before"))),
+                        qPrintable(cell(med("rsync"))), qPrintable(cell(med("rclone"))), qPrintable(cell(med("ffs"))),
+                        qPrintable(cell(floorTime)), qPrintable(cell(med("cp"))),
+                        qPrintable(best > 0 ? QString::number(job / best, 'f', 2) : QStringLiteral("-")),
                         qPrintable(floorTime > 0 ? QString::number(job / floorTime, 'f', 2) : QStringLiteral("-")),
                         peak("parvell"), peak("rsync"), qPrintable(checks));
         }
@@ -376,7 +380,10 @@ private:
             ::sync();
     }
 
-    std::string errorFile(const char* tool) const { return (m_o.work + QString::fromLatin1(tool) + QStringLiteral(".err")).toStdString(); }
+    std::string errorFile(const char* tool) const
+    {
+        return (m_o.work + QString::fromLatin1(tool) + QStringLiteral(".err")).toStdString();
+    }
 
     static std::string bare(const QString& folder)
     {

@@ -73,7 +73,10 @@ E2eRun RunTimed(const std::vector<std::string>& args, const std::vector<std::str
     return result;
 }
 
-bool CanDropCaches() { return ::geteuid() == 0 && ::access("/proc/sys/vm/drop_caches", W_OK) == 0; }
+bool CanDropCaches()
+{
+    return ::geteuid() == 0 && ::access("/proc/sys/vm/drop_caches", W_OK) == 0;
+}
 
 bool DropCaches()
 {

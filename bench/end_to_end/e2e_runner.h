@@ -6,9 +6,9 @@
 // One timed run of a program in a child process.
 struct E2eRun {
     bool ok = false;
-    double seconds = 0;    // whole process, start to exit
+    double seconds = 0;     // whole process, start to exit
     double jobSeconds = -1; // the job time the program wrote, when it did
-    long peakKb = 0;       // summed peak resident memory of the process and its children
+    long peakKb = 0;        // summed peak resident memory of the process and its children
 };
 
 // Starts args[0] with its argument list (no shell) and the given

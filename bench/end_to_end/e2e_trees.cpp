@@ -14,7 +14,8 @@
 
 namespace {
 
-const char* const Extensions[] = {".dwg", ".sldprt", ".sldasm", ".pdf", ".docx", ".xlsx", ".txt", ".jpg", ".dxf", ".step"};
+const char* const Extensions[] = {".dwg",  ".sldprt", ".sldasm", ".pdf", ".docx",
+                                  ".xlsx", ".txt",    ".jpg",    ".dxf", ".step"};
 
 QByteArray randomBlock(std::mt19937_64& rng, int size)
 {

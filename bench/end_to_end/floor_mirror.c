@@ -25,27 +25,27 @@
 #define THREADS 2
 
 struct name_list {
-    char *bytes;
+    char* bytes;
     size_t used, cap;
-    size_t *at;
-    unsigned char *type;
+    size_t* at;
+    unsigned char* type;
     size_t count, slots;
 };
 
 struct job {
     int source, copy;
-    struct job *next;
+    struct job* next;
 };
 
 static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
 static pthread_cond_t wake = PTHREAD_COND_INITIALIZER;
-static struct job *queue;
+static struct job* queue;
 static int busy;
 static int failures;
 
 static void push(int source, int copy)
 {
-    struct job *j = malloc(sizeof *j);
+    struct job* j = malloc(sizeof *j);
     j->source = source;
     j->copy = copy;
     pthread_mutex_lock(&lock);
@@ -60,7 +60,7 @@ static void fail(void)
     __atomic_add_fetch(&failures, 1, __ATOMIC_RELAXED);
 }
 
-static void add_name(struct name_list *l, const char *name, unsigned char type)
+static void add_name(struct name_list* l, const char* name, unsigned char type)
 {
     size_t len = strlen(name) + 1;
     if (l->used + len > l->cap) {
@@ -79,7 +79,10 @@ static void add_name(struct name_list *l, const char *name, unsigned char type)
     l->used += len;
 }
 
-static const char *name_at(const struct name_list *l, size_t i) { return l->bytes + l->at[i]; }
+static const char* name_at(const struct name_list* l, size_t i)
+{
+    return l->bytes + l->at[i];
+}
 
 struct linux_dirent64 {
     uint64_t d_ino;
@@ -89,7 +92,7 @@ struct linux_dirent64 {
     char d_name[];
 };
 
-static int list_folder(int fd, struct name_list *l)
+static int list_folder(int fd, struct name_list* l)
 {
     char buffer[32768];
     for (;;) {
@@ -99,7 +102,7 @@ static int list_folder(int fd, struct name_list *l)
         if (n == 0)
             return 0;
         for (long off = 0; off < n;) {
-            struct linux_dirent64 *d = (struct linux_dirent64 *)(buffer + off);
+            struct linux_dirent64* d = (struct linux_dirent64*)(buffer + off);
             off += d->d_reclen;
             if (strcmp(d->d_name, ".") == 0 || strcmp(d->d_name, "..") == 0)
                 continue;
@@ -108,23 +111,23 @@ static int list_folder(int fd, struct name_list *l)
     }
 }
 
-static int by_name(const void *a, const void *b, void *list)
+static int by_name(const void* a, const void* b, void* list)
 {
-    const struct name_list *l = list;
-    return strcmp(name_at(l, *(const size_t *)a), name_at(l, *(const size_t *)b));
+    const struct name_list* l = list;
+    return strcmp(name_at(l, *(const size_t*)a), name_at(l, *(const size_t*)b));
 }
 
 /* Indexes of l sorted by name (the caller frees). */
-static size_t *sorted(struct name_list *l)
+static size_t* sorted(struct name_list* l)
 {
-    size_t *order = malloc((l->count + 1) * sizeof *order);
+    size_t* order = malloc((l->count + 1) * sizeof *order);
     for (size_t i = 0; i < l->count; ++i)
         order[i] = i;
     qsort_r(order, l->count, sizeof *order, by_name, l);
     return order;
 }
 
-static long find(const struct name_list *l, const size_t *order, const char *name)
+static long find(const struct name_list* l, const size_t* order, const char* name)
 {
     size_t lo = 0, hi = l->count;
     while (lo < hi) {
@@ -140,7 +143,7 @@ static long find(const struct name_list *l, const size_t *order, const char *nam
     return -1;
 }
 
-static void copy_file(int source_dir, int copy_dir, const char *name, const struct stat *st)
+static void copy_file(int source_dir, int copy_dir, const char* name, const struct stat* st)
 {
     int in = openat(source_dir, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (in < 0) {
@@ -168,7 +171,7 @@ static void copy_file(int source_dir, int copy_dir, const char *name, const stru
     close(in);
 }
 
-static void remove_tree(int parent, const char *name)
+static void remove_tree(int parent, const char* name)
 {
     int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
@@ -196,10 +199,10 @@ static void mirror_folder(int source, int copy)
         fail();
         goto done;
     }
-    size_t *copy_order = sorted(&c);
-    size_t *source_order = sorted(&s);
+    size_t* copy_order = sorted(&c);
+    size_t* source_order = sorted(&s);
     for (size_t i = 0; i < s.count; ++i) {
-        const char *name = name_at(&s, i);
+        const char* name = name_at(&s, i);
         struct stat st;
         if (fstatat(source, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             fail();
@@ -239,7 +242,7 @@ static void mirror_folder(int source, int copy)
         }
     }
     for (size_t i = 0; i < c.count; ++i) {
-        const char *name = name_at(&c, i);
+        const char* name = name_at(&c, i);
         if (find(&s, source_order, name) >= 0)
             continue;
         if (c.type[i] == DT_DIR)
@@ -260,7 +263,7 @@ done:
     close(copy);
 }
 
-static void *worker(void *unused)
+static void* worker(void* unused)
 {
     (void)unused;
     for (;;) {
@@ -272,7 +275,7 @@ static void *worker(void *unused)
             pthread_mutex_unlock(&lock);
             return NULL;
         }
-        struct job *j = queue;
+        struct job* j = queue;
         queue = j->next;
         busy++;
         pthread_mutex_unlock(&lock);
@@ -286,7 +289,7 @@ static void *worker(void *unused)
     }
 }
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     if (argc != 3) {
         fprintf(stderr, "usage: floor_mirror SOURCE COPY\n");

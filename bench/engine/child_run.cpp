@@ -68,4 +68,3 @@ ChildResult runChild(const std::vector<std::string>& args)
     result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return result;
 }
-

@@ -29,7 +29,6 @@
 #include <unistd.h>
 #include <vector>
 
-
 namespace {
 
 // Two runs one after the other count as one (rsync needs two for both ways).

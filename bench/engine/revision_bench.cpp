@@ -25,7 +25,6 @@
 #include <sys/wait.h>
 #include <vector>
 
-
 namespace {
 
 int runEngine(const QString& target, const QString& revision)
@@ -89,7 +88,6 @@ int main(int argc, char** argv)
     }
     std::printf("tree: %lld files, %lld folders, %.1f MB\n", stats.files, stats.folders, double(stats.bytes) / 1e6);
 
-
     const std::string program = argv[0];
     const std::vector<std::string> engineArgs{program, "--run", source.toStdString(), revision.toStdString()};
     // The engine leaves a data file in every folder; rsync is told to pass
@@ -113,8 +111,10 @@ int main(int argc, char** argv)
     std::printf("%-28s %10.3f %12.1f\n", "engine, first run", engineFirst.seconds, engineFirst.maxRssKb / 1024.0);
     std::printf("%-28s %10.3f %12.1f\n", "rsync -a, nothing changed", rsyncSame.seconds, rsyncSame.maxRssKb / 1024.0);
     std::printf("%-28s %10.3f %12.1f\n", "engine, nothing changed", engineSame.seconds, engineSame.maxRssKb / 1024.0);
-    std::printf("\nfirst run ratio (engine / rsync):      %.2f (target <= 1.0)\n", engineFirst.seconds / rsyncFirst.seconds);
-    std::printf("no-change ratio (engine / rsync):      %.2f (target <= 1.5)\n", engineSame.seconds / rsyncSame.seconds);
+    std::printf("\nfirst run ratio (engine / rsync):      %.2f (target <= 1.0)\n",
+                engineFirst.seconds / rsyncFirst.seconds);
+    std::printf("no-change ratio (engine / rsync):      %.2f (target <= 1.5)\n",
+                engineSame.seconds / rsyncSame.seconds);
     std::printf("snapshot entries written: %lld\n", snapshotFiles);
 
     return 0;

@@ -14,7 +14,8 @@
 
 namespace {
 
-const char* const Extensions[] = {".dwg", ".sldprt", ".sldasm", ".pdf", ".docx", ".xlsx", ".txt", ".jpg", ".dxf", ".step"};
+const char* const Extensions[] = {".dwg",  ".sldprt", ".sldasm", ".pdf", ".docx",
+                                  ".xlsx", ".txt",    ".jpg",    ".dxf", ".step"};
 
 bool writeFile(const QByteArray& path, const QByteArray& block, long long size)
 {

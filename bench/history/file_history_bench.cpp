@@ -106,8 +106,8 @@ int main(int argc, char** argv)
     QByteArray working(4096, 'p');
     working[0] = 'a';
     writeFile(entry.TagetDir + QStringLiteral("d/plan.dwg"), working, base);
-    std::fprintf(stderr, "generating %d snapshots of the file and %d other folders of 100 snapshots in %s\n",
-                 snapshots, others, qPrintable(root));
+    std::fprintf(stderr, "generating %d snapshots of the file and %d other folders of 100 snapshots in %s\n", snapshots,
+                 others, qPrintable(root));
     makeSnapshots(entry.RevisionPath + QStringLiteral("d/"), snapshots, true, base);
     for (int o = 0; o < others; ++o)
         makeSnapshots(entry.RevisionPath + QStringLiteral("folder%1/").arg(o), 100, false, base);
@@ -130,8 +130,8 @@ int main(int argc, char** argv)
                                     QStringLiteral("2"), QStringLiteral("-maxdepth"), QStringLiteral("2"),
                                     QStringLiteral("-name"), QStringLiteral("plan.dwg")},
                                    Rounds, findFolder);
-    const double tree = timeFind({entry.RevisionPath, QStringLiteral("-name"), QStringLiteral("plan.dwg")}, Rounds,
-                                 findTree);
+    const double tree =
+        timeFind({entry.RevisionPath, QStringLiteral("-name"), QStringLiteral("plan.dwg")}, Rounds, findTree);
     std::printf("copies found: history %zu, find %d / %d\n", found, findFolder, findTree);
     std::printf("history (with comparison)           %8.1f ms\n", engine);
     std::printf("find over the file's snapshot folder %8.1f ms   ratio %.2f\n", folder, engine / folder);

@@ -25,10 +25,10 @@ QTemporaryDir& Folder()
 QString LineText(QRandomGenerator& random)
 {
     static const QStringList words = {
-        QStringLiteral("図面"), QStringLiteral("バックアップ"), QStringLiteral("フォルダ"),
-        QStringLiteral("drawing"), QStringLiteral("model_"), QStringLiteral("の"),
-        QStringLiteral("コピー"), QStringLiteral("Rev."), QStringLiteral("完了しました"),
-        QStringLiteral("C:\\Work\\"), QStringLiteral("ｶﾀｶﾅ"), QStringLiteral("2024")};
+        QStringLiteral("図面"),       QStringLiteral("バックアップ"), QStringLiteral("フォルダ"),
+        QStringLiteral("drawing"),    QStringLiteral("model_"),       QStringLiteral("の"),
+        QStringLiteral("コピー"),     QStringLiteral("Rev."),         QStringLiteral("完了しました"),
+        QStringLiteral("C:\\Work\\"), QStringLiteral("ｶﾀｶﾅ"),         QStringLiteral("2024")};
     QString line;
     const int count = 4 + int(random.bounded(10));
     for (int i = 0; i < count; ++i) {
@@ -85,9 +85,18 @@ void LoadDetect(benchmark::State& state, TCharCode code)
     state.SetBytesProcessed(total);
 }
 
-void BM_LoadDetectSjis(benchmark::State& state) { LoadDetect(state, cdSJis); }
-void BM_LoadDetectUtf8(benchmark::State& state) { LoadDetect(state, cdUTF_8_BOM); }
-void BM_LoadDetectEuc(benchmark::State& state) { LoadDetect(state, cdEUC); }
+void BM_LoadDetectSjis(benchmark::State& state)
+{
+    LoadDetect(state, cdSJis);
+}
+void BM_LoadDetectUtf8(benchmark::State& state)
+{
+    LoadDetect(state, cdUTF_8_BOM);
+}
+void BM_LoadDetectEuc(benchmark::State& state)
+{
+    LoadDetect(state, cdEUC);
+}
 
 // The reference: reading the same bytes into memory, no decoding.
 void BM_ReadOnlyReference(benchmark::State& state)
@@ -190,13 +199,33 @@ BENCHMARK(BM_LoadDetectSjis)->Arg(12)->Arg(25)->Arg(50)->Unit(benchmark::kMillis
 BENCHMARK(BM_LoadDetectUtf8)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDetectEuc)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListLoadFromFile)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_StdStableSortReference)->Arg(250000)->Arg(500000)->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity(benchmark::oNLogN);
-BENCHMARK(BM_MergeSort)->Arg(250000)->Arg(500000)->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity(benchmark::oNLogN);
-BENCHMARK(BM_QuickSort)->Arg(250000)->Arg(500000)->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity(benchmark::oNLogN);
-BENCHMARK(BM_FileSort)->Arg(250000)->Arg(500000)->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_StdStableSortReference)
+    ->Arg(250000)
+    ->Arg(500000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_MergeSort)
+    ->Arg(250000)
+    ->Arg(500000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_QuickSort)
+    ->Arg(250000)
+    ->Arg(500000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_FileSort)
+    ->Arg(250000)
+    ->Arg(500000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Complexity(benchmark::oNLogN);
 
 BENCHMARK_MAIN();

@@ -78,7 +78,7 @@ public:
     bool confirmOKCancel(const QString&) override { return false; }
     bool confirmYesNo(const QString&) override { return false; }
     int confirmYesNoAll(const QString&, bool) override { return AnswerCancel; }
-    void soundBeep(int) override {}
+    void soundBeep(int) override { }
 };
 
 } // namespace
@@ -193,15 +193,17 @@ int main(int argc, char** argv)
             windowShare.push_back(double(timer.nsecsElapsed()) / 1e6);
         }
     }
-    std::printf("the window thread putting %zu rows into the list and drawing them: median %.1f ms\n", full.items.size(),
-                median(windowShare));
-    std::printf("filtering %zu names read before (on the window thread): median %.1f ms\n", full.unfiltered->size(), median(filterOnly));
+    std::printf("the window thread putting %zu rows into the list and drawing them: median %.1f ms\n",
+                full.items.size(), median(windowShare));
+    std::printf("filtering %zu names read before (on the window thread): median %.1f ms\n", full.unfiltered->size(),
+                median(filterOnly));
     const double first = median(firstRows);
     const double ls = median(lsTimes);
     const double step = median(steps);
-    std::printf("%d files: first rows shown after %.1f ms (median of 5, showing the window %.1f ms of it; ls -l of the "
-                "folder %.1f ms, ratio %.2f); every row after %.1f ms; longest window stall while the folder is read %lld ms\n",
-                files, first, median(shows), ls, first / ls, median(allRows), longestOpen);
+    std::printf(
+        "%d files: first rows shown after %.1f ms (median of 5, showing the window %.1f ms of it; ls -l of the "
+        "folder %.1f ms, ratio %.2f); every row after %.1f ms; longest window stall while the folder is read %lld ms\n",
+        files, first, median(shows), ls, first / ls, median(allRows), longestOpen);
     std::printf("filter keystroke to matching rows shown: median %.1f ms, worst %.1f ms (%zu keystrokes); "
                 "to the new reading shown: median %.1f ms; longest window stall while filtering %lld ms\n",
                 step, *std::max_element(steps.begin(), steps.end()), steps.size(), median(fresh), longestFilter);

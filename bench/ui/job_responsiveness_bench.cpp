@@ -75,9 +75,7 @@ RunResult runJob(TParvellMainForm& window, bool fileLinesShown)
     qint64 longest = 0;
     QTimer ticker;
     ticker.setInterval(5);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, gap.restart());
-    });
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, gap.restart()); });
 
     QEventLoop loop;
     QTimer poll;

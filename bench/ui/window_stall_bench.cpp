@@ -67,7 +67,7 @@ public:
     bool confirmOKCancel(const QString&) override { return true; }
     bool confirmYesNo(const QString&) override { return true; }
     int confirmYesNoAll(const QString&, bool) override { return AnswerAll; }
-    void soundBeep(int) override {}
+    void soundBeep(int) override { }
 };
 
 bool writeFolder(const QString& folder, int files)
@@ -116,8 +116,9 @@ public:
             || !QFile::exists(QStringLiteral("/usr/lib/python3/dist-packages/fusepy.py")))
             return;
         m_server.start(QStringLiteral("/usr/bin/python3"),
-                       {QStringLiteral(PARVELL_SOURCE_DIR "/tests/support/slow_fs.py"), mount, QStringLiteral("--delay"),
-                        QStringLiteral("200"), QStringLiteral("--files"), QStringLiteral("20")});
+                       {QStringLiteral(PARVELL_SOURCE_DIR "/tests/support/slow_fs.py"), mount,
+                        QStringLiteral("--delay"), QStringLiteral("200"), QStringLiteral("--files"),
+                        QStringLiteral("20")});
         for (int i = 0; i < 500 && !mounted(); ++i)
             QThread::msleep(20);
     }
@@ -132,7 +133,8 @@ public:
     bool mounted() const
     {
         QFile table(QStringLiteral("/proc/self/mounts"));
-        return table.open(QIODevice::ReadOnly) && table.readAll().contains(QFile::encodeName(QDir::cleanPath(m_mount)) + ' ');
+        return table.open(QIODevice::ReadOnly)
+               && table.readAll().contains(QFile::encodeName(QDir::cleanPath(m_mount)) + ' ');
     }
 
 private:
@@ -261,7 +263,8 @@ int main(int argc, char** argv)
         if (share.mounted()) {
             const QString folder = home.path() + QStringLiteral("/share/files/");
             const double lsShare = runTool(QStringLiteral("ls"), {QStringLiteral("-l"), folder});
-            print("chooser, share of 200 ms a call", chooserOpens(state, folder, chooserRows(folder)), "ls -l", lsShare);
+            print("chooser, share of 200 ms a call", chooserOpens(state, folder, chooserRows(folder)), "ls -l",
+                  lsShare);
             print("browse dialog, share of 200 ms a call", browseOpens(state, folder, 20), "ls -l", lsShare);
         } else {
             std::printf("share of 200 ms a call: skipped (needs the superuser, /dev/fuse and python3-fusepy)\n");
@@ -270,20 +273,22 @@ int main(int argc, char** argv)
 
     // Restoring a 1 GB file from the snapshot into the target folder.
     {
-        const double cp = runTool(QStringLiteral("cp"), {snapshot + QStringLiteral("model.bin"), home.path() + QStringLiteral("/cp.bin")});
+        const double cp = runTool(QStringLiteral("cp"),
+                                  {snapshot + QStringLiteral("model.bin"), home.path() + QStringLiteral("/cp.bin")});
         QFile::remove(home.path() + QStringLiteral("/cp.bin"));
         QStringList clipboard;
         TFileOpenForm form(state, snapshot, clipboard);
         form.show();
         waitUntil([&] { return !form.listingPending() && form.fileModel()->rowCount() == 1; });
-        form.fileList()->selectionModel()->setCurrentIndex(form.fileModel()->index(0, 0),
-                                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        form.fileList()->selectionModel()->setCurrentIndex(
+            form.fileModel()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         StallMeter meter;
         meter.start();
         QElapsedTimer clock;
         clock.start();
         form.MoveMainFolderB->trigger();
-        waitUntil([&] { return QFileInfo(work + QStringLiteral("model.bin")).size() == restoreBytes && form.isEnabled(); });
+        waitUntil(
+            [&] { return QFileInfo(work + QStringLiteral("model.bin")).size() == restoreBytes && form.isEnabled(); });
         Figure f{meter.stop(), double(clock.nsecsElapsed()) / 1e6};
         form.reject();
         print("restore of a 1 GB file", f, "cp", cp);
@@ -301,8 +306,9 @@ int main(int argc, char** argv)
         window.commands()->StopAction->trigger();
         waitUntil([&] { return !window.jobRunning(); });
         const double latency = double(clock.nsecsElapsed()) / 1e6;
-        std::printf("%-44s %.0f ms from the stop to the job's end (mirror copy %s, %d errors)\n", "stop during a 4 GB copy",
-                    latency, QFile::exists(mirror + QStringLiteral("huge.bin")) ? "left behind" : "not made",
+        std::printf("%-44s %.0f ms from the stop to the job's end (mirror copy %s, %d errors)\n",
+                    "stop during a 4 GB copy", latency,
+                    QFile::exists(mirror + QStringLiteral("huge.bin")) ? "left behind" : "not made",
                     int(window.jobState().ErrorCount));
     }
     state.entries.FreeAllEntries();

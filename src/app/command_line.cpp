@@ -19,18 +19,20 @@ TCommandLine ReadCommandLine(const QStringList& arguments)
 
 QString UsageText()
 {
-    return QStringLiteral(
-        "使い方: parvell [/t | --help | --version]\n"
-        "\n"
-        "  (引数なし)  Parvell を起動します。\n"
-        "  /t          スケジュールされたタスクとして、タスク用のコピーを実行して終了します。\n"
-        "  --help      この説明を表示します。\n"
-        "  --version   バージョンを表示します。\n"
-        "\n"
-        "Usage: parvell [/t | --help | --version]\n"
-        "  /t          run the copies set for scheduled tasks, then end\n");
+    return QStringLiteral("使い方: parvell [/t | --help | --version]\n"
+                          "\n"
+                          "  (引数なし)  Parvell を起動します。\n"
+                          "  /t          スケジュールされたタスクとして、タスク用のコピーを実行して終了します。\n"
+                          "  --help      この説明を表示します。\n"
+                          "  --version   バージョンを表示します。\n"
+                          "\n"
+                          "Usage: parvell [/t | --help | --version]\n"
+                          "  /t          run the copies set for scheduled tasks, then end\n");
 }
 
 // The same words as the version dialog: the format mark of the stored
 // entries after "Ver", then the build.
-QString VersionText() { return QStringLiteral("Parvell Ver") + DataFormatMark + QLatin1Char(' ') + BuildText(); }
+QString VersionText()
+{
+    return QStringLiteral("Parvell Ver") + DataFormatMark + QLatin1Char(' ') + BuildText();
+}

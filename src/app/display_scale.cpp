@@ -34,7 +34,10 @@ double usable(double scale)
 
 } // namespace
 
-DisplayGeometry DefaultDisplayGeometry() { return screenGeometry(); }
+DisplayGeometry DefaultDisplayGeometry()
+{
+    return screenGeometry();
+}
 
 DisplayProbe TDisplayScale::SetProbe(DisplayProbe probe)
 {

@@ -12,9 +12,9 @@
 // screens together cover (1.5 for a 150 % display, say).
 
 struct DisplayGeometry {
-    double dpix = 1.0;     // horizontal pixels per inch / 96
-    double dpiy = 1.0;     // vertical pixels per inch / 96
-    QRect virtualScreen;   // all screens together; empty when unknown
+    double dpix = 1.0;   // horizontal pixels per inch / 96
+    double dpiy = 1.0;   // vertical pixels per inch / 96
+    QRect virtualScreen; // all screens together; empty when unknown
 };
 
 using DisplayProbe = std::function<DisplayGeometry()>;

@@ -13,9 +13,9 @@ bool parseInt64(const QString& text, qint64& value)
     if (t.isEmpty())
         return false;
     bool ok = false;
-    const qsizetype hexAt = t.startsWith(QLatin1Char('$')) ? 1
-        : t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? 2
-                                                                   : 0;
+    const qsizetype hexAt = t.startsWith(QLatin1Char('$'))                           ? 1
+                            : t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? 2
+                                                                                     : 0;
     if (hexAt > 0) {
         const QString digits = t.mid(hexAt);
         if (digits.isEmpty() || digits.startsWith(QLatin1Char('-')) || digits.startsWith(QLatin1Char('+')))
@@ -37,29 +37,35 @@ struct Bit {
 };
 
 const Bit optionBits[] = {
-    {0, &TDataRec::SubFoldercopyF},       {1, &TDataRec::AutodelF},
-    {2, &TDataRec::SubFoldercopyop1},     {3, &TDataRec::SubFoldercopyop2},
-    {6, &TDataRec::RevisionCopyF},        {7, &TDataRec::MirroringF},
-    {8, &TDataRec::MirrorDelF},           {9, &TDataRec::ExttaisyoF},
-    {10, &TDataRec::FoldertaisyoF},       {11, &TDataRec::subcopy1ExttaisyoF},
-    {12, &TDataRec::subcopy1FoldertaisyoF}, {13, &TDataRec::subcopy2ExttaisyoF},
-    {14, &TDataRec::subcopy2FoldertaisyoF}, {15, &TDataRec::UpdateListF},
-    {16, &TDataRec::AddcopyUpdateF},      {17, &TDataRec::Subcopy1UpdateListF},
-    {18, &TDataRec::Subcopy2UpdateListF}, {19, &TDataRec::ZoubunDelF},
+    {0, &TDataRec::SubFoldercopyF},
+    {1, &TDataRec::AutodelF},
+    {2, &TDataRec::SubFoldercopyop1},
+    {3, &TDataRec::SubFoldercopyop2},
+    {6, &TDataRec::RevisionCopyF},
+    {7, &TDataRec::MirroringF},
+    {8, &TDataRec::MirrorDelF},
+    {9, &TDataRec::ExttaisyoF},
+    {10, &TDataRec::FoldertaisyoF},
+    {11, &TDataRec::subcopy1ExttaisyoF},
+    {12, &TDataRec::subcopy1FoldertaisyoF},
+    {13, &TDataRec::subcopy2ExttaisyoF},
+    {14, &TDataRec::subcopy2FoldertaisyoF},
+    {15, &TDataRec::UpdateListF},
+    {16, &TDataRec::AddcopyUpdateF},
+    {17, &TDataRec::Subcopy1UpdateListF},
+    {18, &TDataRec::Subcopy2UpdateListF},
+    {19, &TDataRec::ZoubunDelF},
 };
 
 const Bit triggerBits[] = {
-    {0, &TDataRec::subcopy1F},      {1, &TDataRec::subcopy2F},
-    {2, &TDataRec::AllSycF_r},      {3, &TDataRec::AllSycF_m},
-    {4, &TDataRec::AllSycF_C1},     {5, &TDataRec::AllSycF_C2},
-    {6, &TDataRec::BackUpSycF_r},   {7, &TDataRec::BackUpSycF_m},
-    {8, &TDataRec::BackUpSycF_C1},  {9, &TDataRec::BackUpSycF_C2},
-    {10, &TDataRec::OpenSycF_r},    {11, &TDataRec::OpenSycF_m},
-    {12, &TDataRec::OpenSycF_C1},   {13, &TDataRec::OpenSycF_C2},
-    {14, &TDataRec::CloseSycF_r},   {15, &TDataRec::CloseSycF_m},
-    {16, &TDataRec::CloseSycF_C1},  {17, &TDataRec::CloseSycF_C2},
-    {18, &TDataRec::TaskSycF_r},    {19, &TDataRec::TaskSycF_m},
-    {20, &TDataRec::TaskSycF_C1},   {21, &TDataRec::TaskSycF_C2},
+    {0, &TDataRec::subcopy1F},     {1, &TDataRec::subcopy2F},     {2, &TDataRec::AllSycF_r},
+    {3, &TDataRec::AllSycF_m},     {4, &TDataRec::AllSycF_C1},    {5, &TDataRec::AllSycF_C2},
+    {6, &TDataRec::BackUpSycF_r},  {7, &TDataRec::BackUpSycF_m},  {8, &TDataRec::BackUpSycF_C1},
+    {9, &TDataRec::BackUpSycF_C2}, {10, &TDataRec::OpenSycF_r},   {11, &TDataRec::OpenSycF_m},
+    {12, &TDataRec::OpenSycF_C1},  {13, &TDataRec::OpenSycF_C2},  {14, &TDataRec::CloseSycF_r},
+    {15, &TDataRec::CloseSycF_m},  {16, &TDataRec::CloseSycF_C1}, {17, &TDataRec::CloseSycF_C2},
+    {18, &TDataRec::TaskSycF_r},   {19, &TDataRec::TaskSycF_m},   {20, &TDataRec::TaskSycF_C1},
+    {21, &TDataRec::TaskSycF_C2},
 };
 
 template <size_t N>
@@ -81,7 +87,7 @@ void decodeBits(quint32 word, TDataRec& rec, const Bit (&bits)[N])
 }
 
 // Thrown inside the block reader; never leaves this file.
-struct BlockFailure {};
+struct BlockFailure { };
 
 } // namespace
 
@@ -108,10 +114,22 @@ bool ParseStoredInt(const QString& text, qint32& value)
     return true;
 }
 
-quint32 EncodeOptionWord(const TDataRec& rec) { return encodeBits(rec, optionBits); }
-void DecodeOptionWord(quint32 word, TDataRec& rec) { decodeBits(word, rec, optionBits); }
-quint32 EncodeTriggerWord(const TDataRec& rec) { return encodeBits(rec, triggerBits); }
-void DecodeTriggerWord(quint32 word, TDataRec& rec) { decodeBits(word, rec, triggerBits); }
+quint32 EncodeOptionWord(const TDataRec& rec)
+{
+    return encodeBits(rec, optionBits);
+}
+void DecodeOptionWord(quint32 word, TDataRec& rec)
+{
+    decodeBits(word, rec, optionBits);
+}
+quint32 EncodeTriggerWord(const TDataRec& rec)
+{
+    return encodeBits(rec, triggerBits);
+}
+void DecodeTriggerWord(quint32 word, TDataRec& rec)
+{
+    decodeBits(word, rec, triggerBits);
+}
 
 std::array<QString, 3> SplitFilterLine(const QString& line)
 {
@@ -126,7 +144,7 @@ QString JoinFilterGroup(const Tfilttext& filters, int group)
 {
     const int base = 3 * group;
     return filters[size_t(base)] + QLatin1Char('|') + filters[size_t(base + 1)] + QLatin1Char('|')
-        + filters[size_t(base + 2)];
+           + filters[size_t(base + 2)];
 }
 
 QString StoredLineText(const QString& value)
@@ -175,16 +193,16 @@ QStringList EncodeEntryBlock(const TDataRec& r, double dpix)
     text(r.allSubcopyRejPath2); // 35
     for (int i = 36; i <= 45; ++i)
         l << QString();
-    number(EncodeTriggerWord(r)); // 46
-    number(EncodeOptionWord(r));  // 47
+    number(EncodeTriggerWord(r));                    // 46
+    number(EncodeOptionWord(r));                     // 47
     number(ScaleValue(r.ColumnWidth1, dpix, false)); // 48
     number(ScaleValue(r.ColumnWidth2, dpix, false)); // 49
     number(ScaleValue(r.ColumnWidth4, dpix, false)); // 50
     return l;
 }
 
-bool DecodeEntryBlock(const QStringList& lines, qsizetype first, int version, double dpix, qint32 today,
-                      TDataRec& r, QString& stage)
+bool DecodeEntryBlock(const QStringList& lines, qsizetype first, int version, double dpix, qint32 today, TDataRec& r,
+                      QString& stage)
 {
     // line(n): line n (from 1) of the block; a missing line fails the block.
     auto line = [&](int n) -> QString {

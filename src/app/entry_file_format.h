@@ -46,5 +46,5 @@ QStringList EncodeEntryBlock(const TDataRec& rec, double dpix);
 // failure returns false with stage set to where it failed ("004" reading the
 // lines, "005" decoding the bit words, "006" the filter lines); rec is then
 // incomplete and must be dropped.
-bool DecodeEntryBlock(const QStringList& lines, qsizetype first, int version, double dpix, qint32 today,
-                      TDataRec& rec, QString& stage);
+bool DecodeEntryBlock(const QStringList& lines, qsizetype first, int version, double dpix, qint32 today, TDataRec& rec,
+                      QString& stage);

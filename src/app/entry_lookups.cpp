@@ -110,7 +110,6 @@ bool IsAnyTargetUnder(const TEntryList& entries, const QString& path)
     return false;
 }
 
-
 bool EntryNameUsed(const TEntryList& entries, int exceptIndex, const QString& name)
 {
     const QString wanted = AsciiLower(name);
@@ -120,7 +119,6 @@ bool EntryNameUsed(const TEntryList& entries, int exceptIndex, const QString& na
     }
     return false;
 }
-
 
 bool HasSyncPaths(const TDataRec& entry, int copyNumber)
 {
@@ -174,7 +172,6 @@ QString SnapshotSourcePath(const TDataRec& entry, const QString& path)
     }
     return result;
 }
-
 
 bool SortItemList(TItemList& list, Tsorttype2 sortType, bool flipF)
 {

@@ -18,10 +18,13 @@
 
 namespace {
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 // Thrown inside the load; never leaves this file.
-struct LoadFailure {};
+struct LoadFailure { };
 
 // Puts the new data next to the store, moves the old store to the ".bak"
 // generation only once the new data is safely on disk, then gives the new
@@ -30,12 +33,15 @@ struct LoadFailure {};
 // load restores.
 bool writeStoreGeneration(const QString& path, const QString& bakPath, const QByteArray& data)
 {
-    return AtomicWriteFile(path, data, true, [&] {
-        if (!QFileInfo::exists(path))
-            return true;
-        QFile::remove(bakPath);
-        return QFile::rename(path, bakPath);
-    }, FileAccess::Private);
+    return AtomicWriteFile(
+        path, data, true,
+        [&] {
+            if (!QFileInfo::exists(path))
+                return true;
+            QFile::remove(bakPath);
+            return QFile::rename(path, bakPath);
+        },
+        FileAccess::Private);
 }
 
 // What the load has to say. A scheduled run has nobody to click a box away,
@@ -64,8 +70,9 @@ void recoverStore(ProgramState& state)
         if (QFile::rename(bak, path)) {
             reportLoad(process, QStringLiteral("ﾊﾞｯｸｱｯﾌﾟの設定を復元しました。\rParvellを再起動してください。"));
         } else {
-            reportLoad(process, QStringLiteral(
-                "ﾊﾞｯｸｱｯﾌﾟの設定の復元に失敗しました。設定を初期化します。\rParvellを再起動してください。"));
+            reportLoad(process,
+                       QStringLiteral(
+                           "ﾊﾞｯｸｱｯﾌﾟの設定の復元に失敗しました。設定を初期化します。\rParvellを再起動してください。"));
             QFile::remove(process.folders.iniPath);
         }
     } else {
@@ -77,7 +84,10 @@ void recoverStore(ProgramState& state)
 
 } // namespace
 
-TDataRec* TEntryStore::EntryAt(int index) const { return validIndex(index) ? m_entries[size_t(index)].get() : nullptr; }
+TDataRec* TEntryStore::EntryAt(int index) const
+{
+    return validIndex(index) ? m_entries[size_t(index)].get() : nullptr;
+}
 
 bool TEntryStore::ReadEntry(int index, TDataRec& out) const
 {
@@ -134,8 +144,8 @@ QString TEntryStore::UniqueEntryName(const QString& name) const
         if (close > at + 2)
             n = candidate.mid(at + 2, close - at - 2).toLongLong(&ok);
         if (ok && n >= INT_MIN && n < INT_MAX) {
-            candidate = candidate.left(at) + candidate.mid(close + 1) + open + QString::number(n + 1)
-                + QLatin1Char(')');
+            candidate =
+                candidate.left(at) + candidate.mid(close + 1) + open + QString::number(n + 1) + QLatin1Char(')');
         } else {
             // "_(" without a number before the first ")": start the count anew.
             candidate = candidate.left(at) + QStringLiteral("_(2)");
@@ -294,7 +304,8 @@ void SaveEntries(const ProgramState& state)
             data += line.toUtf8();
             data += "\r\n";
         }
-        if (!writeStoreGeneration(state.SettingsFilePath(EntryFileName), state.SettingsFilePath(EntryBakFileName), data))
+        if (!writeStoreGeneration(state.SettingsFilePath(EntryFileName), state.SettingsFilePath(EntryBakFileName),
+                                  data))
             MessageOK(QStringLiteral("Error:MA003"));
     } catch (...) {
         MessageOK(QStringLiteral("Error:MA003"));

@@ -29,7 +29,7 @@ bool under(const QString& folder, const QString& path)
 
 bool statFile(const QString& path, qint64& size, qint64& mtimeNs)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     size = qint64(st.st_size);

@@ -17,12 +17,12 @@ struct TFileVersion {
     int suffix = 0;       // the "_n" of the snapshot's name, 0 without
     bool mirror = false;
     qint64 size = 0;
-    qint64 mtimeNs = 0;   // last-write time, nanoseconds since the epoch
-    bool differs = true;  // its contents are not the working file's (true when there is none)
+    qint64 mtimeNs = 0;  // last-write time, nanoseconds since the epoch
+    bool differs = true; // its contents are not the working file's (true when there is none)
 };
 
 struct TFileHistory {
-    QString working;      // the working file the copies are of
+    QString working; // the working file the copies are of
     bool workingExists = false;
     qint64 workingSize = 0;
     qint64 workingMtimeNs = 0;

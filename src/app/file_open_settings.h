@@ -13,10 +13,10 @@ struct TFileOpenDlgSettings {
     int left = 0;
     int width = 700;
     int height = 620;
-    int ColumWidth1 = 250; // "名前"
-    int ColumWidth2 = 100; // "日付"
-    int ColumWidth3 = 100; // "サイズ[byte]"
-    int SplitterPos = 235; // left pane width
+    int ColumWidth1 = 250;   // "名前"
+    int ColumWidth2 = 100;   // "日付"
+    int ColumWidth3 = 100;   // "サイズ[byte]"
+    int SplitterPos = 235;   // left pane width
     bool AfterCloseF = true; // "このｳｲﾝﾄﾞｳを閉じる(&C)"
 };
 

@@ -17,7 +17,10 @@ bool directlyBelow(const QString& folder, const QString& root)
     return !rest.isEmpty() && !rest.contains(PathDelim);
 }
 
-bool sameFolder(const QString& a, const QString& b) { return !b.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameFolder(const QString& a, const QString& b)
+{
+    return !b.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 

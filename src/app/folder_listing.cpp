@@ -26,7 +26,8 @@ void applyFilter(TFolderListing& listing, const QString& pattern)
 } // namespace
 
 TFolderListing ListFolderItems(const QString& folder, const QString& pattern, Tsorttype2 key, bool flipF,
-                               const std::atomic_bool* stop, const std::function<void(TFolderListing& first)>& firstRows)
+                               const std::atomic_bool* stop,
+                               const std::function<void(TFolderListing& first)>& firstRows)
 {
     TFolderListing listing;
     listing.folder = folder;

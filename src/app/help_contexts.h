@@ -53,11 +53,10 @@ inline constexpr int MaintenancePreview = 72;
 
 // Every topic number above, each once (without Index).
 inline constexpr int AllTopics[] = {
-    HelpCommand,      PropertyCommand,  MaintenanceCommand, SyncCopyCommand,
-    SettingsCommand,  MainWindow,       SyncCopyDialog,    PropertyTarget,     PropertyFirstSetup,
-    PropertyRevision, PropertyMirror,   PropertySyncCopy,  PropertyList,       PropertyLink,
-    SettingsDialog,   SettingsGeneral,  SettingsStartEnd,  SettingsApplications, BrowseDialog,
-    FolderChooser,    MaintenanceDialog, FileHistory,      Notifications,      MaintenancePreview,
+    HelpCommand,    PropertyCommand, MaintenanceCommand, SyncCopyCommand,  SettingsCommand,  MainWindow,
+    SyncCopyDialog, PropertyTarget,  PropertyFirstSetup, PropertyRevision, PropertyMirror,   PropertySyncCopy,
+    PropertyList,   PropertyLink,    SettingsDialog,     SettingsGeneral,  SettingsStartEnd, SettingsApplications,
+    BrowseDialog,   FolderChooser,   MaintenanceDialog,  FileHistory,      Notifications,    MaintenancePreview,
 };
 
 } // namespace HelpContext

@@ -93,7 +93,10 @@ QByteArray IniFile::serialize() const
     return out;
 }
 
-bool IniFile::save() const { return saveAs(m_path); }
+bool IniFile::save() const
+{
+    return saveAs(m_path);
+}
 
 bool IniFile::saveAs(const QString& path) const
 {
@@ -112,7 +115,10 @@ qsizetype IniFile::findKey(const QString& section, const QString& key) const
     return -1;
 }
 
-bool IniFile::hasKey(const QString& section, const QString& key) const { return findKey(section, key) >= 0; }
+bool IniFile::hasKey(const QString& section, const QString& key) const
+{
+    return findKey(section, key) >= 0;
+}
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& fallback) const
 {
@@ -153,7 +159,8 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     // After the section's last key, or a new section at the end.
     qsizetype insertAt = -1;
     for (size_t j = 0; j < m_lines.size(); ++j) {
-        if (m_lines[j].section == s && (!m_lines[j].key.isEmpty() || m_lines[j].text.trimmed().startsWith(QLatin1Char('['))))
+        if (m_lines[j].section == s
+            && (!m_lines[j].key.isEmpty() || m_lines[j].text.trimmed().startsWith(QLatin1Char('['))))
             insertAt = qsizetype(j) + 1;
     }
     if (insertAt < 0) {

@@ -91,7 +91,8 @@ QString RenameItem(TDataRec* entry, const QString& newName, const QString& folde
     const qsizetype dot = newName.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0 && newName.mid(dot).toLower().contains(QStringLiteral(".exe"))) {
         SoundBeep(3);
-        if (!ConfirmYesNo(QStringLiteral("このﾌｧｲﾙをﾘﾈｰﾑすると動作に支障をきたす恐れがあります。\r本当にﾘﾈｰﾑしますか？")))
+        if (!ConfirmYesNo(
+                QStringLiteral("このﾌｧｲﾙをﾘﾈｰﾑすると動作に支障をきたす恐れがあります。\r本当にﾘﾈｰﾑしますか？")))
             return oldName;
     }
     if (AsciiLower(newName) != AsciiLower(oldName))

@@ -12,7 +12,7 @@
 
 namespace {
 
-struct ItemListFailure {};
+struct ItemListFailure { };
 
 const QString readErrorText = QStringLiteral(" のﾌｧｲﾙﾘｽﾄ読み込み中にｴﾗｰが発生しました。");
 
@@ -102,7 +102,8 @@ QStringList ItemListFileLines(const TEntryStore& entries)
 void SaveItemLists(const ProgramState& state)
 {
     try {
-        if (WriteListUtf8(ItemListFileLines(state.entries), state.SettingsFilePath(ItemListFileName), FileAccess::Private))
+        if (WriteListUtf8(ItemListFileLines(state.entries), state.SettingsFilePath(ItemListFileName),
+                          FileAccess::Private))
             return;
     } catch (...) {
     }

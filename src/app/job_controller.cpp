@@ -6,7 +6,10 @@
 
 #include <vector>
 
-QString JobRefusedLine() { return QStringLiteral("別の処理を実行中のため、開始できませんでした。"); }
+QString JobRefusedLine()
+{
+    return QStringLiteral("別の処理を実行中のため、開始できませんでした。");
+}
 
 TJobController::TJobController(TJobHost& target, const TEntryStore& entries, QObject* parent)
     : QObject(parent), m_entries(entries), m_relay(std::make_unique<TWindowThreadHost>(this, target))
@@ -23,7 +26,10 @@ TJobController::~TJobController()
     }
 }
 
-bool TJobController::running() const { return m_state.JobRunningF || m_thread; }
+bool TJobController::running() const
+{
+    return m_state.JobRunningF || m_thread;
+}
 
 bool TJobController::Start(const TJobRequest& request, const std::function<void()>& prepare,
                            std::function<void(int syncResult)> ended)

@@ -19,9 +19,9 @@ class TWindowThreadHost;
 // and the parameters of a synchronised copy or a maintenance run.
 struct TJobRequest {
     TbackUpState State = TbackUpState::stBackUP;
-    bool AllF = false;     // every entry instead of the current one
-    bool allmodeF = false; // started in all mode
-    TSycCopyParam sync;    // a synchronised copy started from its dialog
+    bool AllF = false;           // every entry instead of the current one
+    bool allmodeF = false;       // started in all mode
+    TSycCopyParam sync;          // a synchronised copy started from its dialog
     TDeleteFolderParam deletion; // a maintenance run
     // The questions were asked before the job (a one-way copy's dialog):
     // the job's own ask "Yes to all" from the start.

@@ -5,12 +5,12 @@
 // Values the start sequence resolves once and the rest of the program reads.
 // Folders end in "/".
 struct AppFolders {
-    QString documents;       // the user's documents folder
-    QString roaming;         // where desktop applications keep settings
-    QString program;         // folder of the running program
-    QString settings;        // roaming + "Corvane_Ridge SoftWare/Parvell/"
-    QString iniPath;         // settings + "Parvell.ini"
-    QString explorer;        // the program that opens folders on the desktop
+    QString documents; // the user's documents folder
+    QString roaming;   // where desktop applications keep settings
+    QString program;   // folder of the running program
+    QString settings;  // roaming + "Corvane_Ridge SoftWare/Parvell/"
+    QString iniPath;   // settings + "Parvell.ini"
+    QString explorer;  // the program that opens folders on the desktop
 };
 
 // Process flags. The window thread owns them.

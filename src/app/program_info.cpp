@@ -9,9 +9,15 @@
 #define PARVELL_WEBSITE ""
 #endif
 
-QString ProgramVersion() { return QStringLiteral(PARVELL_VERSION); }
+QString ProgramVersion()
+{
+    return QStringLiteral(PARVELL_VERSION);
+}
 
-QString BuildText() { return QStringLiteral("(build ") + ProgramVersion() + QLatin1Char(')'); }
+QString BuildText()
+{
+    return QStringLiteral("(build ") + ProgramVersion() + QLatin1Char(')');
+}
 
 QString MakerWebSite()
 {

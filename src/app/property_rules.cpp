@@ -19,7 +19,10 @@ TRevisionEnabling RevisionEnabling(bool on, bool autodelChecked, bool otherCopyC
     return {on, on, on && autodelChecked, on && otherCopyChecked};
 }
 
-TMirrorEnabling MirrorEnabling(bool on, bool mirroringMethod) { return {on, on && mirroringMethod}; }
+TMirrorEnabling MirrorEnabling(bool on, bool mirroringMethod)
+{
+    return {on, on && mirroringMethod};
+}
 
 TSubCopyEnabling SubCopyEnabling(bool subFolderCopy, bool extText, bool rejText)
 {
@@ -100,7 +103,10 @@ const std::vector<TExtensionPreset>& ExtensionPresets()
     return presets;
 }
 
-QString ExplorerFolderOf(const QString& text) { return text.left(text.lastIndexOf(PathDelim) + 1); }
+QString ExplorerFolderOf(const QString& text)
+{
+    return text.left(text.lastIndexOf(PathDelim) + 1);
+}
 
 int PropertyPageHelp(int page, bool setupDoneF)
 {

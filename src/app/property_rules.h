@@ -92,7 +92,10 @@ enum class FilterTextCheck { Accepted, BadCharacter, Duplicate };
 FilterTextCheck CheckFilterText(const Tfilttext& filters, int row, int column, const QString& lowered);
 inline constexpr int FilterRows = 7;
 inline constexpr int FilterColumns = 3;
-inline int FilterIndex(int row, int column) { return 3 * (row - 1) + (column - 1); }
+inline int FilterIndex(int row, int column)
+{
+    return 3 * (row - 1) + (column - 1);
+}
 
 // The extension presets of the combo box "登録済ﾘｽﾄ".
 struct TExtensionPreset {

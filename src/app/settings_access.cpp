@@ -32,7 +32,7 @@ void tightenFiles(int folder, const char* sub)
     }
     while (const dirent* entry = ::readdir(dir)) {
         const char* name = entry->d_name;
-        struct stat st {};
+        struct stat st { };
         if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         if (S_ISREG(st.st_mode) && (st.st_mode & OthersRights) != 0 && st.st_uid == ::geteuid()) {
@@ -41,7 +41,7 @@ void tightenFiles(int folder, const char* sub)
             const int inner = openFolder(folder, name);
             if (inner < 0)
                 continue;
-            struct stat own {};
+            struct stat own { };
             if (::fstat(inner, &own) == 0 && own.st_uid == ::geteuid()) {
                 ::fchmod(inner, 0700);
                 tightenFiles(inner, nullptr);
@@ -59,7 +59,7 @@ bool MakeSettingsFolderPrivate(const QString& folder)
     const int fd = openFolder(AT_FDCWD, QFile::encodeName(folder).constData());
     if (fd < 0)
         return false;
-    struct stat st {};
+    struct stat st { };
     bool ok = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid();
     if (ok && (st.st_mode & OthersRights) != 0) {
         ok = ::fchmod(fd, 0700) == 0;

@@ -118,4 +118,7 @@ void ReadStartFlags(const QString& iniPath, bool migrated, ProcessFlags& flags)
     }
 }
 
-bool IsTaskArgument(const QStringList& arguments) { return ReadCommandLine(arguments) == TCommandLine::Task; }
+bool IsTaskArgument(const QStringList& arguments)
+{
+    return ReadCommandLine(arguments) == TCommandLine::Task;
+}

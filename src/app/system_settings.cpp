@@ -31,12 +31,18 @@ const Config1Bit config1Bits[] = {
     {1, &TSystemSettings::AllModeF},        {0, &TSystemSettings::AfterWinDownF},
 };
 
-QString key(const char* name) { return QString::fromLatin1(name); }
+QString key(const char* name)
+{
+    return QString::fromLatin1(name);
+}
 
-QString filterKey(int group) { return QStringLiteral("GlFilttext%1").arg(group + 1); }
+QString filterKey(int group)
+{
+    return QStringLiteral("GlFilttext%1").arg(group + 1);
+}
 
 // Thrown inside the load and save; never leaves this file.
-struct StageFailure {};
+struct StageFailure { };
 
 } // namespace
 

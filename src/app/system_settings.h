@@ -20,13 +20,13 @@ inline const QString FilterListFileName = QStringLiteral("FilterList.ini");
 inline constexpr int DefaultLogPaneHeight = 240;
 
 struct TSystemSettings {
-    int Version = 0;                                   // as read; decides the entry-store migrations
-    QString HotkeyC = QStringLiteral("Ctrl+Alt+A");    // hot key that shows the window, as text
-    QString SolidWorksPath;                            // CAD explorer tool's folder; "non" when a search found none
-    QRect WindowRect{100, 100, 700, 560};              // pixels, as placed or last known
-    int SplitterPos = DefaultLogPaneHeight;            // lower (log) pane height, pixels
-    int OpenC = 0;                                     // start counter; restarts at 1 when Documents moved
-    QString MyDocumentdir;                             // Documents folder of the last run
+    int Version = 0;                                // as read; decides the entry-store migrations
+    QString HotkeyC = QStringLiteral("Ctrl+Alt+A"); // hot key that shows the window, as text
+    QString SolidWorksPath;                         // CAD explorer tool's folder; "non" when a search found none
+    QRect WindowRect{100, 100, 700, 560};           // pixels, as placed or last known
+    int SplitterPos = DefaultLogPaneHeight;         // lower (log) pane height, pixels
+    int OpenC = 0;                                  // start counter; restarts at 1 when Documents moved
+    QString MyDocumentdir;                          // Documents folder of the last run
 
     // The bits of Config1 (bit number after each).
     bool HelpBlockMenuF = true;     // 14: show the help menu item "ヘルプが見えない場合"

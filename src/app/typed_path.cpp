@@ -12,4 +12,7 @@ QString TypedPath(const QString& text)
     return trimmed;
 }
 
-bool IsAbsoluteFolder(const QString& path) { return path.startsWith(QLatin1Char('/')); }
+bool IsAbsoluteFolder(const QString& path)
+{
+    return path.startsWith(QLatin1Char('/'));
+}

@@ -40,7 +40,7 @@ QString NormaliseLineEnds(const QString& text)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 // ---- positions ------------------------------------------------------------------
 
@@ -242,7 +242,10 @@ bool TEditorModel::GetSelLine(int& x1, int& y1, int& x2, int& y2) const
         y1 = y2 = FCurposY;
         return false;
     }
-    x1 = FGCurposX; y1 = FGCurposY; x2 = FECurposX; y2 = FECurposY;
+    x1 = FGCurposX;
+    y1 = FGCurposY;
+    x2 = FECurposX;
+    y2 = FECurposY;
     if (PosLess(x2, y2, x1, y1)) {
         std::swap(x1, x2);
         std::swap(y1, y2);
@@ -506,7 +509,7 @@ QString TEditorModel::GetLimWord(int& posx, int& posy, const QString& limStr) co
 {
     const auto bounding = [&](QChar c) {
         return c == u' ' || c == u'|' || c == u'\t' || limStr.contains(c) || c == u'\r' || c == u'\n'
-            || c == QChar(kEditorEndMark);
+               || c == QChar(kEditorEndMark);
     };
     posy = std::clamp(posy, 0, LastRow());
     posx = std::clamp(posx, 0, RowLen(posy));
@@ -1041,8 +1044,8 @@ void TEditorModel::ApplyEditRecord(bool undoSide)
         if (round == 1) {
             if (!pairAllowed)
                 break;
-            const bool pairKind = record.Action == uaDelete || record.Action == uaoverwDel
-                || record.Action == uaBoxdelete;
+            const bool pairKind =
+                record.Action == uaDelete || record.Action == uaoverwDel || record.Action == uaBoxdelete;
             if (!pairKind)
                 break;
         }

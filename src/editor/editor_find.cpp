@@ -124,8 +124,7 @@ bool TEditorModel::SearchDown(bool replacing)
     if (sp.kakuninF) {
         bool changeF = true;
         if (OnFindChange)
-            OnFindChange(this, sp.findchr, sp.ChangeStr, column, row, len, sp.hitC, changeF, sp.kakuninF,
-                         sp.AbortF);
+            OnFindChange(this, sp.findchr, sp.ChangeStr, column, row, len, sp.hitC, changeF, sp.kakuninF, sp.AbortF);
         if (sp.AbortF) {
             RemoveHitHighlight();
             return true;

@@ -42,7 +42,7 @@ QString CrLfOnly(const QString& text)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 // ---- caret moves -----------------------------------------------------------------
 
@@ -62,7 +62,7 @@ void TEditorModel::CaretLeft(bool word, bool extend)
     int y = FCurposY;
     const QString& r = Row(y);
     if (x > RowTextLen(y)) {
-        --x;  // free caret beyond the text
+        --x; // free caret beyond the text
     } else if (x > 0 && word) {
         const int cls = CharClass(CodeAt(r, x - 1));
         while (x > 0 && CharClass(CodeAt(r, x - 1)) == cls)
@@ -72,7 +72,8 @@ void TEditorModel::CaretLeft(bool word, bool extend)
     } else if (y > 0) {
         --y;
         // The end of a wrapped row is the start of the next: stop one before.
-        x = RowIsParagraphEnd(y) ? RowTextLen(y) : std::max(0, RowTextLen(y) - (IsPairAt(Row(y), RowTextLen(y) - 2) ? 2 : 1));
+        x = RowIsParagraphEnd(y) ? RowTextLen(y)
+                                 : std::max(0, RowTextLen(y) - (IsPairAt(Row(y), RowTextLen(y) - 2) ? 2 : 1));
     }
     MoveOrExtend(x, y, extend);
 }
@@ -319,7 +320,7 @@ void TEditorModel::KeyDelete(bool word)
         // its first character.
         x2 = RowIsParagraphEnd(y) ? 0 : (IsPairAt(Row(y2), 0) ? 2 : std::min(1, RowTextLen(y2)));
     } else {
-        return;  // the end mark stays
+        return; // the end mark stays
     }
     DeleteKeyRange(x, y, x2, y2, uadelkey);
 }

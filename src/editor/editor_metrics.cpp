@@ -5,14 +5,12 @@
 
 #include <cmath>
 
-TEditorMetrics::TEditorMetrics()
-    : m_bmp(65536, 0)
+TEditorMetrics::TEditorMetrics() : m_bmp(65536, 0)
 {
     SetFont(QFont());
 }
 
-TEditorMetrics::TEditorMetrics(const QFont& font)
-    : m_bmp(65536, 0)
+TEditorMetrics::TEditorMetrics(const QFont& font) : m_bmp(65536, 0)
 {
     SetFont(font);
 }

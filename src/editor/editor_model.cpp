@@ -12,10 +12,9 @@ namespace {
 const QString kMarkRow = QString(QChar(kEditorEndMark));
 const QString kCrLf = QStringLiteral("\r\n");
 
-}  // namespace
+} // namespace
 
-TEditorModel::TEditorModel()
-    : FMetrics(DefaultEditorFont(12))
+TEditorModel::TEditorModel() : FMetrics(DefaultEditorFont(12))
 {
     FLines.Add(kMarkRow);
     // Rows changed from outside (through MutableLines) drop the whole
@@ -75,17 +74,35 @@ void TEditorModel::RowDelete(int index)
     InvalidateParagraphs(index);
 }
 
-void TEditorModel::axLinesClear() { FLines.Clear(); InvalidateParagraphs(0); }
-void TEditorModel::axLinesInsert(int index, const QString& item) { RowInsert(index, item); }
+void TEditorModel::axLinesClear()
+{
+    FLines.Clear();
+    InvalidateParagraphs(0);
+}
+void TEditorModel::axLinesInsert(int index, const QString& item)
+{
+    RowInsert(index, item);
+}
 int TEditorModel::axLinesAdd(const QString& str)
 {
     const int index = FLines.Add(str);
     InvalidateParagraphs(index);
     return index;
 }
-void TEditorModel::axLinesDelete(int index) { RowDelete(index); }
-void TEditorModel::axLinesAssign(const TStringRows& list) { FLines.Assign(list); InvalidateParagraphs(0); }
-void TEditorModel::axLinesAssign2(const TJUStrings& list) { FLines.Assign(list); InvalidateParagraphs(0); }
+void TEditorModel::axLinesDelete(int index)
+{
+    RowDelete(index);
+}
+void TEditorModel::axLinesAssign(const TStringRows& list)
+{
+    FLines.Assign(list);
+    InvalidateParagraphs(0);
+}
+void TEditorModel::axLinesAssign2(const TJUStrings& list)
+{
+    FLines.Assign(list);
+    InvalidateParagraphs(0);
+}
 
 int TEditorModel::ParagraphOf(int row) const
 {
@@ -467,7 +484,7 @@ int TEditorModel::FitLength(QStringView row) const
         return length;
     int n = std::min(wrap / FontWidth(), length);
     int step = n / 2;
-    int lastMove = 0;  // +1 increase, -1 decrease
+    int lastMove = 0; // +1 increase, -1 decrease
     // Widths of prefixes grow one character at a time, so keep a running sum
     // instead of measuring each prefix from its start.
     while (step > 0 && n < length) {
@@ -739,7 +756,10 @@ void TEditorModel::SetWordWrap(bool value, bool update)
             InvalidateParagraphs(0);
             NtoWcurpos(cx, cy);
             NtoWcurpos(gx, gy);
-            FCurposX = cx; FCurposY = cy; FGCurposX = gx; FGCurposY = gy;
+            FCurposX = cx;
+            FCurposY = cy;
+            FGCurposX = gx;
+            FGCurposY = gy;
         } else {
             int cx = FCurposX, cy = FCurposY, gx = FGCurposX, gy = FGCurposY;
             WtoNcurpos(cx, cy);
@@ -760,7 +780,10 @@ void TEditorModel::SetWordWrap(bool value, bool update)
             FLines.EndUpdate();
             FWordWrap = false;
             InvalidateParagraphs(0);
-            FCurposX = cx; FCurposY = cy; FGCurposX = gx; FGCurposY = gy;
+            FCurposX = cx;
+            FCurposY = cy;
+            FGCurposX = gx;
+            FGCurposY = gy;
         }
         FECurposX = FCurposX;
         FECurposY = FCurposY;
@@ -1035,7 +1058,7 @@ bool IsTrimSpace(QChar c, bool ideographic)
     return c == u' ' || c == u'\t' || (ideographic && c == QChar(0x3000));
 }
 
-}  // namespace
+} // namespace
 
 void TEditorModel::ReplaceRowsForTool(int& index1, int& index2, const QStringList& lines)
 {
@@ -1050,7 +1073,8 @@ void TEditorModel::ReplaceRowsForTool(int& index1, int& index2, const QStringLis
     ViewUpdateAll();
 }
 
-void TEditorModel::TransformParagraphs(int& index1, int& index2, const std::function<QString(const QString&)>& transform)
+void TEditorModel::TransformParagraphs(int& index1, int& index2,
+                                       const std::function<QString(const QString&)>& transform)
 {
     index1 = std::clamp(index1, 0, LastRow());
     index2 = std::clamp(index2, index1, LastRow());
@@ -1104,10 +1128,20 @@ void TEditorModel::LineTabtoSpc(int& index1, int& index2)
 
 void TEditorModel::TrimRows(int& index1, int& index2, bool left, bool right, bool wordF)
 {
-    TransformParagraphs(index1, index2,
-                        [left, right, wordF](const QString& paragraph) { return trimmed(paragraph, left, right, wordF); });
+    TransformParagraphs(index1, index2, [left, right, wordF](const QString& paragraph) {
+        return trimmed(paragraph, left, right, wordF);
+    });
 }
 
-void TEditorModel::JUTrimLeft(int& index1, int& index2, bool wordF) { TrimRows(index1, index2, true, false, wordF); }
-void TEditorModel::JUTrimRight(int& index1, int& index2, bool wordF) { TrimRows(index1, index2, false, true, wordF); }
-void TEditorModel::JUTrim(int& index1, int& index2, bool wordF) { TrimRows(index1, index2, true, true, wordF); }
+void TEditorModel::JUTrimLeft(int& index1, int& index2, bool wordF)
+{
+    TrimRows(index1, index2, true, false, wordF);
+}
+void TEditorModel::JUTrimRight(int& index1, int& index2, bool wordF)
+{
+    TrimRows(index1, index2, false, true, wordF);
+}
+void TEditorModel::JUTrim(int& index1, int& index2, bool wordF)
+{
+    TrimRows(index1, index2, true, true, wordF);
+}

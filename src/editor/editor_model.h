@@ -17,16 +17,16 @@ class TEditorModel;
 
 using TEditorNotify = std::function<void(TEditorModel* sender)>;
 using TEditorBoolNotify = std::function<void(TEditorModel* sender, bool value)>;
-using TEditorFindEvent = std::function<void(TEditorModel* sender, const QString& str, const QString& findchr,
-                                            int index, int& x, int& len)>;
-using TEditorFindHitEvent = std::function<void(TEditorModel* sender, const QString& findchr, int x, int y,
-                                               int len, int count)>;
+using TEditorFindEvent =
+    std::function<void(TEditorModel* sender, const QString& str, const QString& findchr, int index, int& x, int& len)>;
+using TEditorFindHitEvent =
+    std::function<void(TEditorModel* sender, const QString& findchr, int x, int y, int len, int count)>;
 using TEditorFindNoHitEvent = std::function<void(TEditorModel* sender, const QString& findchr)>;
-using TEditorFindChangeEvent = std::function<void(TEditorModel* sender, const QString& findchr,
-                                                  const QString& changechr, int x, int y, int len, int count,
-                                                  bool& changeF, bool& kakuninF, bool& abortF)>;
-using TEditorFindChangeEndEvent = std::function<void(TEditorModel* sender, const QString& findchr,
-                                                     const QString& changeStr, int count)>;
+using TEditorFindChangeEvent =
+    std::function<void(TEditorModel* sender, const QString& findchr, const QString& changechr, int x, int y, int len,
+                       int count, bool& changeF, bool& kakuninF, bool& abortF)>;
+using TEditorFindChangeEndEvent =
+    std::function<void(TEditorModel* sender, const QString& findchr, const QString& changeStr, int count)>;
 
 // The text of the editor control without its window: rows in a TJUStrings,
 // wrapping, positions, caret and scrolling, selection, editing, undo and
@@ -58,7 +58,11 @@ public:
     // Length of a row without its line end or end mark.
     int RowTextLen(int index) const;
     bool RowIsParagraphEnd(int index) const { return IsParagraphEnd(Row(index)); }
-    bool RowEndsLF(int index) const { const QString& r = Row(index); return !r.isEmpty() && r.back() == u'\n'; }
+    bool RowEndsLF(int index) const
+    {
+        const QString& r = Row(index);
+        return !r.isEmpty() && r.back() == u'\n';
+    }
 
     void axLinesClear();
     void axLinesInsert(int index, const QString& item);
@@ -302,8 +306,7 @@ public:
     void FindStart();
     void FindDown();
     void FindUP();
-    void FindChange(const QString& findchr, const QString& changechr, bool allChangeF, bool kakuninF,
-                    bool topStartF);
+    void FindChange(const QString& findchr, const QString& changechr, bool allChangeF, bool kakuninF, bool topStartF);
     void SetFindHitFocus(const QColor& hitColor);
     void RemoveHitHighlight();
 
@@ -393,12 +396,12 @@ public:
 
 protected:
     // Window hooks; the model alone has no window and repaints nothing.
-    virtual void ViewUpdateRows(int first, int last) {}
-    virtual void ViewUpdateAll() {}
-    virtual void ViewScrollBars() {}
-    virtual void ViewCaretMoved() {}
+    virtual void ViewUpdateRows(int first, int last) { }
+    virtual void ViewUpdateAll() { }
+    virtual void ViewScrollBars() { }
+    virtual void ViewCaretMoved() { }
     // The selection changed (after OnSelectionChange's own tests).
-    virtual void ViewSelectionChanged() {}
+    virtual void ViewSelectionChanged() { }
     // Whether Shift or the mouse button is held, so SetHome and SetEnd
     // extend the selection instead of cancelling it.
     virtual bool ViewExtendHeld() const { return false; }
@@ -411,7 +414,7 @@ protected:
     // Places the caret without scrolling the view (the view moved instead).
     void PlaceCaretInView(int x, int row);
     // Overlay a temporary colour on characters (SetTxtColor); no-op here.
-    virtual void ViewSetTxtColor(int x, int y, int len, const QColor& font, const QColor& back, bool normal) {}
+    virtual void ViewSetTxtColor(int x, int y, int len, const QColor& font, const QColor& back, bool normal) { }
 
     void ResetState();
     void FitLineNoWidth();

@@ -38,7 +38,7 @@ bool StartsAt(QStringView text, qsizetype at, QStringView prefix)
     return text.mid(at, prefix.size()) == prefix;
 }
 
-}  // namespace
+} // namespace
 
 int TRowLayout::X(int column) const
 {
@@ -104,8 +104,8 @@ QColor TEditorPainter::RowTextColor(int row) const
     const QString& first = m.Row(top);
     if (first.isEmpty() || m.RowTextLen(top) == 0)
         return m.FontColor;
-    const QStringView head = first.at(0).isHighSurrogate() && first.size() > 1 ? QStringView(first).left(2)
-                                                                              : QStringView(first).left(1);
+    const QStringView head =
+        first.at(0).isHighSurrogate() && first.size() > 1 ? QStringView(first).left(2) : QStringView(first).left(1);
     return m.QuotMarkStr.contains(head) ? m.QuotMarkColor : m.FontColor;
 }
 
@@ -130,14 +130,17 @@ QList<TLinkSpan> TEditorPainter::LinkSpans(int row) const
     rowStart.push_back(int(para.size()));
     const QString lower = para.toLower();
     const qsizetype size = lower.size();
-    struct Span { int a, b; bool u; };
+    struct Span {
+        int a, b;
+        bool u;
+    };
     std::vector<Span> spans;
     const auto isUrlStop = [](QChar c) {
         return c == u' ' || c == u'}' || c == u'<' || c == u'>' || c == u'`' || c == u'\\' || c == u'\t';
     };
     const auto isTagStop = [](QChar c) {
         return c == u':' || c == u'\t' || c == u'/' || c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>'
-            || c == u'|';
+               || c == u'|';
     };
     bool inTag = false;
     int tagStart = 0;
@@ -202,8 +205,7 @@ void TEditorPainter::DrawRun(QPainter& p, const TRowLayout& l, int e1, int e2, i
     int runStart = e1;
     const auto flush = [&](int end) {
         if (end > runStart)
-            p.drawText(left + l.xOfExp[size_t(runStart)], baseline,
-                       l.expanded.mid(runStart, end - runStart));
+            p.drawText(left + l.xOfExp[size_t(runStart)], baseline, l.expanded.mid(runStart, end - runStart));
     };
     for (int i = e1; i < e2; ++i) {
         const QChar c = l.expanded[i];
@@ -297,8 +299,8 @@ void TEditorPainter::PaintRow(QPainter& p, int row, const RowHook& hook) const
         const int e1 = l.expIndex[size_t(s1)], e2 = l.expIndex[size_t(s2)];
         DrawRun(p, l, 0, e1, left, baseline);
         DrawRun(p, l, e2, int(l.expanded.size()), left, baseline);
-        p.fillRect(QRect(left + l.xOfExp[size_t(e1)], top, l.xOfExp[size_t(e2)] - l.xOfExp[size_t(e1)],
-                         m.LineHeight()), m.SelColor);
+        p.fillRect(QRect(left + l.xOfExp[size_t(e1)], top, l.xOfExp[size_t(e2)] - l.xOfExp[size_t(e1)], m.LineHeight()),
+                   m.SelColor);
         p.setPen(Inverse(textColor));
         DrawRun(p, l, e1, e2, left, baseline);
         if (sc2 > l.textLen && m.RowTextLen(row) < m.RowLen(row))
@@ -463,7 +465,7 @@ void TEditorPainter::PaintOverlay(QPainter& p, int x, int y, int len, const QCol
         int x1 = left + l.X(tc1);
         int x2 = left + l.X(tc2);
         if (c2 > l.textLen)
-            x2 += m.FontWidth();  // the line end's cell
+            x2 += m.FontWidth(); // the line end's cell
         const QRect cell = QRect(x1, top, x2 - x1, m.FontHeight()).intersected(clip);
         if (cell.isEmpty())
             continue;

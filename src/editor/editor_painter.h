@@ -13,7 +13,7 @@ class TEditorModel;
 
 // A coloured run of link colouring within one row.
 struct TLinkSpan {
-    int start = 0;   // column in the row
+    int start = 0; // column in the row
     int length = 0;
     bool underline = true;
 };
@@ -22,11 +22,11 @@ struct TLinkSpan {
 // of every column, measured with the model's metrics.
 struct TRowLayout {
     QString expanded;
-    std::vector<int> expIndex;   // column of the row -> index in expanded
-    std::vector<int> xOfExp;     // index in expanded -> pixel x from the text start
-    std::vector<bool> fromTab;   // expanded unit came from a tab
-    std::vector<bool> tabStart;  // expanded unit is the first space of a tab
-    int textLen = 0;             // columns of the row without its line end
+    std::vector<int> expIndex;  // column of the row -> index in expanded
+    std::vector<int> xOfExp;    // index in expanded -> pixel x from the text start
+    std::vector<bool> fromTab;  // expanded unit came from a tab
+    std::vector<bool> tabStart; // expanded unit is the first space of a tab
+    int textLen = 0;            // columns of the row without its line end
     int X(int column) const;
 };
 
@@ -36,7 +36,7 @@ struct TRowLayout {
 // checked to touch only the rows shown.
 class TEditorPainter final {
 public:
-    explicit TEditorPainter(const TEditorModel& model) : m_model(model) {}
+    explicit TEditorPainter(const TEditorModel& model) : m_model(model) { }
 
     // Called for every painted row after its text and line-end mark.
     using RowHook = std::function<void(int row, const QRect& rect)>;
@@ -64,8 +64,7 @@ public:
 
 private:
     void DrawRun(QPainter& p, const TRowLayout& layout, int e1, int e2, int left, int baseline) const;
-    void DrawSpaceMarks(QPainter& p, const TRowLayout& layout, int c1, int c2, int top, int selStart,
-                        int selEnd) const;
+    void DrawSpaceMarks(QPainter& p, const TRowLayout& layout, int c1, int c2, int top, int selStart, int selEnd) const;
     void DrawLineEndMark(QPainter& p, int row, int x, int top) const;
 
     const TEditorModel& m_model;

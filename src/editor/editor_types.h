@@ -6,9 +6,9 @@
 
 // How MoveCaretTo scrolls a caret row into view.
 enum TMoveMode : std::uint8_t {
-    crNormal = 0,     // scroll only as far as the keep-away margin needs
-    crSetCenter = 1,  // put the row in the middle of the view
-    crSetTop = 2,     // put the row a fifth of the view below the top
+    crNormal = 0,    // scroll only as far as the keep-away margin needs
+    crSetCenter = 1, // put the row in the middle of the view
+    crSetTop = 2,    // put the row a fifth of the view below the top
 };
 
 // Alignment of MoveStr.

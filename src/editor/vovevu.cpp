@@ -16,9 +16,7 @@
 
 #include <algorithm>
 
-TVOVevu::TVOVevu(QWidget* parent)
-    : QAbstractScrollArea(parent)
-    , FPainter(*this)
+TVOVevu::TVOVevu(QWidget* parent) : QAbstractScrollArea(parent), FPainter(*this)
 {
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -145,8 +143,8 @@ void TVOVevu::paintEvent(QPaintEvent* event)
                 // The row's rectangle from its text start, as the handler's
                 // overlays measure from there; painting stays clipped to the
                 // text area.
-                OnUserClientTextDraw(this, row, row, std::min(r.left(), FPainter.TextLeft()), r.top(),
-                                     r.right() + 1, r.bottom() + 1);
+                OnUserClientTextDraw(this, row, row, std::min(r.left(), FPainter.TextLeft()), r.top(), r.right() + 1,
+                                     r.bottom() + 1);
                 SetDefCanvasSt();
             }
         });

@@ -68,10 +68,10 @@ public:
     // underlined text clipped to (dx1, dy1)-(dx2, dy2); SetTxtColor3 is the
     // same with bold and italic as well.
     void SetTxtColor(int x, int y, int len, const QColor& fontColor, const QColor& backColor, bool crNormalF);
-    void SetTxtColor2(int x, int y, int len, const QColor& fontColor, const QColor& backColor, bool ulineF,
-                      int dx1, int dy1, int dx2, int dy2);
-    void SetTxtColor3(int x, int y, int len, const QColor& fontColor, const QColor& backColor, bool ulineF,
-                      bool boldF, bool italicF, int dx1, int dy1, int dx2, int dy2);
+    void SetTxtColor2(int x, int y, int len, const QColor& fontColor, const QColor& backColor, bool ulineF, int dx1,
+                      int dy1, int dx2, int dy2);
+    void SetTxtColor3(int x, int y, int len, const QColor& fontColor, const QColor& backColor, bool ulineF, bool boldF,
+                      bool italicF, int dx1, int dy1, int dx2, int dy2);
     void SetDefCanvasSt();
     void ClearTextRC(int x1, int y1, int x2, int y2);
     // The painter while the control paints, for user-draw handlers.

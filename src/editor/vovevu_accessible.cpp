@@ -17,7 +17,7 @@ QAccessibleInterface* VOVevuAccessibleFactory(const QString& key, QObject* objec
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 void InstallVOVevuAccessible()
 {
@@ -28,10 +28,7 @@ void InstallVOVevuAccessible()
     QAccessible::installFactory(VOVevuAccessibleFactory);
 }
 
-TVOVevuAccessible::TVOVevuAccessible(TVOVevu* editor)
-    : QAccessibleWidget(editor, QAccessible::EditableText)
-{
-}
+TVOVevuAccessible::TVOVevuAccessible(TVOVevu* editor) : QAccessibleWidget(editor, QAccessible::EditableText) { }
 
 TVOVevu* TVOVevuAccessible::Editor() const
 {
@@ -180,8 +177,8 @@ QString TVOVevuAccessible::textAtOffset(int offset, QAccessible::TextBoundaryTyp
     return RowAt(row, startOffset, endOffset);
 }
 
-QString TVOVevuAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                                            int* startOffset, int* endOffset) const
+QString TVOVevuAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                                            int* endOffset) const
 {
     if (boundaryType != QAccessible::LineBoundary)
         return QAccessibleTextInterface::textBeforeOffset(offset, boundaryType, startOffset, endOffset);
@@ -194,8 +191,8 @@ QString TVOVevuAccessible::textBeforeOffset(int offset, QAccessible::TextBoundar
     return RowAt(row - 1, startOffset, endOffset);
 }
 
-QString TVOVevuAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                                           int* startOffset, int* endOffset) const
+QString TVOVevuAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                                           int* endOffset) const
 {
     if (boundaryType != QAccessible::LineBoundary)
         return QAccessibleTextInterface::textAfterOffset(offset, boundaryType, startOffset, endOffset);
@@ -228,8 +225,7 @@ QRect TVOVevuAccessible::characterRect(int offset) const
     e->TextPosOf(offset, x, row);
     int px = 0, py = 0;
     e->GetCurPostoPix(x, row, px, py);
-    const int width = x < e->RowTextLen(row) ? e->ColumnToPixel(row, x + 1) - e->ColumnToPixel(row, x)
-                                             : e->FontWidth();
+    const int width = x < e->RowTextLen(row) ? e->ColumnToPixel(row, x + 1) - e->ColumnToPixel(row, x) : e->FontWidth();
     return QRect(e->viewport()->mapToGlobal(QPoint(px, py)), QSize(std::max(1, width), e->FontHeight()));
 }
 

@@ -31,7 +31,7 @@ QPointer<TVOVevu>& RecordedDragSource()
     return source;
 }
 
-}  // namespace
+} // namespace
 
 TVOVevu* TVOVevu::DragSourceEditor()
 {
@@ -211,7 +211,7 @@ void TVOVevu::DropText(const QString& str, bool selfDropF, bool copyF)
         if (Selmode() && !IsSelected(dx, dy))
             ResetSel();
         TextPaste(str);
-        return;  // TextPaste has told OnChange
+        return; // TextPaste has told OnChange
     }
     if (OnChange)
         OnChange(this);

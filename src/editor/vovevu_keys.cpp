@@ -16,7 +16,7 @@ bool IsTypedCharacter(QChar c)
     return (u >= 0x20 && u <= 0x7e) || (u >= 0xa0 && u <= 0xff);
 }
 
-}  // namespace
+} // namespace
 
 bool TVOVevu::IsEditorShortcut(const QKeyEvent* event) const
 {
@@ -87,20 +87,39 @@ bool TVOVevu::HandleKey(QKeyEvent* event)
     const bool lineStep = key == Qt::Key_Up || key == Qt::Key_Down;
     if (!lineStep)
         FLineRun = 0;
-    if (CaretScrollFix() && (IsEditorShortcut(event) || key == Qt::Key_Return || key == Qt::Key_Enter
-                             || key == Qt::Key_Tab || key == Qt::Key_Escape || ctrl))
+    if (CaretScrollFix()
+        && (IsEditorShortcut(event) || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab
+            || key == Qt::Key_Escape || ctrl))
         ScrollCaretIntoView();
 
     if (ctrl) {
         switch (key) {
-        case Qt::Key_A: SelectAll(); return true;
-        case Qt::Key_C: TxtCopy(); return true;
-        case Qt::Key_V: if (!ro) Paste(); return true;
-        case Qt::Key_X: if (!ro) Cut(); return true;
-        case Qt::Key_Z: if (!ro) Undo(); return true;
-        case Qt::Key_Comma: CaretRowHome(extend); return true;
-        case Qt::Key_Period: CaretRowEnd(extend); return true;
-        default: break;
+        case Qt::Key_A:
+            SelectAll();
+            return true;
+        case Qt::Key_C:
+            TxtCopy();
+            return true;
+        case Qt::Key_V:
+            if (!ro)
+                Paste();
+            return true;
+        case Qt::Key_X:
+            if (!ro)
+                Cut();
+            return true;
+        case Qt::Key_Z:
+            if (!ro)
+                Undo();
+            return true;
+        case Qt::Key_Comma:
+            CaretRowHome(extend);
+            return true;
+        case Qt::Key_Period:
+            CaretRowEnd(extend);
+            return true;
+        default:
+            break;
         }
     }
     switch (key) {

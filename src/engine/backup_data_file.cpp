@@ -68,7 +68,7 @@ bool TBackUpDataFile::load(const QString& path)
         ::close(fd);
         return false;
     }
-    struct stat st {};
+    struct stat st { };
     if (::fstat(file.handle(), &st) == 0)
         m_writtenNs = qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     // A data file larger than any folder could need is damaged: it is

@@ -31,7 +31,10 @@ namespace {
 
 constexpr char16_t WaveDash = u'\uFF5E';
 
-bool startsWithWaveDash(const QString& text) { return !text.isEmpty() && text.at(0).unicode() == WaveDash; }
+bool startsWithWaveDash(const QString& text)
+{
+    return !text.isEmpty() && text.at(0).unicode() == WaveDash;
+}
 
 // The data file is rewritten on every run; it needs no flush to disk: a data
 // file lost in a crash only makes the next run take a full snapshot.
@@ -64,7 +67,7 @@ bool renameNoReplace(const QByteArray& from, const QByteArray& to)
         return true;
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
         return false;
-    struct stat st {};
+    struct stat st { };
     if (::lstat(to.constData(), &st) == 0) {
         errno = EEXIST;
         return false;
@@ -107,8 +110,8 @@ void TBackUpJobThread::BackupWalk(int index, const QString& folder, bool deeperF
 
         TBackUpDataFile old;
         if (revisionF && !old.load(folder + BackUpDataFileName) && (old.tooLarge() || old.notRegular())) {
-            Report(QStringLiteral("Error:") + folder + QStringLiteral("のﾁｪｯｸ中にｴﾗｰが発生しました。"), LineKind::Errors,
-                   true);
+            Report(QStringLiteral("Error:") + folder + QStringLiteral("のﾁｪｯｸ中にｴﾗｰが発生しました。"),
+                   LineKind::Errors, true);
             CountError();
         }
         // The walk's folders are read ahead on another thread; the pair walk
@@ -118,7 +121,7 @@ void TBackUpJobThread::BackupWalk(int index, const QString& folder, bool deeperF
                                                                               revisionF, deeperList, firstList));
         std::unique_ptr<TReadAheadUnit> unit = FReadAhead ? FReadAhead->take(folder) : nullptr;
         // The look at the folder starts when it is read.
-        struct timespec lookStart {};
+        struct timespec lookStart { };
         if (unit && unit->walk)
             lookStart = unit->walk->readStart;
         else
@@ -136,7 +139,8 @@ void TBackUpJobThread::BackupWalk(int index, const QString& folder, bool deeperF
         {
             DirReader dir = unit && unit->walk ? DirReader(unit->walk) : DirReader(folder);
             if (!dir.isOpen()) {
-                Report(QStringLiteral("Error:") + folder + QStringLiteral(" にアクセスできません"), LineKind::Errors, true);
+                Report(QStringLiteral("Error:") + folder + QStringLiteral(" にアクセスできません"), LineKind::Errors,
+                       true);
                 CountError();
             }
             while (!StopRequested() && dir.next()) {
@@ -158,7 +162,7 @@ void TBackUpJobThread::BackupWalk(int index, const QString& folder, bool deeperF
                 if (!revisionF)
                     continue;
                 const QString name = dir.name();
-                struct stat st {};
+                struct stat st { };
                 const TWalkVerdict verdict = policy.file(dir, kind, name, st);
                 if (verdict != TWalkVerdict::File) {
                     ReportVerdict(verdict, folder, name);
@@ -207,7 +211,8 @@ void TBackUpJobThread::BackupWalk(int index, const QString& folder, bool deeperF
             if (dir.isOpen() && dir.error() != 0 && !StopRequested()) {
                 // The listing broke off: what was seen is not the whole folder.
                 complete = false;
-                Report(QStringLiteral("Error:") + folder + QStringLiteral(" にアクセスできません"), LineKind::Errors, true);
+                Report(QStringLiteral("Error:") + folder + QStringLiteral(" にアクセスできません"), LineKind::Errors,
+                       true);
                 CountError();
             }
         }
@@ -298,15 +303,15 @@ void TBackUpJobThread::ReportFolderLink(const QString& folder)
 
 void TBackUpJobThread::ReportNotAFile(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     const bool link = ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
     Report(QStringLiteral("   ** 対象から除外 ** ") + path
                + (link ? QStringLiteral(" (ﾘﾝｸ先がありません)") : QStringLiteral(" (通常のﾌｧｲﾙではありません)")),
            LineKind::Warnings, true);
 }
 
-std::unique_ptr<TTreeReadAhead> TBackUpJobThread::startReadAhead(int index, const QString& root,
-                                                                 bool firstOnlyListedF, bool mirrorF, bool revisionF,
+std::unique_ptr<TTreeReadAhead> TBackUpJobThread::startReadAhead(int index, const QString& root, bool firstOnlyListedF,
+                                                                 bool mirrorF, bool revisionF,
                                                                  const QString& deeperList, const QString& firstList)
 {
     const TDataRec& e = Entry(index);
@@ -354,7 +359,8 @@ int TBackUpJobThread::MakeSnapshot(int index, const QString& folder, const QStri
     // A link standing in the revision tree where a folder belongs would put
     // the snapshot somewhere else entirely.
     if (FRevisionLinks.linkBelow(e.RevisionPath, parent)) {
-        Report(QStringLiteral("Error:") + parent + QStringLiteral(" ﾌｫﾙﾀﾞが作成できません(006)"), LineKind::Errors, true);
+        Report(QStringLiteral("Error:") + parent + QStringLiteral(" ﾌｫﾙﾀﾞが作成できません(006)"), LineKind::Errors,
+               true);
         CountError();
         return 1;
     }
@@ -447,6 +453,7 @@ int TBackUpJobThread::MakeSnapshot(int index, const QString& folder, const QStri
         removeUnfinishedSnapshot(building);
         return 1;
     }
-    Report(QStringLiteral("   ") + snapshot + QStringLiteral(" ﾌｫﾙﾀﾞを作成しました。"), LineKind::ProgressOrFiles, false);
+    Report(QStringLiteral("   ") + snapshot + QStringLiteral(" ﾌｫﾙﾀﾞを作成しました。"), LineKind::ProgressOrFiles,
+           false);
     return result;
 }

@@ -36,7 +36,7 @@ struct TDataRec {
     QString AllRejectPath; // folders skipped below the first level, "|"-separated
     QString MirrorPath;    // destination of the incremental copy or mirroring
     QString RevisionPath;  // folder that receives the dated revision folders; empty in the file means TagetDir
-    QString LastBackUp;    // last completed copy as 'yyyy年mm月dd日 hh:nn'; empty when never; "clear" empties the list
+    QString LastBackUp; // last completed copy as 'yyyy年mm月dd日 hh:nn'; empty when never; "clear" empties the list
 
     bool ExttaisyoF = true;      // CopyExt lists the extensions to copy (true) or to skip (false)
     bool SubFoldercopyF = false; // the revision copy includes sub-folders
@@ -70,13 +70,13 @@ struct TDataRec {
     bool DontNewWriteF_C1 = false; // carried for each copy but neither stored nor read by any operation
     bool DontNewWriteF_C2 = false; // as DontNewWriteF_C1, for synchronised copy 2
 
-    qint32 AutodelDay = 14;     // age in days after which revision folders are deleted
-    qint32 LastBackUp2 = -1;    // day number (days since 1899-12-30) of the last completed copy; -1 never
-    qint32 SelectFileItem = 0;  // selected row of the item list
-    qint32 maxlistc = 200;      // most items kept in the item list
-    qint32 ColumnWidth1 = 250;  // width of the item list's 名前 column: pixels here, 96-dpi units in the file
-    qint32 ColumnWidth2 = 200;  // width of the フォルダ column, likewise
-    qint32 ColumnWidth4 = 150;  // width of the サイズ[byte] column, likewise
+    qint32 AutodelDay = 14;    // age in days after which revision folders are deleted
+    qint32 LastBackUp2 = -1;   // day number (days since 1899-12-30) of the last completed copy; -1 never
+    qint32 SelectFileItem = 0; // selected row of the item list
+    qint32 maxlistc = 200;     // most items kept in the item list
+    qint32 ColumnWidth1 = 250; // width of the item list's 名前 column: pixels here, 96-dpi units in the file
+    qint32 ColumnWidth2 = 200; // width of the フォルダ column, likewise
+    qint32 ColumnWidth4 = 150; // width of the サイズ[byte] column, likewise
 
     QString SubcopyPath1_1, SubcopyPath2_1;         // first folder of synchronised copy 1 / 2
     QString SubcopyPath1_2, SubcopyPath2_2;         // second folder of synchronised copy 1 / 2

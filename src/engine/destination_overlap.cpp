@@ -5,7 +5,10 @@
 
 namespace {
 
-bool mirroring(const TDataRec& entry) { return entry.MirroringF && entry.MirrorDelF && !entry.MirrorPath.isEmpty(); }
+bool mirroring(const TDataRec& entry)
+{
+    return entry.MirroringF && entry.MirrorDelF && !entry.MirrorPath.isEmpty();
+}
 
 // The folder is the mirror folder or lies inside it: by identity, or, while
 // the folders are still to be made, by their names.

@@ -15,7 +15,7 @@ namespace {
 
 qint64 monotonicMs()
 {
-    struct timespec now {};
+    struct timespec now { };
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
@@ -62,7 +62,10 @@ DirReader::~DirReader()
         ::closedir(m_dir);
 }
 
-bool DirReader::isOpen() const { return m_record ? m_record->open : m_dir != nullptr; }
+bool DirReader::isOpen() const
+{
+    return m_record ? m_record->open : m_dir != nullptr;
+}
 
 const char* DirReader::rawName() const
 {
@@ -101,7 +104,10 @@ bool DirReader::next()
     }
 }
 
-QString DirReader::name() const { return QFile::decodeName(rawName()); }
+QString DirReader::name() const
+{
+    return QFile::decodeName(rawName());
+}
 
 bool DirReader::nameIsText() const
 {
@@ -171,7 +177,7 @@ DirReader::Kind DirReader::kind()
             // A dangling link is a link, not a vanished entry.
             if (m_statusError != ENOENT)
                 return Kind::Gone;
-            struct stat self {};
+            struct stat self { };
             if (::fstatat(::dirfd(m_dir), m_entry->d_name, &self, AT_SYMLINK_NOFOLLOW) == 0)
                 return Kind::Other;
             return Kind::Gone;
@@ -200,7 +206,10 @@ bool DirReader::status(struct stat& st)
     return true;
 }
 
-TKeptFolder DirReader::keepFolder() const { return m_dir ? TKeptFolder(::dirfd(m_dir)) : TKeptFolder(); }
+TKeptFolder DirReader::keepFolder() const
+{
+    return m_dir ? TKeptFolder(::dirfd(m_dir)) : TKeptFolder();
+}
 
 bool DirReader::folderStatus(struct stat& st) const
 {
@@ -289,7 +298,10 @@ TKeptFolder::~TKeptFolder()
     }
 }
 
-TKeptFolder::TKeptFolder(TKeptFolder&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+TKeptFolder::TKeptFolder(TKeptFolder&& other) noexcept : m_fd(other.m_fd)
+{
+    other.m_fd = -1;
+}
 
 TKeptFolder& TKeptFolder::operator=(TKeptFolder&& other) noexcept
 {
@@ -306,7 +318,7 @@ bool FolderChangedJustNow(const struct stat& self, int settleMs)
     // Change times may be taken from a clock that moves in steps of a few
     // milliseconds: a change made in the same step as the one before the
     // reading would leave the time as it was.
-    struct timespec now {};
+    struct timespec now { };
     ::clock_gettime(CLOCK_REALTIME, &now);
     const qint64 sinceMs = (qint64(now.tv_sec) - qint64(self.st_ctim.tv_sec)) * 1000
                            + (qint64(now.tv_nsec) - qint64(self.st_ctim.tv_nsec)) / 1000000;
@@ -315,7 +327,7 @@ bool FolderChangedJustNow(const struct stat& self, int settleMs)
 
 bool TKeptFolder::unchangedSince(const struct stat& self) const
 {
-    struct stat now {};
+    struct stat now { };
     // A removed folder has no links left.
     return m_fd >= 0 && ::fstat(m_fd, &now) == 0 && now.st_nlink > 0 && sameFolderStatus(now, self);
 }
@@ -324,7 +336,7 @@ bool FolderUnchanged(const QString& folder, bool wasOpen, const struct stat& sel
 {
     if (wasOpen && kept.kept())
         return kept.unchangedSince(self);
-    struct stat now {};
+    struct stat now { };
     if (::stat(QFile::encodeName(folder).constData(), &now) != 0)
         return !wasOpen && errno == ENOENT;
     return wasOpen && sameFolderStatus(now, self);

@@ -23,11 +23,11 @@ class TOpenFolder;
 class DirReader final {
 public:
     enum class Kind {
-        File,          // a plain file, or a link to one
-        Folder,        // a real folder (links to folders are LinkToFolder)
-        LinkToFolder,  // a symbolic link that ends at a folder: never descended
-        Other,         // devices, pipes, sockets, dangling links
-        Gone,          // vanished between the listing and the look
+        File,         // a plain file, or a link to one
+        Folder,       // a real folder (links to folders are LinkToFolder)
+        LinkToFolder, // a symbolic link that ends at a folder: never descended
+        Other,        // devices, pipes, sockets, dangling links
+        Gone,         // vanished between the listing and the look
     };
 
     explicit DirReader(const QString& folder);
@@ -80,7 +80,7 @@ private:
     size_t m_at = 0;
     DIR* m_dir = nullptr;
     struct dirent* m_entry = nullptr;
-    struct stat m_stat {};
+    struct stat m_stat { };
     bool m_haveStat = false;
     int m_error = 0;
     int m_statusError = 0;
@@ -130,7 +130,7 @@ struct TFolderRecord {
         DirReader::Kind kind = DirReader::Kind::Other;
         bool haveStat = false;
         int statusError = 0;
-        struct stat st {};
+        struct stat st { };
     };
 
     // Reads folder (ends in "/"); statFiles also reads the status of files.
@@ -146,7 +146,7 @@ struct TFolderRecord {
     QString folder;
     // When the reading began (the wall clock), and when it ended (the
     // monotonic clock, milliseconds).
-    struct timespec readStart {};
+    struct timespec readStart { };
     qint64 readDoneMs = 0;
     qint64 maxAgeMs = TReadTiming().maxAgeMs;
     std::vector<Entry> entries;
@@ -154,7 +154,7 @@ struct TFolderRecord {
     // errno of a failed open, or of a read that broke off.
     int openError = 0;
     int readError = 0;
-    struct stat self {};
+    struct stat self { };
     bool haveSelf = false;
     // The folder changed just before it was read (see FolderChangedJustNow):
     // whether it changed again since cannot be told.

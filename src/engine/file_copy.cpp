@@ -21,7 +21,7 @@ namespace {
 
 class Fd final {
 public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
+    explicit Fd(int fd = -1) : m_fd(fd) { }
     ~Fd() { reset(); }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
@@ -52,7 +52,10 @@ bool fail(int error)
     return false;
 }
 
-bool stopped(const std::atomic<bool>* stop) { return stop && stop->load(std::memory_order_relaxed); }
+bool stopped(const std::atomic<bool>* stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
 
 // Plain read/write loop for file systems that refuse in-kernel copies. The
 // stop flag is looked at after every buffer; a file of one buffer is
@@ -90,7 +93,7 @@ bool copyByBuffer(int in, int out, const std::atomic<bool>* stop)
 // nobody may stop goes in one call.
 class ChunkSizer final {
 public:
-    explicit ChunkSizer(bool stoppable) : m_stoppable(stoppable) {}
+    explicit ChunkSizer(bool stoppable) : m_stoppable(stoppable) { }
     size_t next(size_t rest) const { return m_stoppable ? std::min(rest, m_chunk) : rest; }
     void started() { m_start = std::chrono::steady_clock::now(); }
     void copied(qint64 bytes)
@@ -148,7 +151,10 @@ bool copyData(int in, int out, off_t size, bool tryReflink, const std::atomic<bo
     return true;
 }
 
-qint64 nsOf(const struct timespec& t) { return qint64(t.tv_sec) * 1000000000LL + t.tv_nsec; }
+qint64 nsOf(const struct timespec& t)
+{
+    return qint64(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
 
 struct timespec timespecOf(qint64 ns)
 {
@@ -166,7 +172,7 @@ bool copyOnce(const QByteArray& src, const QByteArray& dst, const TCopyHints& hi
     Fd in(::open(src.constData(), O_RDONLY | O_CLOEXEC));
     if (!in.valid())
         return fail(errno);
-    struct stat st {};
+    struct stat st { };
     if (::fstat(in.get(), &st) != 0)
         return fail(errno);
     if (!S_ISREG(st.st_mode))
@@ -200,11 +206,11 @@ bool copyOnce(const QByteArray& src, const QByteArray& dst, const TCopyHints& hi
     // Some file systems stamp a renamed file with the time of the rename
     // (FAT through fusefat does): the copy would then look newer than its
     // source for ever. Its time is set once more under its final name.
-    const bool limited = hints.minTimeNs != std::numeric_limits<qint64>::min()
-                         || hints.maxTimeNs != std::numeric_limits<qint64>::max();
+    const bool limited =
+        hints.minTimeNs != std::numeric_limits<qint64>::min() || hints.maxTimeNs != std::numeric_limits<qint64>::max();
     if (hints.timesSurviveRename && !limited && !written && hints.timeTicks <= 1)
         return true;
-    struct stat done {};
+    struct stat done { };
     if (::lstat(dst.constData(), &done) != 0)
         return fail(errno);
     if (!hints.timesSurviveRename && nsOf(done.st_mtim) != wantNs) {
@@ -251,7 +257,7 @@ bool CopyFileOver(const QByteArray& src, const QByteArray& dst, const TCopyHints
     // A copy given up is not tried again.
     if (firstError == ECANCELED && stopped(hints.stop))
         return false;
-    struct stat st {};
+    struct stat st { };
     if (::lstat(dst.constData(), &st) != 0) {
         SetLastSystemError(firstError);
         return false;
@@ -284,4 +290,7 @@ int ClassifyWriteError(bool report)
     return ClassifyWriteErrorCode(error);
 }
 
-QString StoppedCopyEnd() { return QStringLiteral(" <中止>"); }
+QString StoppedCopyEnd()
+{
+    return QStringLiteral(" <中止>");
+}

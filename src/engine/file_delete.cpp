@@ -67,7 +67,7 @@ bool DeleteFileEx(const QString& path, bool recycle)
         return false;
     }
     const QByteArray native = QFile::encodeName(path);
-    struct stat st {};
+    struct stat st { };
     if (::lstat(native.constData(), &st) != 0) {
         SetLastSystemError(errno);
         return false;

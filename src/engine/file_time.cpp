@@ -27,7 +27,7 @@ double FileTimeToDayNumber(FileTime time)
 {
     const qint64 ms = floorDiv(time, NsPerMs);
     const time_t seconds = time_t(floorDiv(ms, 1000));
-    struct tm local {};
+    struct tm local { };
     if (!localtime_r(&seconds, &local))
         return double(EpochDayNumber) + double(ms) / double(MsPerDay);
     const qint64 localMs = ms + qint64(local.tm_gmtoff) * 1000;

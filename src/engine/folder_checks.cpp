@@ -41,8 +41,7 @@ bool IsDriveReady(const QString& path, bool showMessage)
 bool IsValidTargetPath(const QString& path, bool showMessage)
 {
     const QString lower = path.toLower();
-    bool valid = !(lower.contains(QStringLiteral("/nethood"))
-                   || lower.contains(QStringLiteral("/local settings"))
+    bool valid = !(lower.contains(QStringLiteral("/nethood")) || lower.contains(QStringLiteral("/local settings"))
                    || lower.contains(QStringLiteral("recycled")));
     const qsizetype doubled = path.indexOf(QStringLiteral("//"));
     if (doubled > 0)
@@ -61,7 +60,10 @@ bool CheckFolderPath(const QString& path, bool showMessage)
     return ok;
 }
 
-QString FolderPathMessage() { return QStringLiteral("対象ﾌｫﾙﾀﾞが見つからないか、指定が間違っています。"); }
+QString FolderPathMessage()
+{
+    return QStringLiteral("対象ﾌｫﾙﾀﾞが見つからないか、指定が間違っています。");
+}
 
 bool IsWritableFolder(const QString& folder, bool showMessage)
 {
@@ -86,9 +88,10 @@ bool MakeFolder(const QString& path)
         QDir().mkpath(path);
     if (absolute && QFileInfo(path).isDir())
         return true;
-    MessageOK(path + QStringLiteral("\rは作成できません。\rﾌｫﾙﾀﾞ名として使えない文字を使用しているか、"
-                                    "\r同名のﾌｧｲﾙが既に存在します。\r\rﾌｫﾙﾀﾞ名に次の文字は使えません。"
-                                    "\r( / ; * ? \" < > | およびTabなどの制御ｺｰﾄﾞ)"));
+    MessageOK(path
+              + QStringLiteral("\rは作成できません。\rﾌｫﾙﾀﾞ名として使えない文字を使用しているか、"
+                               "\r同名のﾌｧｲﾙが既に存在します。\r\rﾌｫﾙﾀﾞ名に次の文字は使えません。"
+                               "\r( / ; * ? \" < > | およびTabなどの制御ｺｰﾄﾞ)"));
     return false;
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 bool isFolder(const QByteArray& native)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -31,7 +31,7 @@ bool MakeFolderWithMode(const QString& folder, unsigned mode)
     // The umask may narrow the mode at creation, never widen it; the bits it
     // took away are given back once the folder is there.
     if (::mkdir(native.constData(), mode_t(mode & 0777)) == 0) {
-        struct stat st {};
+        struct stat st { };
         if (::stat(native.constData(), &st) == 0 && (st.st_mode & 0777) != (mode & 0777))
             ::chmod(native.constData(), mode_t(mode & 0777));
         return true;
@@ -68,7 +68,7 @@ bool MakeFolderLike(const QString& folder, const QString& likeFolder)
 
 unsigned FolderModeOf(const QString& folder)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return 0777;
     return unsigned(st.st_mode & 0777);

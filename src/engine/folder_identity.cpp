@@ -36,7 +36,7 @@ std::vector<Identity> chainOf(const QString& path, bool& existsWhole)
     // whichever way it is reached (a bind mount shows its source's identity).
     QByteArray real(resolved);
     for (;;) {
-        struct stat st {};
+        struct stat st { };
         if (::stat(real.constData(), &st) == 0)
             chain.push_back(TFolderId{st.st_dev, st.st_ino});
         if (real == "/")
@@ -81,7 +81,7 @@ FolderOverlap CompareFolders(const QString& first, const QString& second)
 
 bool FolderIdOf(const QString& path, TFolderId& id)
 {
-    struct stat st {};
+    struct stat st { };
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
         return false;
     id = TFolderId{st.st_dev, st.st_ino};

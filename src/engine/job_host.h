@@ -55,13 +55,13 @@ public:
 // A host that draws nothing and answers No: for benchmarks and batch runs.
 class TNullJobHost : public TJobHost {
 public:
-    void reportLine(const QString&, bool, bool) override {}
-    void reportLineEnd(const QString&, bool, bool) override {}
+    void reportLine(const QString&, bool, bool) override { }
+    void reportLineEnd(const QString&, bool, bool) override { }
     qint16 askConfirm(const QString&) override { return mrNo; }
-    void stepProgress() override {}
-    void addItem(int, const TItemRec&, const QString&) override {}
-    void markBackUpDone(int) override {}
-    void trimItemList(int) override {}
-    void showMessage(const QString&) override {}
-    void soundBeep(int) override {}
+    void stepProgress() override { }
+    void addItem(int, const TItemRec&, const QString&) override { }
+    void markBackUpDone(int) override { }
+    void trimItemList(int) override { }
+    void showMessage(const QString&) override { }
+    void soundBeep(int) override { }
 };

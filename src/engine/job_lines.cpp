@@ -6,8 +6,14 @@ namespace {
 std::atomic<JobLineSink*> g_sink{nullptr};
 }
 
-JobLineSink* SetJobLineSink(JobLineSink* sink) { return g_sink.exchange(sink); }
-JobLineSink* CurrentJobLineSink() { return g_sink.load(); }
+JobLineSink* SetJobLineSink(JobLineSink* sink)
+{
+    return g_sink.exchange(sink);
+}
+JobLineSink* CurrentJobLineSink()
+{
+    return g_sink.load();
+}
 
 void ReportLine(const QString& text, bool show, bool log)
 {

@@ -20,7 +20,10 @@ public:
     virtual bool errorsShown() const = 0;
     // Whether lines of the category are shown in the pane. The default knows
     // only the always and error categories; a job's sink answers for all.
-    virtual bool shown(LineKind kind) const { return kind == LineKind::Always || (kind == LineKind::Errors && errorsShown()); }
+    virtual bool shown(LineKind kind) const
+    {
+        return kind == LineKind::Always || (kind == LineKind::Errors && errorsShown());
+    }
     // Counts one job error.
     virtual void countError() = 0;
 };

@@ -24,7 +24,10 @@ QString JobHeaderTime(const QDateTime& now)
         .arg(t.minute(), 2, 10, QLatin1Char('0'));
 }
 
-QString LogFileName(int digit) { return QStringLiteral("ParvellLog%1.txt").arg(digit); }
+QString LogFileName(int digit)
+{
+    return QStringLiteral("ParvellLog%1.txt").arg(digit);
+}
 
 void TJobLog::ReportLine(const QString& text, bool show, bool log)
 {
@@ -64,12 +67,15 @@ void TJobLog::WriteJobSummary(bool MessShowF, bool MentemodeF, const TJobState& 
     StatusDraw(QStringLiteral("------------------------"), true);
     StatusDraw(state.AbortF ? QStringLiteral("作業を中断しました。") : QStringLiteral("作業が終了しました。"), true);
     if (MentemodeF) {
-        StatusDraw(QString::number(state.DeletedFolderCount.load()) + QStringLiteral("個のバックアップフォルダを削除しました。"),
+        StatusDraw(QString::number(state.DeletedFolderCount.load())
+                       + QStringLiteral("個のバックアップフォルダを削除しました。"),
                    true);
     } else {
         StatusDraw(QString::number(state.CopiedCount.load()) + QStringLiteral("個のファイルをコピーしました。"), true);
-        StatusDraw(QString::number(state.DeletedFileCount.load()) + QStringLiteral("個のファイルを削除しました。"), true);
-        StatusDraw(QString::number(state.DeletedFolderCount.load()) + QStringLiteral("個のフォルダを削除しました。"), true);
+        StatusDraw(QString::number(state.DeletedFileCount.load()) + QStringLiteral("個のファイルを削除しました。"),
+                   true);
+        StatusDraw(QString::number(state.DeletedFolderCount.load()) + QStringLiteral("個のフォルダを削除しました。"),
+                   true);
     }
     StatusDraw(QString::number(state.ErrorCount.load()) + QStringLiteral("件のエラーが発生しました。"), true);
     // A pass that found nothing to copy because every file is below a
@@ -86,8 +92,9 @@ void TJobLog::WriteJobSummary(bool MessShowF, bool MentemodeF, const TJobState& 
 QString LeftOutLine(const QString& folder)
 {
     return QStringLiteral("注意: ") + folder
-           + QStringLiteral(" にはｺﾋﾟｰするﾌｧｲﾙがなく、ｻﾌﾞﾌｫﾙﾀﾞは対象外のため何もｺﾋﾟｰしませんでした。"
-                            "ｻﾌﾞﾌｫﾙﾀﾞのﾌｧｲﾙもｺﾋﾟｰするには、BackUpのﾌﾟﾛﾊﾟﾃｨで「ｻﾌﾞﾌｫﾙﾀﾞもｺﾋﾟｰする」をｵﾝにしてください。");
+           + QStringLiteral(
+               " にはｺﾋﾟｰするﾌｧｲﾙがなく、ｻﾌﾞﾌｫﾙﾀﾞは対象外のため何もｺﾋﾟｰしませんでした。"
+               "ｻﾌﾞﾌｫﾙﾀﾞのﾌｧｲﾙもｺﾋﾟｰするには、BackUpのﾌﾟﾛﾊﾟﾃｨで「ｻﾌﾞﾌｫﾙﾀﾞもｺﾋﾟｰする」をｵﾝにしてください。");
 }
 
 bool TJobLog::SaveLogList(const QString& logFolder)

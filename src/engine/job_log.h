@@ -24,7 +24,7 @@ public:
 // made them, so LogLines is only ever changed on the window thread.
 class TJobLog final {
 public:
-    explicit TJobLog(TLogPane* pane = nullptr) : m_pane(pane) {}
+    explicit TJobLog(TLogPane* pane = nullptr) : m_pane(pane) { }
 
     void setPane(TLogPane* pane) { m_pane = pane; }
 

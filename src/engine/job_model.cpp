@@ -94,7 +94,7 @@ bool StateRunsAllEntries(TbackUpState State)
     // The program's own start, close and scheduled runs cover every entry
     // without being all mode.
     return StateIsAllMode(State) || State == TbackUpState::stOpen || State == TbackUpState::stClose
-        || State == TbackUpState::stTask;
+           || State == TbackUpState::stTask;
 }
 
 QString JobKindText(TbackUpState State)
@@ -102,7 +102,10 @@ QString JobKindText(TbackUpState State)
     return State == TbackUpState::stTask ? QStringLiteral("ｽｹｼﾞｭｰﾙされたﾀｽｸの") : QStringLiteral("ｺﾋﾟｰ");
 }
 
-int JobProgressMaximum(bool AllF, int entryCount) { return AllF ? 4 * entryCount : 4; }
+int JobProgressMaximum(bool AllF, int entryCount)
+{
+    return AllF ? 4 * entryCount : 4;
+}
 
 bool CheckTagetpath_com(const TDataRec& entry, TJobState& state, QString& errorLine)
 {

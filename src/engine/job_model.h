@@ -52,12 +52,12 @@ struct TSycCopyParam {
 
 // One deletion of old revision folders.
 struct TDeleteFolderParam {
-    qint32 dRecindex = 0;     // index of the entry
-    QString dTagetDir;        // folder named in messages
-    QString dCurrentpath;     // folder searched for revision folders, ending in "/"
-    qint32 dDelTime = 14;     // retention in days
-    bool dRenamerejF = true;  // skip folders the user renamed; carried only, renamed folders are never candidates
-    bool dAlldelF = false;    // run over the revision folders of every entry
+    qint32 dRecindex = 0;    // index of the entry
+    QString dTagetDir;       // folder named in messages
+    QString dCurrentpath;    // folder searched for revision folders, ending in "/"
+    qint32 dDelTime = 14;    // retention in days
+    bool dRenamerejF = true; // skip folders the user renamed; carried only, renamed folders are never candidates
+    bool dAlldelF = false;   // run over the revision folders of every entry
 };
 
 // How one entry's part of a job went, for word after an unattended run.
@@ -107,10 +107,10 @@ struct TJobState {
 // The settings a job reads from the system settings, filled by the window
 // before the job starts.
 struct TJobSettings {
-    bool PrintLev1F = true; // progress lines shown
-    bool PrintLev2F = true; // copied and deleted files shown
-    bool PrintLev3F = true; // warnings shown
-    bool PrintLev4F = true; // errors shown
+    bool PrintLev1F = true;     // progress lines shown
+    bool PrintLev2F = true;     // copied and deleted files shown
+    bool PrintLev3F = true;     // warnings shown
+    bool PrintLev4F = true;     // errors shown
     bool RecycleDeleteF = true; // deletions go to the desktop trash
     bool AllModeF = false;      // the copy commands act on all entries
     TReadTiming reading;        // how far the walks trust what they read

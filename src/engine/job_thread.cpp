@@ -17,9 +17,15 @@
 
 #include <ctime>
 
-void TJobHost::showMessage(const QString& text) { MessageOK(text); }
+void TJobHost::showMessage(const QString& text)
+{
+    MessageOK(text);
+}
 
-void TJobHost::soundBeep(int kind) { SoundBeep(kind); }
+void TJobHost::soundBeep(int kind)
+{
+    SoundBeep(kind);
+}
 
 // Routes the lines of the shared file routines (write errors, job files) to
 // the host for the length of the job.
@@ -50,15 +56,8 @@ private:
 TBackUpJobThread::TBackUpJobThread(TbackUpState State, bool AllF, bool allmodeF, const TSycCopyParam& SycCopyParam,
                                    const TDeleteFolderParam& FDParam, TJobHost& host, std::vector<TDataRec> entries,
                                    int currentIndex, const TJobSettings& settings, TJobState& state)
-    : FHost(host),
-      FJob(state),
-      FSettings(settings),
-      FState(State),
-      FAllF(AllF),
-      FallmodeF(allmodeF),
-      FSycCopyParam(SycCopyParam),
-      FDeleteFolderParam(FDParam),
-      FEntries(std::move(entries)),
+    : FHost(host), FJob(state), FSettings(settings), FState(State), FAllF(AllF), FallmodeF(allmodeF),
+      FSycCopyParam(SycCopyParam), FDeleteFolderParam(FDParam), FEntries(std::move(entries)),
       FCurrentIndex(currentIndex)
 {
     // Folder paths are joined to names below: make sure they end in "/".
@@ -82,7 +81,10 @@ void TBackUpJobThread::StartSelfFreeing()
     start();
 }
 
-void TBackUpJobThread::run() { Execute(); }
+void TBackUpJobThread::run()
+{
+    Execute();
+}
 
 void TBackUpJobThread::RequestStop()
 {
@@ -90,7 +92,10 @@ void TBackUpJobThread::RequestStop()
     requestInterruption();
 }
 
-bool TBackUpJobThread::StopRequested() const { return FStop.load(std::memory_order_relaxed); }
+bool TBackUpJobThread::StopRequested() const
+{
+    return FStop.load(std::memory_order_relaxed);
+}
 
 bool TBackUpJobThread::Shown(LineKind kind) const
 {
@@ -125,13 +130,16 @@ void TBackUpJobThread::ReportEnd(const QString& text, LineKind kind, bool log)
         FHost.reportLineEnd(text, show, log);
 }
 
-void TBackUpJobThread::CountError() { ++FJob.ErrorCount; }
+void TBackUpJobThread::CountError()
+{
+    ++FJob.ErrorCount;
+}
 
 void TBackUpJobThread::Execute()
 {
     LineSink sink(*this);
     RecycleF = FSettings.RecycleDeleteF;
-    struct timespec now {};
+    struct timespec now { };
     ::clock_gettime(CLOCK_REALTIME, &now);
     FStartNs = qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
     try {
@@ -220,8 +228,10 @@ bool TBackUpJobThread::NoteLeftOutSync(int index, const QString& path1, const QS
         return false;
     // Both sides select nothing where the copy looks, and one of them holds
     // the user's files below.
-    const TTopLevelSelection sa = ReadTopLevelSelection(a, extList, extOnlyListedF, firstOnlyListedF, firstList, deeperList);
-    const TTopLevelSelection sb = ReadTopLevelSelection(b, extList, extOnlyListedF, firstOnlyListedF, firstList, deeperList);
+    const TTopLevelSelection sa =
+        ReadTopLevelSelection(a, extList, extOnlyListedF, firstOnlyListedF, firstList, deeperList);
+    const TTopLevelSelection sb =
+        ReadTopLevelSelection(b, extList, extOnlyListedF, firstOnlyListedF, firstList, deeperList);
     if (!sa.readF || !sb.readF || sa.fileF || sb.fileF || !(sa.subfolderF || sb.subfolderF))
         return false;
     noteLeftOut(FJob, index, sa.subfolderF ? a : b);
@@ -334,8 +344,9 @@ bool TBackUpJobThread::CheckMirrorPath(int index)
     for (int other = 0; other < EntryCount(); ++other) {
         if (other == index || !MirrorInMirroring(e, Entry(other)))
             continue;
-        Report(QStringLiteral("Error:") + e.BackUpName + QStringLiteral("\r\n") + QStringLiteral("のﾐﾗｰﾊﾟｽと同じﾌｫﾙﾀﾞか、その中に ")
-                   + Entry(other).BackUpName + QStringLiteral(" のﾐﾗｰﾊﾟｽがあります"),
+        Report(QStringLiteral("Error:") + e.BackUpName + QStringLiteral("\r\n")
+                   + QStringLiteral("のﾐﾗｰﾊﾟｽと同じﾌｫﾙﾀﾞか、その中に ") + Entry(other).BackUpName
+                   + QStringLiteral(" のﾐﾗｰﾊﾟｽがあります"),
                LineKind::Errors, true);
         CountError();
         return false;
@@ -381,10 +392,13 @@ bool TBackUpJobThread::EnsureFolder(const QString& folder, const QString& likeFo
 {
     if (QFileInfo(folder).isDir())
         return true;
-    const auto makeChain = [&] { return likeFolder.isEmpty() ? QDir().mkpath(folder) : MakeFolderLike(folder, likeFolder); };
+    const auto makeChain = [&] {
+        return likeFolder.isEmpty() ? QDir().mkpath(folder) : MakeFolderLike(folder, likeFolder);
+    };
     const bool made = root.isEmpty() ? makeChain() : MakeLastFolder(root) && RootUnchanged(root) && makeChain();
     if (!made) {
-        Report(QStringLiteral("Error:") + folder + QStringLiteral(" ﾌｫﾙﾀﾞが作成できません(006)"), LineKind::Errors, true);
+        Report(QStringLiteral("Error:") + folder + QStringLiteral(" ﾌｫﾙﾀﾞが作成できません(006)"), LineKind::Errors,
+               true);
         CountError();
         return false;
     }
@@ -398,6 +412,12 @@ bool TBackUpJobThread::EnsureFolder(const QString& folder, const QString& likeFo
     return true;
 }
 
-void TBackUpJobThread::AskConfirm(const QString& text) { DialogResult = FHost.askConfirm(text); }
+void TBackUpJobThread::AskConfirm(const QString& text)
+{
+    DialogResult = FHost.askConfirm(text);
+}
 
-void TBackUpJobThread::StepProgress() { FHost.stepProgress(); }
+void TBackUpJobThread::StepProgress()
+{
+    FHost.stepProgress();
+}

@@ -30,8 +30,8 @@ TTopLevelSelection ReadTopLevelSelection(const QString& folder, const QString& e
     return found;
 }
 
-bool OnlyLeftOutFoldersHold(const QString& folder, const QString& extList, bool extOnlyListedF,
-                            bool firstOnlyListedF, const QString& firstList, const QString& deeperList)
+bool OnlyLeftOutFoldersHold(const QString& folder, const QString& extList, bool extOnlyListedF, bool firstOnlyListedF,
+                            const QString& firstList, const QString& deeperList)
 {
     const TTopLevelSelection found =
         ReadTopLevelSelection(folder, extList, extOnlyListedF, firstOnlyListedF, firstList, deeperList);

@@ -25,7 +25,7 @@ bool TLinkChain::linkBelow(const QString& root, const QString& folder)
             continue;
         }
         m_chain.resize(level);
-        struct stat st {};
+        struct stat st { };
         if (::lstat(QFile::encodeName(folder.left(end)).constData(), &st) != 0)
             return false;
         if (S_ISLNK(st.st_mode))

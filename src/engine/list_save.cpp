@@ -5,7 +5,6 @@
 #include "engine/job_lines.h"
 #include "platform/messages.h"
 
-
 bool WriteListUtf8(const QStringList& lines, const QString& path, FileAccess access)
 {
     QByteArray data("\xEF\xBB\xBF");

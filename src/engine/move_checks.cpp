@@ -7,11 +7,14 @@
 
 namespace {
 
-qint64 mtimeNs(const struct stat& st) { return qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec; }
+qint64 mtimeNs(const struct stat& st)
+{
+    return qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
 
 class Fd final {
 public:
-    explicit Fd(int fd) : m_fd(fd) {}
+    explicit Fd(int fd) : m_fd(fd) { }
     ~Fd()
     {
         if (m_fd >= 0)
@@ -64,7 +67,7 @@ bool sameContents(int a, int b)
 
 bool CopyIsOwnWrite(const QByteArray& copy, const TWrittenFile& written)
 {
-    struct stat there {};
+    struct stat there { };
     if (::lstat(copy.constData(), &there) != 0 || !S_ISREG(there.st_mode))
         return false;
     return quint64(there.st_dev) == written.device && quint64(there.st_ino) == written.inode
@@ -78,8 +81,8 @@ bool CopyHoldsSource(const QByteArray& source, const QByteArray& copy, const str
     Fd out(::open(copy.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (in.get() < 0 || out.get() < 0)
         return false;
-    struct stat now {};
-    struct stat there {};
+    struct stat now { };
+    struct stat there { };
     if (::fstat(in.get(), &now) != 0 || ::fstat(out.get(), &there) != 0)
         return false;
     // Another user's file is no copy of the user's: it may change or go at
@@ -97,7 +100,7 @@ bool CopyHoldsSource(const QByteArray& source, const QByteArray& copy, const str
 
 bool SourceUnchanged(const QByteArray& source, const struct stat& seen)
 {
-    struct stat now {};
+    struct stat now { };
     if (::lstat(source.constData(), &now) != 0)
         return false;
     return now.st_dev == seen.st_dev && now.st_ino == seen.st_ino && now.st_size == seen.st_size

@@ -17,7 +17,8 @@ void FolderListing::read(const QString& path, bool wantTimes, bool keepFolder)
 
 bool FolderListing::current() const
 {
-    return !folder.isEmpty() && (!open || (haveSelf && !changedJustBefore)) && FolderUnchanged(folder, open, self, kept);
+    return !folder.isEmpty() && (!open || (haveSelf && !changedJustBefore))
+           && FolderUnchanged(folder, open, self, kept);
 }
 
 void FolderListing::read(DirReader& dir, bool wantTimes)
@@ -37,7 +38,7 @@ void FolderListing::read(DirReader& dir, bool wantTimes)
         ListedName entry;
         entry.kind = dir.kind();
         if (wantTimes && entry.kind == DirReader::Kind::File) {
-            struct stat st {};
+            struct stat st { };
             if (dir.status(st)) {
                 entry.mtime = StatMtimeNs(st);
                 entry.haveTime = true;
@@ -57,24 +58,24 @@ namespace {
 ListedName probe(const QString& path)
 {
     ListedName entry;
-    struct stat st {};
+    struct stat st { };
     const QByteArray native = QFile::encodeName(path);
     if (::lstat(native.constData(), &st) != 0) {
         entry.kind = DirReader::Kind::Gone;
         return entry;
     }
     if (S_ISLNK(st.st_mode)) {
-        struct stat target {};
+        struct stat target { };
         if (::stat(native.constData(), &target) != 0) {
             entry.kind = DirReader::Kind::Other;
             return entry;
         }
-        entry.kind = S_ISDIR(target.st_mode) ? DirReader::Kind::LinkToFolder
+        entry.kind = S_ISDIR(target.st_mode)   ? DirReader::Kind::LinkToFolder
                      : S_ISREG(target.st_mode) ? DirReader::Kind::File
                                                : DirReader::Kind::Other;
         st = target;
     } else {
-        entry.kind = S_ISDIR(st.st_mode) ? DirReader::Kind::Folder
+        entry.kind = S_ISDIR(st.st_mode)   ? DirReader::Kind::Folder
                      : S_ISREG(st.st_mode) ? DirReader::Kind::File
                                            : DirReader::Kind::Other;
     }

@@ -29,7 +29,7 @@ struct FolderListing {
     bool complete = false;
     int error = 0;
     // The folder's own status as it was read (through the open folder).
-    struct stat self {};
+    struct stat self { };
     bool haveSelf = false;
     bool changedJustBefore = false;
     // The folder read, when it was read by its path, and its descriptor

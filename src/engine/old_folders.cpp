@@ -23,7 +23,8 @@ void TBackUpJobThread::DeleteOldFolders(const TDeleteFolderParam& param)
         {
             DirReader dir(folder);
             if (!dir.isOpen()) {
-                Report(QStringLiteral("Error:") + folder + QStringLiteral(" にアクセスできません"), LineKind::Errors, true);
+                Report(QStringLiteral("Error:") + folder + QStringLiteral(" にアクセスできません"), LineKind::Errors,
+                       true);
                 CountError();
             }
             while (!StopRequested() && dir.next()) {
@@ -38,7 +39,7 @@ void TBackUpJobThread::DeleteOldFolders(const TDeleteFolderParam& param)
                     DeleteOldFolders(deeper);
                     continue;
                 }
-                struct stat st {};
+                struct stat st { };
                 if (!dir.status(st))
                     continue;
                 candidates.push_back({name, StatMtimeNs(st) / 1000000, incomplete});
@@ -60,8 +61,8 @@ void TBackUpJobThread::DeleteOldFolders(const TDeleteFolderParam& param)
                 continue;
             }
             if (c.incomplete)
-                Report(QStringLiteral("   ** 未完了のﾘﾋﾞｼﾞｮﾝｺﾋﾟｰ ** ") + folder + c.name + PathDelim, LineKind::Warnings,
-                       true);
+                Report(QStringLiteral("   ** 未完了のﾘﾋﾞｼﾞｮﾝｺﾋﾟｰ ** ") + folder + c.name + PathDelim,
+                       LineKind::Warnings, true);
         }
         if (deleted == 0 && Shown(LineKind::Progress))
             Report(QStringLiteral("   ") + folder + QStringLiteral(" に削除するﾌｫﾙﾀﾞはありませんでした。"),

@@ -24,7 +24,7 @@ void countTree(const QString& folder, const std::atomic_bool& stop, TOldFolderCo
             continue;
         }
         ++counts.files;
-        struct stat st {};
+        struct stat st { };
         if (kind == DirReader::Kind::File && dir.status(st))
             counts.bytes += qint64(st.st_size);
     }
@@ -44,7 +44,7 @@ void countFolder(const QString& folder, int days, const std::atomic_bool& stop, 
                 countFolder(folder + name + PathDelim, days, stop, counts);
                 continue;
             }
-            struct stat st {};
+            struct stat st { };
             if (!dir.status(st))
                 continue;
             candidates.push_back({name, StatMtimeNs(st) / 1000000, incomplete});
@@ -105,6 +105,6 @@ QString ByteSizeText(qint64 bytes)
         value /= 1024.0;
         ++unit;
     }
-    return QString::number(value, 'f', 1) + QLatin1Char(' ') + QLatin1String(Units[unit]) + QStringLiteral(" (")
-           + exact + QLatin1Char(')');
+    return QString::number(value, 'f', 1) + QLatin1Char(' ') + QLatin1String(Units[unit]) + QStringLiteral(" (") + exact
+           + QLatin1Char(')');
 }

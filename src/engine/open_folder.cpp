@@ -14,7 +14,10 @@ TOpenFolder::~TOpenFolder()
         ::close(m_fd);
 }
 
-TOpenFolder::TOpenFolder(TOpenFolder&& other) noexcept : m_fd(other.m_fd), m_error(other.m_error) { other.m_fd = -1; }
+TOpenFolder::TOpenFolder(TOpenFolder&& other) noexcept : m_fd(other.m_fd), m_error(other.m_error)
+{
+    other.m_fd = -1;
+}
 
 TOpenFolder& TOpenFolder::operator=(TOpenFolder&& other) noexcept
 {
@@ -51,12 +54,15 @@ TOpenFolder TOpenFolder::openIn(const TOpenFolder& parent, const char* name)
     return f;
 }
 
-bool TOpenFolder::status(struct stat& st) const { return m_fd >= 0 && ::fstat(m_fd, &st) == 0; }
+bool TOpenFolder::status(struct stat& st) const
+{
+    return m_fd >= 0 && ::fstat(m_fd, &st) == 0;
+}
 
 bool TOpenFolder::isAt(const QString& path) const
 {
-    struct stat self {};
-    struct stat there {};
+    struct stat self { };
+    struct stat there { };
     return status(self) && ::stat(QFile::encodeName(path).constData(), &there) == 0 && self.st_dev == there.st_dev
            && self.st_ino == there.st_ino;
 }

@@ -67,7 +67,7 @@ bool holdsSource(const QString& folder, const QString& sourceRoot, DirReader& en
         walkSourceRoot = sourceRoot;
         walkSourceChain = FolderChain(sourceRoot);
     }
-    struct stat st {};
+    struct stat st { };
     if (!entry.status(st))
         return false;
     const TFolderId id{st.st_dev, st.st_ino};
@@ -81,11 +81,10 @@ bool holdsSource(const QString& folder, const QString& sourceRoot, DirReader& en
 // Gives the copy folder the source folder's last-write time. The source is
 // read through its open listing; copyNow, when given, is the copy folder's
 // status known to be current (nothing was written into it since it was read).
-void keepFolderTime(const DirReader& sourceDir, const QString& source, const QString& copy,
-                    const struct stat* copyNow)
+void keepFolderTime(const DirReader& sourceDir, const QString& source, const QString& copy, const struct stat* copyNow)
 {
-    struct stat from {};
-    struct stat to {};
+    struct stat from { };
+    struct stat to { };
     const QByteArray nativeCopy = QFile::encodeName(copy);
     if (!sourceDir.folderStatus(from) && ::stat(QFile::encodeName(source).constData(), &from) != 0)
         return;
@@ -101,7 +100,10 @@ void keepFolderTime(const DirReader& sourceDir, const QString& source, const QSt
     ::utimensat(AT_FDCWD, nativeCopy.constData(), times, AT_SYMLINK_NOFOLLOW);
 }
 
-bool isFolderKind(DirReader::Kind kind) { return kind == DirReader::Kind::Folder || kind == DirReader::Kind::LinkToFolder; }
+bool isFolderKind(DirReader::Kind kind)
+{
+    return kind == DirReader::Kind::Folder || kind == DirReader::Kind::LinkToFolder;
+}
 
 // Files below this size are copied by the copy threads; a larger one is
 // copied by the walk itself, with its line shown while it is copied.
@@ -112,7 +114,7 @@ constexpr size_t MaxPendingCopies = 32;
 // One selected file of a pair walk between its decision and its report.
 struct PendingStep {
     QString name;
-    struct stat st {};
+    struct stat st { };
     bool partnerNewer = false;
     // The partner holds an equal copy already.
     bool partnerHolds = false;
@@ -124,7 +126,7 @@ struct PendingStep {
 // A moved file whose source goes once the folder's copies are on the medium.
 struct PendingMove {
     QString name;
-    struct stat seen {};
+    struct stat seen { };
     // Found in place rather than written by this run.
     bool foundInPlace = false;
     TWrittenFile written;
@@ -226,8 +228,8 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
     // A link standing in the partner tree where a folder belongs would lead
     // the copies out of that tree.
     if (FPartnerLinks.linkBelow(options.partnerRoot, partnerFolder)) {
-        Report(QStringLiteral("Error:") + partnerFolder + QStringLiteral(" ﾌｫﾙﾀﾞが作成できません(006)"), LineKind::Errors,
-               true);
+        Report(QStringLiteral("Error:") + partnerFolder + QStringLiteral(" ﾌｫﾙﾀﾞが作成できません(006)"),
+               LineKind::Errors, true);
         CountError();
         diskState |= 1;
         return;
@@ -288,7 +290,7 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
         const TFileSystemTraits traits = partner.haveSelf
                                              ? FTimeResolutions.traits(partnerFolder, quint64(partner.self.st_dev))
                                              : FTimeResolutions.traits(partnerFolder);
-        struct stat walkSelf {};
+        struct stat walkSelf { };
         const TFileSystemTraits walkTraits = dir.folderStatus(walkSelf)
                                                  ? FTimeResolutions.traits(walkFolder, quint64(walkSelf.st_dev))
                                                  : FTimeResolutions.traits(walkFolder);
@@ -378,7 +380,8 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
             const QByteArray nativeSource = QFile::encodeName(source);
             const QByteArray nativeCopy = QFile::encodeName(partnerFolder + move.name);
             if (!flushed) {
-                Report(QStringLiteral("Error:") + source + QStringLiteral(" を削除できませんでした"), LineKind::Errors, true);
+                Report(QStringLiteral("Error:") + source + QStringLiteral(" を削除できませんでした"), LineKind::Errors,
+                       true);
                 CountError();
                 continue;
             }
@@ -389,13 +392,15 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
             const bool copyHolds = move.foundInPlace ? CopyHoldsSource(nativeSource, nativeCopy, move.seen)
                                                      : CopyIsOwnWrite(nativeCopy, move.written);
             if (!copyHolds || !SourceUnchanged(nativeSource, move.seen)) {
-                Report(QStringLiteral("Error:") + source + QStringLiteral(" はｺﾋﾟｰ先のﾌｧｲﾙと一致しないため削除しませんでした"),
+                Report(QStringLiteral("Error:") + source
+                           + QStringLiteral(" はｺﾋﾟｰ先のﾌｧｲﾙと一致しないため削除しませんでした"),
                        LineKind::Errors, true);
                 CountError();
             } else if (DeleteWalkFile(source, qint64(move.seen.st_size))) {
                 ++FJob.DeletedFileCount;
             } else {
-                Report(QStringLiteral("Error:") + source + QStringLiteral(" を削除できませんでした"), LineKind::Errors, true);
+                Report(QStringLiteral("Error:") + source + QStringLiteral(" を削除できませんでした"), LineKind::Errors,
+                       true);
                 CountError();
             }
         }
@@ -475,15 +480,15 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
                 continue;
             if (policy.admits(walkFolder, name, deeperF, &dir, false)) {
                 partnerWritten = true;
-                PairWalk(index, walkFolder + name + PathDelim, partnerFolder + name + PathDelim, diskState, true, options,
-                         rules);
+                PairWalk(index, walkFolder + name + PathDelim, partnerFolder + name + PathDelim, diskState, true,
+                         options, rules);
                 if (diskState >= 2)
                     return;
             }
             continue;
         }
         const QString name = dir.name();
-        struct stat st {};
+        struct stat st { };
         const TWalkVerdict verdict = policy.file(dir, kind, name, st);
         if (verdict == TWalkVerdict::Skip)
             continue;
@@ -541,7 +546,8 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
                 FCopyWorkers->submit(step.copy);
                 pending.push_back(std::move(step));
                 // Results are taken as they come in; a bounded number waits.
-                while (!pending.empty() && (pending.size() > MaxPendingCopies || FCopyWorkers->done(*pending.front().copy))) {
+                while (!pending.empty()
+                       && (pending.size() > MaxPendingCopies || FCopyWorkers->done(*pending.front().copy))) {
                     if (!finishPending())
                         return;
                 }
@@ -551,8 +557,8 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
                 return;
             if (filesShown)
                 Report(fileLine(name), LineKind::Files, false);
-            const bool ok = CopyFileOver(QFile::encodeName(walkFolder + name), QFile::encodeName(partnerFolder + name), hints,
-                                         options.deleteSourceF ? &step.written : nullptr);
+            const bool ok = CopyFileOver(QFile::encodeName(walkFolder + name), QFile::encodeName(partnerFolder + name),
+                                         hints, options.deleteSourceF ? &step.written : nullptr);
             const int error = ok ? 0 : LastSystemError();
             if (!finishStep(step, true, ok, error, ok || sourceStillReadable(walkFolder + name), false))
                 return;
@@ -656,7 +662,8 @@ void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, cons
             folder = &opened;
         }
         if (!folder->isOpen()) {
-            Report(QStringLiteral("Error:") + walkFolder + QStringLiteral(" にアクセスできません"), LineKind::Errors, true);
+            Report(QStringLiteral("Error:") + walkFolder + QStringLiteral(" にアクセスできません"), LineKind::Errors,
+                   true);
             CountError();
             return;
         }
@@ -664,14 +671,15 @@ void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, cons
         // folder held open now.
         std::shared_ptr<const TFolderRecord> record = unit ? unit->walk : nullptr;
         if (record) {
-            struct stat self {};
+            struct stat self { };
             if (!record->open || !record->haveSelf || !folder->status(self) || self.st_dev != record->self.st_dev
                 || self.st_ino != record->self.st_ino)
                 record.reset();
         }
         DirReader dir = record ? DirReader(record) : DirReader(*folder);
         if (!dir.isOpen()) {
-            Report(QStringLiteral("Error:") + walkFolder + QStringLiteral(" にアクセスできません"), LineKind::Errors, true);
+            Report(QStringLiteral("Error:") + walkFolder + QStringLiteral(" にアクセスできません"), LineKind::Errors,
+                   true);
             CountError();
             return;
         }
@@ -690,8 +698,8 @@ void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, cons
         // or further on: the pass deletes nothing more.
         if (!source.complete) {
             if (atRoot || source.open || source.error != ENOENT) {
-                Report(QStringLiteral("Error:") + sourceFolder + QStringLiteral(" にアクセスできません"), LineKind::Errors,
-                       true);
+                Report(QStringLiteral("Error:") + sourceFolder + QStringLiteral(" にアクセスできません"),
+                       LineKind::Errors, true);
                 CountError();
             }
             if (!atRoot)
@@ -781,7 +789,7 @@ void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, cons
             // The size (which decides between the trash and a deletion for
             // good) is read relative to the folder held open.
             qint64 size = 0;
-            struct stat st {};
+            struct stat st { };
             if (::fstatat(folder->fd(), dir.rawName(), &st, 0) == 0)
                 size = qint64(st.st_size);
             if (filesShown)
@@ -826,9 +834,8 @@ void TBackUpJobThread::StopDeletions(const QString& sourceRoot, const QString& c
     CountError();
 }
 
-std::unique_ptr<TTreeReadAhead> TBackUpJobThread::startDeletionReadAhead(const QString& copyRoot,
-                                                                         const QString& sourceRoot,
-                                                                         const TWalkRules& rules)
+std::unique_ptr<TTreeReadAhead>
+TBackUpJobThread::startDeletionReadAhead(const QString& copyRoot, const QString& sourceRoot, const TWalkRules& rules)
 {
     // Runs on the reading thread: reads only, and goes down where the
     // deletion walk will: copy folders whose source folder is there.
@@ -843,7 +850,7 @@ std::unique_ptr<TTreeReadAhead> TBackUpJobThread::startDeletionReadAhead(const Q
         while (dir.next()) {
             if (TWalkPolicy::ownTemp(dir) || dir.kind() != DirReader::Kind::Folder)
                 continue;
-            struct stat there {};
+            struct stat there { };
             if (::stat((sourceFolder + dir.rawName()).constData(), &there) != 0 || !S_ISDIR(there.st_mode))
                 continue;
             const QString name = dir.name();
@@ -877,7 +884,8 @@ bool TBackUpJobThread::SelectsAnyFile(const QString& folder, bool deeperF, const
         if (kind == DirReader::Kind::File) {
             if (!IsDataFileName(name) && policy.selects(name))
                 return true;
-        } else if (kind == DirReader::Kind::Folder && policy.visits(name) && policy.admits(folder, name, deeperF, &dir, true)
+        } else if (kind == DirReader::Kind::Folder && policy.visits(name)
+                   && policy.admits(folder, name, deeperF, &dir, true)
                    && SelectsAnyFile(folder + name + PathDelim, true, rules)) {
             return true;
         }
@@ -916,7 +924,8 @@ bool TBackUpJobThread::DeleteFolderLoggedAt(const TOpenFolder& parent, const QSt
         Report(QStringLiteral("   [削除] ") + folder, LineKind::Files, false);
     // The trash takes the folder by its path: only while that path still
     // leads into the folder held open.
-    const bool ok = RecycleF ? Trash().moveAt(parent.fd(), parentPath, name) : DeleteTreeAt(parent, parentPath, name, true);
+    const bool ok =
+        RecycleF ? Trash().moveAt(parent.fd(), parentPath, name) : DeleteTreeAt(parent, parentPath, name, true);
     if (ok) {
         ++FJob.DeletedFolderCount;
         if (filesShown)
@@ -954,7 +963,8 @@ bool TBackUpJobThread::DeleteTreeAt(const TOpenFolder& parent, const QString& pa
         {
             DirReader dir(here);
             if (!dir.isOpen()) {
-                Report(QStringLiteral("Error:") + folder + QStringLiteral(" にアクセスできません"), LineKind::Errors, true);
+                Report(QStringLiteral("Error:") + folder + QStringLiteral(" にアクセスできません"), LineKind::Errors,
+                       true);
                 CountError();
             }
             while (!StopRequested() && dir.next()) {
@@ -968,7 +978,7 @@ bool TBackUpJobThread::DeleteTreeAt(const TOpenFolder& parent, const QString& pa
                 }
                 // Files, links and anything else that is not a real folder.
                 qint64 size = 0;
-                struct stat st {};
+                struct stat st { };
                 if (kind == DirReader::Kind::File && dir.status(st))
                     size = qint64(st.st_size);
                 if (DeleteWalkFileAt(here, folder, dir.rawName(), size)) {

@@ -118,8 +118,8 @@ QString nextCandidate(const QString& name)
         qlonglong n = digits.toLongLong(&ok);
         if (!ok || digits.isEmpty())
             n = 0;
-        return stem.left(first) + open + QStringLiteral("%1").arg(n + 1, 3, 10, QLatin1Char('0'))
-            + QLatin1Char(')') + ext;
+        return stem.left(first) + open + QStringLiteral("%1").arg(n + 1, 3, 10, QLatin1Char('0')) + QLatin1Char(')')
+               + ext;
     }
     return stem.left(first) + QStringLiteral("_(001)") + ext;
 }

@@ -19,11 +19,17 @@ pcre2_match_data* threadMatchData()
 
 } // namespace
 
-Regex16::Regex16(const QString& pattern, unsigned options) { compile(pattern, options); }
+Regex16::Regex16(const QString& pattern, unsigned options)
+{
+    compile(pattern, options);
+}
 
-Regex16::~Regex16() { pcre2_code_free(m_code); }
+Regex16::~Regex16()
+{
+    pcre2_code_free(m_code);
+}
 
-Regex16::Regex16(Regex16&& other) noexcept : m_code(std::exchange(other.m_code, nullptr)) {}
+Regex16::Regex16(Regex16&& other) noexcept : m_code(std::exchange(other.m_code, nullptr)) { }
 
 Regex16& Regex16::operator=(Regex16&& other) noexcept
 {
@@ -45,8 +51,8 @@ bool Regex16::compile(const QString& pattern, unsigned options, QString* errorTe
         flags |= PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
     int error = 0;
     PCRE2_SIZE offset = 0;
-    m_code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.utf16()), PCRE2_SIZE(pattern.size()), flags,
-                           &error, &offset, nullptr);
+    m_code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.utf16()), PCRE2_SIZE(pattern.size()), flags, &error,
+                           &offset, nullptr);
     if (!m_code) {
         if (errorText) {
             PCRE2_UCHAR buffer[256];

@@ -59,7 +59,10 @@ bool isWildcard(const QString& part)
 
 } // namespace
 
-QString FileNameLower(const QString& name) { return name.toLower(); }
+QString FileNameLower(const QString& name)
+{
+    return name.toLower();
+}
 
 bool IsCopyFile(const QString& name, const QString& extList, bool onlyListedF)
 {
@@ -97,7 +100,7 @@ FolderAnswer judgeFolder(const QString& firstList, const QString& deeperList, co
 
     if (name.startsWith(QLatin1Char('.')))
         return FolderAnswer::Refused;
-    struct stat st {};
+    struct stat st { };
     const QByteArray native = QFile::encodeName(parent + name);
     // A path too long to be used whole is unreadable, however it was found.
     if (entry && native.size() < PATH_MAX) {
@@ -115,8 +118,8 @@ FolderAnswer judgeFolder(const QString& firstList, const QString& deeperList, co
 
 bool IsSystemFolder(const QString& path)
 {
-    static const char* const SystemTrees[] = {"/bin", "/boot", "/dev",  "/etc",   "/lib",  "/lib32",
-                                              "/lib64", "/libx32", "/proc", "/run", "/sbin", "/sys", "/usr"};
+    static const char* const SystemTrees[] = {"/bin",    "/boot", "/dev", "/etc",  "/lib", "/lib32", "/lib64",
+                                              "/libx32", "/proc", "/run", "/sbin", "/sys", "/usr"};
     QByteArray native = QFile::encodeName(path);
     while (native.size() > 1 && native.endsWith('/'))
         native.chop(1);
@@ -125,7 +128,7 @@ bool IsSystemFolder(const QString& path)
             return true;
     }
     // The mount point of a pseudo file system, or any folder within one.
-    struct statfs fs {};
+    struct statfs fs { };
     if (::statfs(native.constData(), &fs) != 0)
         return false;
     switch (static_cast<unsigned long>(fs.f_type)) {
@@ -162,7 +165,8 @@ bool IsCopyFolder(const QString& firstList, const QString& deeperList, const QSt
         // A folder that is there but cannot be looked at (a path too long,
         // no permission) is not left out by the user's choice: it is an
         // error of the job.
-        ReportErrorLine(QStringLiteral("Error:") + parent + name + QLatin1Char('/') + QStringLiteral(" にアクセスできません"));
+        ReportErrorLine(QStringLiteral("Error:") + parent + name + QLatin1Char('/')
+                        + QStringLiteral(" にアクセスできません"));
         CountJobError();
         return false;
     case FolderAnswer::System:
@@ -174,7 +178,8 @@ bool IsCopyFolder(const QString& firstList, const QString& deeperList, const QSt
     case FolderAnswer::Refused:
         break;
     }
-    ReportLineAs(QStringLiteral("   ** 対象から除外 ** ") + parent + name + QLatin1Char('/'), LineKind::Warnings, false);
+    ReportLineAs(QStringLiteral("   ** 対象から除外 ** ") + parent + name + QLatin1Char('/'), LineKind::Warnings,
+                 false);
     return false;
 }
 
@@ -184,7 +189,10 @@ bool IsCopyFolderQuiet(const QString& firstList, const QString& deeperList, cons
     return judgeFolder(firstList, deeperList, parent, deeperF, firstOnlyListedF, name, entry) == FolderAnswer::Selected;
 }
 
-bool IsRevisionFolderName(const QString& name) { return revisionNameRegex().search(name); }
+bool IsRevisionFolderName(const QString& name)
+{
+    return revisionNameRegex().search(name);
+}
 
 QByteArray IncompleteSnapshotName(const QString& date)
 {
@@ -196,9 +204,15 @@ bool IsIncompleteSnapshotName(const char* rawName)
     return std::strncmp(rawName, ".BackUp-", 8) == 0 && IsOwnTempName(rawName);
 }
 
-bool IsInRevisionFolder(const QString& path) { return revisionPathRegex().search(path); }
+bool IsInRevisionFolder(const QString& path)
+{
+    return revisionPathRegex().search(path);
+}
 
-bool IsDataFileName(const QString& name) { return name == BackUpDataFileName || name == SynchroDataFileName; }
+bool IsDataFileName(const QString& name)
+{
+    return name == BackUpDataFileName || name == SynchroDataFileName;
+}
 
 bool IsSolidWorksFile(const QString& name)
 {
@@ -260,7 +274,7 @@ TFolderRead ReadFolderFiles(const QString& path, TItemList& list, bool officeF, 
                 continue;
             if (user.isValid() && !user.search(name))
                 continue;
-            struct stat st {};
+            struct stat st { };
             if (!dir.status(st))
                 continue;
             try {

@@ -16,8 +16,11 @@ bool OpenWithApp(const QString& program, const QString& file)
     // The desktop's opener tells only by its exit status, a moment later,
     // that nothing could open the file: the same message then, with the
     // reason.
-    const LaunchFailed failed = [text](const QString& reason) { MessageOK(text + QStringLiteral("\r\r(") + reason + QLatin1Char(')')); };
-    const bool ok = program.isEmpty() ? OpenWithAssociatedApp(file, failed) : StartProgramWithFile(program, file, failed);
+    const LaunchFailed failed = [text](const QString& reason) {
+        MessageOK(text + QStringLiteral("\r\r(") + reason + QLatin1Char(')'));
+    };
+    const bool ok =
+        program.isEmpty() ? OpenWithAssociatedApp(file, failed) : StartProgramWithFile(program, file, failed);
     if (!ok)
         MessageOK(text);
     return ok;

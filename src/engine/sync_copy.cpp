@@ -51,7 +51,10 @@ THandOver ReadHandOverFile(const QString& folder)
     return h;
 }
 
-int HandOverValue(bool delFileF, bool dontNewWriteF) { return (dontNewWriteF ? 2 : 0) + (delFileF ? 1 : 0); }
+int HandOverValue(bool delFileF, bool dontNewWriteF)
+{
+    return (dontNewWriteF ? 2 : 0) + (delFileF ? 1 : 0);
+}
 
 namespace {
 
@@ -59,7 +62,8 @@ namespace {
 // log while the end handler writes the hand-over file.
 class EndLineSink final : public JobLineSink {
 public:
-    EndLineSink(TJobState& state, TJobLog& log, bool errorsShown) : m_state(state), m_log(log), m_errorsShown(errorsShown)
+    EndLineSink(TJobState& state, TJobLog& log, bool errorsShown)
+        : m_state(state), m_log(log), m_errorsShown(errorsShown)
     {
         m_previous = SetJobLineSink(this);
     }
@@ -206,8 +210,8 @@ int TBackUpJobThread::SyncCopyJob(const TSycCopyParam& param)
     const QString path2 = AddBackslash(param.cPath2);
     if (path1.isEmpty() || path2.isEmpty() || QDir::isRelativePath(path1) || QDir::isRelativePath(path2))
         return 1;
-    const QString name = param.cRecindex >= 0 && param.cRecindex < EntryCount() ? Entry(param.cRecindex).BackUpName
-                                                                               : QString();
+    const QString name =
+        param.cRecindex >= 0 && param.cRecindex < EntryCount() ? Entry(param.cRecindex).BackUpName : QString();
     // Two names of one folder, or one folder inside the other: copying would
     // go onto the files themselves and deleting would reach the source.
     if (FoldersOverlap(path1, path2)) {
@@ -234,7 +238,8 @@ int TBackUpJobThread::SyncCopyJob(const TSycCopyParam& param)
         const QString title = name + QStringLiteral(" の上書ｺﾋﾟｰ(") + number + QLatin1Char(')');
         if (!FJob.YesToAllF) {
             FHost.soundBeep(3);
-            QString question = QStringLiteral("次の上書きｺﾋﾟｰを実行しますか？\r") + path1 + QStringLiteral(" -> ") + path2;
+            QString question =
+                QStringLiteral("次の上書きｺﾋﾟｰを実行しますか？\r") + path1 + QStringLiteral(" -> ") + path2;
             if (param.cDelFileF)
                 question += QStringLiteral("\r\r注意! ｺﾋﾟｰ先にある関連のないﾌｧｲﾙはすべて削除されます。");
             AskConfirm(question);
@@ -246,8 +251,8 @@ int TBackUpJobThread::SyncCopyJob(const TSycCopyParam& param)
         Report(title + QStringLiteral("をしています..."), LineKind::Always, false);
         if (param.cDelFileF) {
             if (Shown(LineKind::Progress))
-                Report(path2 + QStringLiteral(" の親ﾌｫﾙﾀﾞに存在しないﾌｧｲﾙの削除を実行しています..."), LineKind::Progress,
-                       false);
+                Report(path2 + QStringLiteral(" の親ﾌｫﾙﾀﾞに存在しないﾌｧｲﾙの削除を実行しています..."),
+                       LineKind::Progress, false);
             MirrorDeleteTree(param.cRecindex, path2, path1, path2, false, rules);
         }
         if (StopRequested())

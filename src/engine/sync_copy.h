@@ -12,9 +12,9 @@ class TJobLog;
 
 // What a hand-over file holds.
 struct THandOver {
-    bool present = false;  // the file exists in the folder
-    bool readable = false; // its first line is a number
-    bool delFileF = false; // bit 0: delete what the source lacks
+    bool present = false;       // the file exists in the folder
+    bool readable = false;      // its first line is a number
+    bool delFileF = false;      // bit 0: delete what the source lacks
     bool dontNewWriteF = false; // bit 1: keep newer destination files
 };
 

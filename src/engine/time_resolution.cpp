@@ -17,10 +17,10 @@ namespace {
 constexpr qint64 TicksPerSecond = 10000000;
 
 // File-system type numbers as statfs reports them.
-constexpr long MsdosMagic = 0x4d44;       // FAT12/16/32 (vfat, msdos)
-constexpr long ExfatMagic = 0x2011BAB0;   // the kernel's exFAT
-constexpr long FuseMagic = 0x65735546;    // any FUSE file system, fuseblk too
-constexpr long ExtMagic = 0xEF53;         // ext2, ext3, ext4
+constexpr long MsdosMagic = 0x4d44;     // FAT12/16/32 (vfat, msdos)
+constexpr long ExfatMagic = 0x2011BAB0; // the kernel's exFAT
+constexpr long FuseMagic = 0x65735546;  // any FUSE file system, fuseblk too
+constexpr long ExtMagic = 0xEF53;       // ext2, ext3, ext4
 constexpr long XfsMagic = 0x58465342;
 constexpr long BtrfsMagic = 0x9123683E;
 constexpr long TmpfsMagic = 0x01021994;
@@ -34,7 +34,10 @@ void limitToFatYears(TFileSystemTraits& traits)
     traits.maxTimeNs = QDateTime(QDate(2107, 12, 31), QTime(23, 59, 58)).toMSecsSinceEpoch() * 1000000LL;
 }
 
-qint64 statNs(const struct stat& st) { return qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec; }
+qint64 statNs(const struct stat& st)
+{
+    return qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
 
 // Learns by trying on a file in folder what a FUSE or unknown file system
 // keeps. With times, a known odd time is written and read back: the loss
@@ -52,18 +55,22 @@ void measure(const QString& folder, bool times, TFileSystemTraits& traits)
         return;
     // An odd second with the largest fraction: a 2-second file system loses
     // more than one second of it, a 1-second one almost a second.
-    const struct timespec written {1700000001, 999999900};
+    const struct timespec written {
+        1700000001, 999999900
+    };
     const struct timespec writtenTimes[2] = {written, written};
-    struct stat st {};
+    struct stat st { };
     bool ok = !times || (::futimens(fd, writtenTimes) == 0 && ::fstat(fd, &st) == 0);
     // 1975 comes back as something else where it cannot be held (fusefat
     // makes 2103 of it).
-    const struct timespec early {165000000, 0};
+    const struct timespec early {
+        165000000, 0
+    };
     const struct timespec earlyTimes[2] = {early, early};
-    struct stat earlySt {};
+    struct stat earlySt { };
     const bool earlyOk = times && ok && ::futimens(fd, earlyTimes) == 0 && ::fstat(fd, &earlySt) == 0;
     ok = ::close(fd) == 0 && ok;
-    struct stat folded {};
+    struct stat folded { };
     const bool foldsCase = ::lstat((native + name.toUpper()).constData(), &folded) == 0;
     ::unlink(path.constData());
     if (!ok)
@@ -93,7 +100,7 @@ void measure(const QString& folder, bool times, TFileSystemTraits& traits)
 TFileSystemTraits FileSystemTraitsOf(const QString& folder)
 {
     TFileSystemTraits traits;
-    struct statfs fs {};
+    struct statfs fs { };
     if (folder.isEmpty() || ::statfs(QFile::encodeName(folder).constData(), &fs) != 0)
         return traits;
     const long type = long(fs.f_type);
@@ -123,17 +130,20 @@ TFileSystemTraits FileSystemTraitsOf(const QString& folder)
         measure(folder, false, traits);
         break;
     }
-    traits.timesSurviveRename
-        = type == ExtMagic || type == XfsMagic || type == BtrfsMagic || type == TmpfsMagic || type == F2fsMagic;
+    traits.timesSurviveRename =
+        type == ExtMagic || type == XfsMagic || type == BtrfsMagic || type == TmpfsMagic || type == F2fsMagic;
     traits.noReflink = type == ExtMagic || type == TmpfsMagic || type == MsdosMagic || type == ExfatMagic;
     return traits;
 }
 
-qint64 TimeResolutionTicks(const QString& folder) { return FileSystemTraitsOf(folder).timeTicks; }
+qint64 TimeResolutionTicks(const QString& folder)
+{
+    return FileSystemTraitsOf(folder).timeTicks;
+}
 
 TFileSystemTraits TimeResolutionCache::traits(const QString& folder)
 {
-    struct stat st {};
+    struct stat st { };
     if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &st) != 0)
         return TFileSystemTraits{};
     return traits(folder, quint64(st.st_dev));
@@ -170,7 +180,10 @@ TTimeRule CombineTimeRules(const TFileSystemTraits& a, const TFileSystemTraits& 
     return rule;
 }
 
-qint64 ClampFileTime(qint64 ns, const TTimeRule& rule) { return qBound(rule.minNs, ns, rule.maxNs); }
+qint64 ClampFileTime(qint64 ns, const TTimeRule& rule)
+{
+    return qBound(rule.minNs, ns, rule.maxNs);
+}
 
 int CompareFileTimes(qint64 aNs, qint64 bNs, const TTimeRule& rule)
 {

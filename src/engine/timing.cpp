@@ -7,12 +7,9 @@
 TTiming TimingFromText(const QString& text, TTiming t)
 {
     const std::pair<const char*, int*> delays[] = {
-        {"startCopyMs", &t.startCopyMs},
-        {"startCopyAfterErrorMs", &t.startCopyAfterErrorMs},
-        {"taskCloseWaitMs", &t.taskCloseWaitMs},
-        {"closeCopyStartMs", &t.closeCopyStartMs},
-        {"closeCopyEndMs", &t.closeCopyEndMs},
-        {"changeSettleMs", &t.reading.changeSettleMs},
+        {"startCopyMs", &t.startCopyMs},         {"startCopyAfterErrorMs", &t.startCopyAfterErrorMs},
+        {"taskCloseWaitMs", &t.taskCloseWaitMs}, {"closeCopyStartMs", &t.closeCopyStartMs},
+        {"closeCopyEndMs", &t.closeCopyEndMs},   {"changeSettleMs", &t.reading.changeSettleMs},
         {"maxAgeMs", &t.reading.maxAgeMs},
     };
     bool ok = false;

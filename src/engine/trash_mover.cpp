@@ -31,14 +31,14 @@ bool ensureOwnFolder(const QByteArray& folder)
 {
     if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
         return false;
-    struct stat st {};
+    struct stat st { };
     return ::lstat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
 }
 
 // Makes folder and the folders above it (0700) where missing.
 bool ensurePath(const QByteArray& folder)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(folder.constData(), &st) == 0)
         return S_ISDIR(st.st_mode);
     const qsizetype slash = folder.lastIndexOf('/');
@@ -55,7 +55,7 @@ QByteArray topOf(const QByteArray& folder, dev_t device)
     while (top.size() > 1) {
         const qsizetype slash = top.lastIndexOf('/');
         const QByteArray parent = slash <= 0 ? QByteArray("/") : top.left(slash);
-        struct stat st {};
+        struct stat st { };
         if (::stat(parent.constData(), &st) != 0 || st.st_dev != device)
             break;
         top = parent;
@@ -65,7 +65,10 @@ QByteArray topOf(const QByteArray& folder, dev_t device)
 
 // A path as the info file keeps it: every byte but the unreserved ones and
 // "/" percent-encoded.
-QByteArray infoPath(const QByteArray& path) { return path.toPercentEncoding("/"); }
+QByteArray infoPath(const QByteArray& path)
+{
+    return path.toPercentEncoding("/");
+}
 
 bool writeAll(int fd, const QByteArray& data)
 {
@@ -91,7 +94,7 @@ bool renameNoReplace(int fromFd, const char* from, int toFd, const char* to)
         return false;
     // A file system without the flag: the name is checked first (the trash
     // folder is the user's own, no one else writes there).
-    struct stat st {};
+    struct stat st { };
     if (::fstatat(toFd, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
         errno = EEXIST;
         return false;
@@ -128,7 +131,7 @@ bool TTrashMover::open(Can& can, const QByteArray& trash) const
         return false;
     can.files = ::open(files.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     can.info = ::open(info.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st {};
+    struct stat st { };
     // The entries are renamed into the trash: it must be on their device.
     return can.files >= 0 && can.info >= 0 && ::fstat(can.files, &st) == 0 && st.st_dev == can.device
            && ::fstat(can.info, &st) == 0 && st.st_dev == can.device;
@@ -142,7 +145,7 @@ TTrashMover::Can& TTrashMover::canFor(dev_t device, const QString& folderPath)
     }
     Can can;
     can.device = device;
-    struct stat home {};
+    struct stat home { };
     if (!m_home.isEmpty() && ::stat(m_home.constData(), &home) == 0 && home.st_dev == device) {
         // The home volume: the home trash, made when missing.
         can.usable = ensurePath(m_homeTrash) && ensureOwnFolder(m_homeTrash) && open(can, m_homeTrash);
@@ -154,7 +157,7 @@ TTrashMover::Can& TTrashMover::canFor(dev_t device, const QString& folderPath)
         const QByteArray base = top == "/" ? QByteArray() : top;
         const QByteArray uid = QByteArray::number(uint(::geteuid()));
         can.top = base + "/";
-        struct stat shared {};
+        struct stat shared { };
         const QByteArray sharedTrash = base + "/.Trash";
         if (::lstat(sharedTrash.constData(), &shared) == 0 && S_ISDIR(shared.st_mode) && (shared.st_mode & S_ISVTX)
             && ensureOwnFolder(sharedTrash + "/" + uid) && open(can, sharedTrash + "/" + uid)) {
@@ -200,8 +203,8 @@ bool TTrashMover::fallback(int folderFd, const QString& folderPath, const char* 
 {
     // The desktop's routine takes the entry by its path: only while that
     // path still leads into the folder held open.
-    struct stat self {};
-    struct stat there {};
+    struct stat self { };
+    struct stat there { };
     if (::fstat(folderFd, &self) != 0 || ::stat(QFile::encodeName(folderPath).constData(), &there) != 0
         || self.st_dev != there.st_dev || self.st_ino != there.st_ino) {
         SetLastSystemError(ENOENT);
@@ -212,7 +215,7 @@ bool TTrashMover::fallback(int folderFd, const QString& folderPath, const char* 
 
 bool TTrashMover::moveAt(int folderFd, const QString& folderPath, const char* name)
 {
-    struct stat st {};
+    struct stat st { };
     if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         SetLastSystemError(errno);
         return false;

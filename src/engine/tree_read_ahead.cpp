@@ -4,8 +4,14 @@
 
 namespace {
 
-size_t walkEntries(const TReadAheadUnit& unit) { return unit.walk ? unit.walk->entries.size() : 0; }
-size_t partnerEntries(const TReadAheadUnit& unit) { return unit.partner ? size_t(unit.partner->names.size()) : 0; }
+size_t walkEntries(const TReadAheadUnit& unit)
+{
+    return unit.walk ? unit.walk->entries.size() : 0;
+}
+size_t partnerEntries(const TReadAheadUnit& unit)
+{
+    return unit.partner ? size_t(unit.partner->names.size()) : 0;
+}
 
 } // namespace
 

@@ -12,11 +12,17 @@ constexpr char16_t WaveDash = u'\uFF5E';
 
 } // namespace
 
-TWalkPolicy::TWalkPolicy(TWalkRules rules, bool waveDashF) : m_rules(std::move(rules)), m_waveDashF(waveDashF) {}
+TWalkPolicy::TWalkPolicy(TWalkRules rules, bool waveDashF) : m_rules(std::move(rules)), m_waveDashF(waveDashF) { }
 
-bool TWalkPolicy::ownTemp(const DirReader& dir) { return IsOwnTempName(dir.rawName()); }
+bool TWalkPolicy::ownTemp(const DirReader& dir)
+{
+    return IsOwnTempName(dir.rawName());
+}
 
-bool TWalkPolicy::visits(const QString& name) const { return m_rules.descendF && !IsRevisionFolderName(name); }
+bool TWalkPolicy::visits(const QString& name) const
+{
+    return m_rules.descendF && !IsRevisionFolderName(name);
+}
 
 TWalkVerdict TWalkPolicy::folder(const DirReader& dir, DirReader::Kind kind, const QString& name) const
 {
@@ -43,10 +49,14 @@ bool TWalkPolicy::goesDown(DirReader& dir, const QString& parent, bool deeperF) 
     if (ownTemp(dir) || dir.kind() != DirReader::Kind::Folder)
         return false;
     const QString name = dir.name();
-    return folder(dir, DirReader::Kind::Folder, name) == TWalkVerdict::Descend && admits(parent, name, deeperF, &dir, true);
+    return folder(dir, DirReader::Kind::Folder, name) == TWalkVerdict::Descend
+           && admits(parent, name, deeperF, &dir, true);
 }
 
-bool TWalkPolicy::selects(const QString& name) const { return IsCopyFile(name, m_rules.extList, m_rules.extOnlyListedF); }
+bool TWalkPolicy::selects(const QString& name) const
+{
+    return IsCopyFile(name, m_rules.extList, m_rules.extOnlyListedF);
+}
 
 TWalkVerdict TWalkPolicy::file(DirReader& dir, DirReader::Kind kind, const QString& name, struct stat& st) const
 {

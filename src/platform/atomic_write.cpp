@@ -13,7 +13,7 @@ bool AtomicWriteFile(const QString& path, const QByteArray& data, bool flushToDi
                      const std::function<bool()>& beforeReplace, FileAccess access)
 {
     const QByteArray native = QFile::encodeName(path);
-    struct stat old {};
+    struct stat old { };
     const unsigned newMode = access == FileAccess::Private ? 0600u : NewFileMode();
     const unsigned mode = ::stat(native.constData(), &old) == 0 ? unsigned(old.st_mode & 07777) : newMode;
 

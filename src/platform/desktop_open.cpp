@@ -46,8 +46,8 @@ void tellFailed(const std::shared_ptr<Way>& w, const LaunchFailed& failed, const
         return;
     const std::lock_guard<std::mutex> lock(w->mutex);
     if (w->open && QCoreApplication::instance())
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [failed, reason] { failed(reason); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [failed, reason] { failed(reason); }, Qt::QueuedConnection);
 }
 
 bool isOpener(const QString& program)
@@ -81,8 +81,7 @@ bool LaunchDetached(const QString& program, const QStringList& args, bool watchE
     const QString name = QFileInfo(found).fileName();
     std::thread([pid, watchExit, failed, name, w = way()] {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
         if (!watchExit)
             return;
         if (WIFEXITED(status) && WEXITSTATUS(status) != 0)

@@ -9,10 +9,22 @@ class StderrReporter final : public MessageReporter {
 public:
     void messageOK(const QString& text) override { print(text); }
     void messagePlain(const QString& text) override { print(text); }
-    bool confirmOKCancel(const QString& text) override { print(text); return false; }
-    bool confirmYesNo(const QString& text) override { print(text); return false; }
-    int confirmYesNoAll(const QString& text, bool) override { print(text); return AnswerCancel; }
-    void soundBeep(int) override {}
+    bool confirmOKCancel(const QString& text) override
+    {
+        print(text);
+        return false;
+    }
+    bool confirmYesNo(const QString& text) override
+    {
+        print(text);
+        return false;
+    }
+    int confirmYesNoAll(const QString& text, bool) override
+    {
+        print(text);
+        return AnswerCancel;
+    }
+    void soundBeep(int) override { }
 
 private:
     static void print(const QString& text)
@@ -39,8 +51,14 @@ MessageReporter* SetMessageReporter(MessageReporter* r)
     return g_reporter.exchange(r);
 }
 
-void MessageOK(const QString& text) { reporter().messageOK(text); }
-void MessagePlain(const QString& text) { reporter().messagePlain(text); }
+void MessageOK(const QString& text)
+{
+    reporter().messageOK(text);
+}
+void MessagePlain(const QString& text)
+{
+    reporter().messagePlain(text);
+}
 
 bool ConfirmOKCancel(const QString& text)
 {
@@ -48,11 +66,20 @@ bool ConfirmOKCancel(const QString& text)
     return reporter().confirmOKCancel(text);
 }
 
-bool ConfirmYesNo(const QString& text) { return reporter().confirmYesNo(text); }
+bool ConfirmYesNo(const QString& text)
+{
+    return reporter().confirmYesNo(text);
+}
 
-int ConfirmYesNoAll(const QString& text, bool withAll) { return reporter().confirmYesNoAll(text, withAll); }
+int ConfirmYesNoAll(const QString& text, bool withAll)
+{
+    return reporter().confirmYesNoAll(text, withAll);
+}
 
-int ConfirmEachFile(const QString& text, bool several) { return reporter().confirmEachFile(text, several); }
+int ConfirmEachFile(const QString& text, bool several)
+{
+    return reporter().confirmEachFile(text, several);
+}
 
 void SoundBeep(int kind)
 {

@@ -16,7 +16,7 @@ namespace {
 // Only the user who runs the copy may hand over to it.
 bool peerIsSameUser(const QLocalSocket& socket)
 {
-    struct ucred cred {};
+    struct ucred cred { };
     socklen_t len = sizeof(cred);
     const int fd = int(socket.socketDescriptor());
     if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
@@ -47,10 +47,19 @@ SingleInstance::SingleInstance(const QString& folder, const QString& settingsFol
         m_folder += QLatin1Char('/');
 }
 
-SingleInstance::~SingleInstance() { unlock(); }
+SingleInstance::~SingleInstance()
+{
+    unlock();
+}
 
-QString SingleInstance::lockPath() const { return m_folder + m_baseName + QStringLiteral(".lock"); }
-QString SingleInstance::socketPath() const { return m_folder + m_baseName + QStringLiteral(".sock"); }
+QString SingleInstance::lockPath() const
+{
+    return m_folder + m_baseName + QStringLiteral(".lock");
+}
+QString SingleInstance::socketPath() const
+{
+    return m_folder + m_baseName + QStringLiteral(".sock");
+}
 
 bool SingleInstance::tryLock()
 {

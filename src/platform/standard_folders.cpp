@@ -41,7 +41,7 @@ bool IsPrivateFolder(const QString& folder, uid_t uid, bool exact0700)
     // A relative path or the root is never a user's private folder.
     if (!path.startsWith(QLatin1Char('/')) || path == QLatin1String("/"))
         return false;
-    struct stat st {};
+    struct stat st { };
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return false;
     if (!S_ISDIR(st.st_mode) || st.st_uid != uid)
@@ -60,7 +60,7 @@ QString OwnRuntimeFolder(const QString& home)
 
 bool NoOtherUserCanWrite(const QString& folder, uid_t uid, bool followLink)
 {
-    struct stat st {};
+    struct stat st { };
     const QByteArray native = QFile::encodeName(withoutDelim(folder));
     if ((followLink ? ::stat(native.constData(), &st) : ::lstat(native.constData(), &st)) != 0)
         return false;
@@ -69,8 +69,7 @@ bool NoOtherUserCanWrite(const QString& folder, uid_t uid, bool followLink)
     return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-QString ChooseRuntimeFolder(const QByteArray& xdgRuntimeDir, const QString& systemBase, const QString& home,
-                            uid_t uid)
+QString ChooseRuntimeFolder(const QByteArray& xdgRuntimeDir, const QString& systemBase, const QString& home, uid_t uid)
 {
     const QString xdg = QFile::decodeName(xdgRuntimeDir);
     if (!xdg.isEmpty() && IsPrivateFolder(xdg, uid))

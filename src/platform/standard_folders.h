@@ -24,8 +24,7 @@ QString RuntimeFolder();
 
 // The same choice with its inputs spelled out. systemBase ends in "/"
 // ("/run/user/" in the program); home is the user's home folder.
-QString ChooseRuntimeFolder(const QByteArray& xdgRuntimeDir, const QString& systemBase, const QString& home,
-                            uid_t uid);
+QString ChooseRuntimeFolder(const QByteArray& xdgRuntimeDir, const QString& systemBase, const QString& home, uid_t uid);
 
 // home + "/.cache/parvell/" (empty for a relative home or the root): the
 // runtime folder of last resort. Short enough that a socket name of a few

@@ -16,7 +16,7 @@ int OpenStoredFile(const QString& path)
     const int pathFd = ::open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC);
     if (pathFd < 0)
         return -1;
-    struct stat st {};
+    struct stat st { };
     if (::fstat(pathFd, &st) != 0) {
         const int saved = errno;
         ::close(pathFd);
@@ -41,7 +41,7 @@ int OpenStoredFile(const QString& path)
         errno = saved;
         return -1;
     }
-    struct stat now {};
+    struct stat now { };
     if (::fstat(fd, &now) != 0 || !S_ISREG(now.st_mode) || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
         ::close(fd);
         errno = EINVAL;

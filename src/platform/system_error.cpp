@@ -4,5 +4,11 @@ namespace {
 thread_local int t_lastError = 0;
 }
 
-int LastSystemError() { return t_lastError; }
-void SetLastSystemError(int error) { t_lastError = error; }
+int LastSystemError()
+{
+    return t_lastError;
+}
+void SetLastSystemError(int error)
+{
+    t_lastError = error;
+}

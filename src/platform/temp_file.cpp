@@ -27,7 +27,10 @@ const unsigned g_umask = readUmask();
 
 } // namespace
 
-unsigned NewFileMode() { return 0666u & ~g_umask; }
+unsigned NewFileMode()
+{
+    return 0666u & ~g_umask;
+}
 
 bool SetFileModeWherePossible(int fd, unsigned mode)
 {
@@ -43,7 +46,10 @@ constexpr size_t MarkerSize = sizeof(Marker) - 1;
 constexpr int RandomDigits = 6;
 constexpr int CheckDigits = 6;
 
-bool isBase36Digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); }
+bool isBase36Digit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
+}
 
 // Six base-36 digits from the name and the random digits (FNV-1a, 64 bits).
 QByteArray checkDigits(const char* name, size_t nameSize, const char* random)
@@ -102,7 +108,7 @@ bool RemoveStaleTempFile(const QByteArray& folder, const char* rawName, qint64 n
     if (!IsOwnTempName(rawName))
         return false;
     const QByteArray path = folder.endsWith('/') ? folder + rawName : folder + '/' + rawName;
-    struct stat st {};
+    struct stat st { };
     if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     const qint64 changed = qint64(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
@@ -118,7 +124,10 @@ PendingFile::PendingFile(const QByteArray& finalPath) : m_final(finalPath)
     m_name = finalPath.mid(slash + 1);
 }
 
-PendingFile::~PendingFile() { discard(); }
+PendingFile::~PendingFile()
+{
+    discard();
+}
 
 void PendingFile::abandon()
 {

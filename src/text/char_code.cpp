@@ -42,24 +42,36 @@ ConverterPtr OpenConverter(const char* name)
 char16_t Cp932SingleByte(unsigned char b)
 {
     switch (b) {
-    case 0x80: return 0x0080;
-    case 0xA0: return 0xF8F0;
-    case 0xFD: return 0xF8F1;
-    case 0xFE: return 0xF8F2;
-    case 0xFF: return 0xF8F3;
-    default: return 0;
+    case 0x80:
+        return 0x0080;
+    case 0xA0:
+        return 0xF8F0;
+    case 0xFD:
+        return 0xF8F1;
+    case 0xFE:
+        return 0xF8F2;
+    case 0xFF:
+        return 0xF8F3;
+    default:
+        return 0;
     }
 }
 
 int Cp932ByteOf(UChar32 c)
 {
     switch (c) {
-    case 0x0080: return 0x80;
-    case 0xF8F0: return 0xA0;
-    case 0xF8F1: return 0xFD;
-    case 0xF8F2: return 0xFE;
-    case 0xF8F3: return 0xFF;
-    default: return -1;
+    case 0x0080:
+        return 0x80;
+    case 0xF8F0:
+        return 0xA0;
+    case 0xF8F1:
+        return 0xFD;
+    case 0xF8F2:
+        return 0xFE;
+    case 0xF8F3:
+        return 0xFF;
+    default:
+        return -1;
     }
 }
 
@@ -99,10 +111,18 @@ UConverter* ThreadConverter(TCharCode code)
     thread_local std::array<ConverterPtr, 4> cache;
     int slot = 0;
     switch (code) {
-    case cdEUC: slot = 1; break;
-    case cdJIS: slot = 2; break;
-    case cdUTF_7: slot = 3; break;
-    default: slot = 0; break;
+    case cdEUC:
+        slot = 1;
+        break;
+    case cdJIS:
+        slot = 2;
+        break;
+    case cdUTF_7:
+        slot = 3;
+        break;
+    default:
+        slot = 0;
+        break;
     }
     if (!cache[slot]) {
         cache[slot] = OpenConverter(ConverterName(code));
@@ -219,9 +239,12 @@ int HexValue(char16_t c)
 const char* ConverterName(TCharCode code)
 {
     switch (code) {
-    case cdEUC: return kEucName;
-    case cdJIS: return kJisName;
-    case cdUTF_7: return kUtf7Name;
+    case cdEUC:
+        return kEucName;
+    case cdJIS:
+        return kJisName;
+    case cdUTF_7:
+        return kUtf7Name;
     case cdUTF_8:
     case cdUTF_8_BOM:
     case cdUTF_16LE:
@@ -229,16 +252,20 @@ const char* ConverterName(TCharCode code)
     case cdUTF_16BE:
     case cdUTF_16BE_BOM:
         return "";
-    default: return kSjisName;
+    default:
+        return kSjisName;
     }
 }
 
 QString EolString(TEOLCode code)
 {
     switch (code) {
-    case nlCR: return QStringLiteral("\r");
-    case nlLF: return QStringLiteral("\n");
-    default: return QStringLiteral("\r\n");
+    case nlCR:
+        return QStringLiteral("\r");
+    case nlLF:
+        return QStringLiteral("\n");
+    default:
+        return QStringLiteral("\r\n");
     }
 }
 

@@ -9,19 +9,19 @@
 // Character code of a text file. The ordinal values are stored in form
 // settings (the editor's DefCharCode) and must never change.
 enum TCharCode : std::uint8_t {
-    cdAuto = 0,          // detect when loading; when saving, Shift-JIS or UTF-8 with mark
-    cdSJis = 1,          // Shift-JIS (Windows code page 932)
-    cdUTF_16LE_BOM = 2,  // FF FE, then UTF-16 little-endian
+    cdAuto = 0,         // detect when loading; when saving, Shift-JIS or UTF-8 with mark
+    cdSJis = 1,         // Shift-JIS (Windows code page 932)
+    cdUTF_16LE_BOM = 2, // FF FE, then UTF-16 little-endian
     cdUTF_16LE = 3,
-    cdUTF_16BE_BOM = 4,  // FE FF, then UTF-16 big-endian
+    cdUTF_16BE_BOM = 4, // FE FF, then UTF-16 big-endian
     cdUTF_16BE = 5,
-    cdUTF_8_BOM = 6,     // EF BB BF, then UTF-8
+    cdUTF_8_BOM = 6, // EF BB BF, then UTF-8
     cdUTF_8 = 7,
     cdUTF_7 = 8,
-    cdJIS = 9,           // ISO-2022-JP
-    cdEUC = 10,          // EUC-JP
-    cdBIN = 11,          // not text; never decoded
-    cdNull = 12,         // unreadable file, or a list never loaded
+    cdJIS = 9,   // ISO-2022-JP
+    cdEUC = 10,  // EUC-JP
+    cdBIN = 11,  // not text; never decoded
+    cdNull = 12, // unreadable file, or a list never loaded
 };
 
 // Line end of a text file.

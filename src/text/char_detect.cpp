@@ -22,17 +22,15 @@ struct NamedPage {
 // ICU names the charsets by their IANA names; these are the Windows code page
 // numbers of the same charsets.
 constexpr NamedPage kPages[] = {
-    {"UTF-8", 65001},        {"UTF-16LE", 1200},     {"UTF-16BE", 1201},
-    {"UTF-32LE", 12000},     {"UTF-32BE", 12001},    {"Shift_JIS", 932},
-    {"EUC-JP", 51932},       {"ISO-2022-JP", 50220}, {"ISO-2022-KR", 50225},
-    {"ISO-2022-CN", 50227},  {"EUC-KR", 51949},      {"GB18030", 54936},
-    {"Big5", 950},           {"ISO-8859-1", 28591},  {"ISO-8859-2", 28592},
-    {"ISO-8859-5", 28595},   {"ISO-8859-6", 28596},  {"ISO-8859-7", 28597},
-    {"ISO-8859-8", 28598},   {"ISO-8859-8-I", 38598}, {"ISO-8859-9", 28599},
-    {"windows-1250", 1250},  {"windows-1251", 1251}, {"windows-1252", 1252},
-    {"windows-1253", 1253},  {"windows-1254", 1254}, {"windows-1255", 1255},
-    {"windows-1256", 1256},  {"KOI8-R", 20866},      {"IBM424_rtl", 20424},
-    {"IBM424_ltr", 20424},   {"IBM420_rtl", 20420},  {"IBM420_ltr", 20420},
+    {"UTF-8", 65001},       {"UTF-16LE", 1200},     {"UTF-16BE", 1201},     {"UTF-32LE", 12000},
+    {"UTF-32BE", 12001},    {"Shift_JIS", 932},     {"EUC-JP", 51932},      {"ISO-2022-JP", 50220},
+    {"ISO-2022-KR", 50225}, {"ISO-2022-CN", 50227}, {"EUC-KR", 51949},      {"GB18030", 54936},
+    {"Big5", 950},          {"ISO-8859-1", 28591},  {"ISO-8859-2", 28592},  {"ISO-8859-5", 28595},
+    {"ISO-8859-6", 28596},  {"ISO-8859-7", 28597},  {"ISO-8859-8", 28598},  {"ISO-8859-8-I", 38598},
+    {"ISO-8859-9", 28599},  {"windows-1250", 1250}, {"windows-1251", 1251}, {"windows-1252", 1252},
+    {"windows-1253", 1253}, {"windows-1254", 1254}, {"windows-1255", 1255}, {"windows-1256", 1256},
+    {"KOI8-R", 20866},      {"IBM424_rtl", 20424},  {"IBM424_ltr", 20424},  {"IBM420_rtl", 20420},
+    {"IBM420_ltr", 20420},
 };
 
 int CodePageOfName(const char* name)
@@ -109,8 +107,10 @@ int DetectCodePage(const char* bytes, qsizetype count)
 TCharCode CodePageToCharCode(int codePage)
 {
     switch (codePage) {
-    case 1200: return cdUTF_16LE;
-    case 1201: return cdUTF_16BE;
+    case 1200:
+        return cdUTF_16LE;
+    case 1201:
+        return cdUTF_16BE;
     case 20932:
     case 51932:
     case 51936:
@@ -122,9 +122,12 @@ TCharCode CodePageToCharCode(int codePage)
     case 50225:
     case 50227:
         return cdJIS;
-    case 65000: return cdUTF_7;
-    case 65001: return cdUTF_8;
-    default: return cdSJis;
+    case 65000:
+        return cdUTF_7;
+    case 65001:
+        return cdUTF_8;
+    default:
+        return cdSJis;
     }
 }
 

@@ -243,7 +243,7 @@ void TJUStrings::Move(int current, int target)
 void TJUStrings::AddStrings(const TStringRows& list)
 {
     try {
-        const TStringRows copy = list;  // the list may be our own
+        const TStringRows copy = list; // the list may be our own
         FList->SetCapacity(FList->Count() + copy.Count() + 100);
         for (int i = 0; i < copy.Count(); ++i)
             FList->Append(copy.Get(i), copy.GetObject(i));

@@ -56,9 +56,8 @@ int Collate(UColAttributeValue strength, QStringView a, QStringView b)
         const int r = a.compare(b, strength == UCOL_TERTIARY ? Qt::CaseSensitive : Qt::CaseInsensitive);
         return r < 0 ? -1 : r > 0 ? 1 : 0;
     }
-    const UCollationResult r = ucol_strcoll(collator,
-        reinterpret_cast<const UChar*>(a.utf16()), int32_t(a.size()),
-        reinterpret_cast<const UChar*>(b.utf16()), int32_t(b.size()));
+    const UCollationResult r = ucol_strcoll(collator, reinterpret_cast<const UChar*>(a.utf16()), int32_t(a.size()),
+                                            reinterpret_cast<const UChar*>(b.utf16()), int32_t(b.size()));
     return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
 }
 
@@ -87,7 +86,8 @@ QByteArray LocaleSortKey(QStringView text, bool caseSensitive)
     const auto* units = reinterpret_cast<const UChar*>(text.utf16());
     const auto length = int32_t(text.size());
     QByteArray key(64, Qt::Uninitialized);
-    int32_t needed = ucol_getSortKey(collator, units, length, reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));
+    int32_t needed =
+        ucol_getSortKey(collator, units, length, reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));
     if (needed > key.size()) {
         key.resize(needed);
         needed = ucol_getSortKey(collator, units, length, reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));

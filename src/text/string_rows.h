@@ -38,7 +38,11 @@ public:
     void SetCapacity(int capacity);
 
     void BeginUpdate() { ++m_updateCount; }
-    void EndUpdate() { if (m_updateCount > 0) --m_updateCount; }
+    void EndUpdate()
+    {
+        if (m_updateCount > 0)
+            --m_updateCount;
+    }
     int UpdateCount() const { return m_updateCount; }
 
     bool CaseSensitive() const { return m_caseSensitive; }

@@ -254,6 +254,7 @@ bool SaveTextFile(const QString& fileName, QStringView text, TCharCode code)
     if (info.exists() && !info.isWritable())
         return false;
     // A link to a text file stays a link: the file it points at is replaced.
-    const QString target = info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : fileName;
+    const QString target =
+        info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : fileName;
     return AtomicWriteFile(target, bytes);
 }

@@ -31,7 +31,7 @@ bool taskArgument(int argc, char** argv)
 bool displayNamed()
 {
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+           || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
 // Said once when copies cannot find each other; the run goes on.
@@ -72,10 +72,11 @@ int RunParvell(int argc, char** argv)
     const bool headless = !displayNamed();
     if (headless) {
         if (!task) {
-            std::fprintf(stderr, "%s\n",
-                         QStringLiteral("Parvell: 画面に接続できません。DISPLAY か WAYLAND_DISPLAY を設定して起動してください。")
-                             .toLocal8Bit()
-                             .constData());
+            std::fprintf(
+                stderr, "%s\n",
+                QStringLiteral("Parvell: 画面に接続できません。DISPLAY か WAYLAND_DISPLAY を設定して起動してください。")
+                    .toLocal8Bit()
+                    .constData());
             return 1;
         }
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -5,7 +5,10 @@ TBackgroundTasks::TBackgroundTasks(QObject* receiver) : m_link(std::make_shared<
     m_link->receiver = receiver;
 }
 
-TBackgroundTasks::~TBackgroundTasks() { detach(); }
+TBackgroundTasks::~TBackgroundTasks()
+{
+    detach();
+}
 
 void TBackgroundTasks::detach()
 {

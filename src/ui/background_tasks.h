@@ -47,7 +47,8 @@ public:
             }
             const std::lock_guard<std::mutex> lock(link->mutex);
             if (link->receiver)
-                QMetaObject::invokeMethod(link->receiver, [done, result] { done(*result); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    link->receiver, [done, result] { done(*result); }, Qt::QueuedConnection);
         }).detach();
     }
 

@@ -36,9 +36,15 @@ bool isExistingFolder(const QString& path)
 
 } // namespace
 
-QString CadSearchRoot() { return searchRoot(); }
+QString CadSearchRoot()
+{
+    return searchRoot();
+}
 
-void SetCadSearchRoot(const QString& folder) { searchRoot() = folder.isEmpty() ? DefaultSearchRoot : folder; }
+void SetCadSearchRoot(const QString& folder)
+{
+    searchRoot() = folder.isEmpty() ? DefaultSearchRoot : folder;
+}
 
 void SearchCadExplorer(QWidget* parent, TSystemSettings& settings, const QString& startFolder)
 {

@@ -11,7 +11,10 @@ namespace {
 // Gives the job log back to the main window's pane however the dialog ends.
 class CloseTimePaneScope final {
 public:
-    CloseTimePaneScope(TParvellMainForm& window, TLogPaneView* pane) : m_window(window) { m_window.setCloseTimePane(pane); }
+    CloseTimePaneScope(TParvellMainForm& window, TLogPaneView* pane) : m_window(window)
+    {
+        m_window.setCloseTimePane(pane);
+    }
     ~CloseTimePaneScope() { m_window.setCloseTimePane(nullptr); }
     CloseTimePaneScope(const CloseTimePaneScope&) = delete;
     CloseTimePaneScope& operator=(const CloseTimePaneScope&) = delete;

@@ -34,7 +34,8 @@ QDBusConnection TDesktopNotifier::sessionBus()
     // of a desktop without one (autolaunch); nothing would read it.
     const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (address.isEmpty() && (runtime.isEmpty() || !QFileInfo::exists(QFile::decodeName(runtime) + QStringLiteral("/bus"))))
+    if (address.isEmpty()
+        && (runtime.isEmpty() || !QFileInfo::exists(QFile::decodeName(runtime) + QStringLiteral("/bus"))))
         return QDBusConnection(QStringLiteral("parvell-no-bus"));
     return QDBusConnection::sessionBus();
 }
@@ -47,8 +48,8 @@ void TDesktopNotifier::notify(const QString& summary, const QString& body, int k
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("parvell"));
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(1)));
-    const QStringList actions = withAction ? QStringList{QStringLiteral("default"), QStringLiteral("ﾛｸﾞを表示")}
-                                           : QStringList();
+    const QStringList actions =
+        withAction ? QStringList{QStringLiteral("default"), QStringLiteral("ﾛｸﾞを表示")} : QStringList();
     call << QStringLiteral("Parvell") << uint(0) << QStringLiteral("parvell") << summary << body << actions << hints
          << expireMs;
     ++m_sending;

@@ -17,12 +17,11 @@ const char* const HelpContextProperty = "parvellHelpContext";
 // Watches one menu for F1.
 class TMenuHelpKey final : public QObject {
 public:
-    explicit TMenuHelpKey(QMenu* menu) : QObject(menu), m_menu(menu) {}
+    explicit TMenuHelpKey(QMenu* menu) : QObject(menu), m_menu(menu) { }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-
         if (watched != m_menu || event->type() != QEvent::KeyPress)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
@@ -55,13 +54,25 @@ QString& helpProgramFolder()
 
 } // namespace
 
-void SetHelpProgramFolder(const QString& programFolder) { helpProgramFolder() = programFolder; }
+void SetHelpProgramFolder(const QString& programFolder)
+{
+    helpProgramFolder() = programFolder;
+}
 
-QString HelpProgramFolder() { return helpProgramFolder(); }
+QString HelpProgramFolder()
+{
+    return helpProgramFolder();
+}
 
-void SetHelpContext(QAction* action, int context) { action->setProperty(HelpContextProperty, context); }
+void SetHelpContext(QAction* action, int context)
+{
+    action->setProperty(HelpContextProperty, context);
+}
 
-void InstallMenuHelpKey(QMenu* menu) { menu->installEventFilter(new TMenuHelpKey(menu)); }
+void InstallMenuHelpKey(QMenu* menu)
+{
+    menu->installEventFilter(new TMenuHelpKey(menu));
+}
 
 void ShowDialogHelp(int context)
 {

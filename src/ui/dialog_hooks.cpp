@@ -32,7 +32,9 @@ void InstallDialogHooks(TParvellMainForm& window)
             return false;
         return RunPropertiesDialog(&window, window.state(), index);
     };
-    window.systemSettingsDialog = [&window] { RunSystemSettingsDialog(&window, window.state(), SettingsEffectsFor(window)); };
+    window.systemSettingsDialog = [&window] {
+        RunSystemSettingsDialog(&window, window.state(), SettingsEffectsFor(window));
+    };
     window.versionDialog = [&window] {
         TverForm form(window.state(), &window);
         form.exec();

@@ -97,7 +97,10 @@ void TDirSelectForm::folderSelected(const QString& folder)
         m_treeTimer.start();
 }
 
-void TDirSelectForm::listed() { CopyAction->setEnabled(FileView->topLevelItemCount() > 0); }
+void TDirSelectForm::listed()
+{
+    CopyAction->setEnabled(FileView->topLevelItemCount() > 0);
+}
 
 void TDirSelectForm::pathEntered()
 {

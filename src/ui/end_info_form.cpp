@@ -36,7 +36,8 @@ TEndInfoForm::TEndInfoForm(TParvellMainForm& window) : QDialog(&window), m_windo
     SetUpLogPane(LogPane);
     LogPane->OnUserClientTextDraw = [](TVOVevu* pane, int row, int, int dx1, int dy1, int dx2, int dy2) {
         if (pane->Row(row).contains(QStringLiteral("Error:")))
-            pane->SetTxtColor2(0, row, std::min(5, pane->RowTextLen(row)), Qt::black, Qt::red, false, dx1, dy1, dx2, dy2);
+            pane->SetTxtColor2(0, row, std::min(5, pane->RowTextLen(row)), Qt::black, Qt::red, false, dx1, dy1, dx2,
+                               dy2);
     };
     m_paneView = std::make_unique<TLogPaneView>(LogPane);
 

@@ -35,7 +35,7 @@ struct FileState {
 FileState stateOf(const QString& path)
 {
     FileState s;
-    struct stat st {};
+    struct stat st { };
     if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
         s.exists = true;
         s.size = qint64(st.st_size);
@@ -67,12 +67,15 @@ QString snapshotText(const TFileVersion& v)
     return text;
 }
 
-const QString FailedCopyText = QStringLiteral(
-    "いくつかのﾌｧｲﾙがｺﾋﾟｰに失敗しました。\rﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きが足りない可能性があります。");
+const QString FailedCopyText =
+    QStringLiteral("いくつかのﾌｧｲﾙがｺﾋﾟｰに失敗しました。\rﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きが足りない可能性があります。");
 
 } // namespace
 
-QString FileHistoryCaption() { return QStringLiteral("ファイルの履歴(&H)..."); }
+QString FileHistoryCaption()
+{
+    return QStringLiteral("ファイルの履歴(&H)...");
+}
 
 TFileHistoryForm::TFileHistoryForm(const TDataRec& entry, const QString& path, QWidget* parent)
     : QDialog(parent), m_entry(entry), m_path(path)
@@ -236,7 +239,9 @@ void TFileHistoryForm::restoreSelected()
     const QString working = m_history.working;
     setBusy(true);
     m_tasks->run<CheckResult>(
-        [working, version] { return CheckResult{stateOf(working), stateOf(version.path)}; },
+        [working, version] {
+            return CheckResult{stateOf(working), stateOf(version.path)};
+        },
         [this, version](CheckResult& r) {
             setBusy(false);
             if (!r.version.exists) {
@@ -269,7 +274,8 @@ void TFileHistoryForm::restoreChecked(const TFileVersion& version, bool workingE
             // What was asked about must still be what is replaced: a file
             // saved meanwhile is left alone.
             const FileState now = stateOf(working);
-            if (now.exists != workingExists || (now.exists && (now.size != workingSize || now.mtimeNs != workingMtime))) {
+            if (now.exists != workingExists
+                || (now.exists && (now.size != workingSize || now.mtimeNs != workingMtime))) {
                 result.outcome = CopyOutcome::Changed;
                 return result;
             }
@@ -325,20 +331,20 @@ void TFileHistoryForm::copySelected()
     if (destination == version.path)
         return;
     setBusy(true);
-    m_tasks->run<FileState>([destination] { return stateOf(destination); },
-                            [this, version, destination](FileState& existing) {
-                                setBusy(false);
-                                if (existing.exists
-                                    && !ConfirmYesNo(destination + QStringLiteral("\rは既にあります。上書きしますか？")))
-                                    return;
-                                setBusy(true);
-                                m_tasks->run<bool>([version, destination] { return CopyFileOver(version.path, destination); },
-                                                   [this](bool& ok) {
-                                                       setBusy(false);
-                                                       if (!ok)
-                                                           MessageOK(FailedCopyText);
-                                                   });
-                            });
+    m_tasks->run<FileState>(
+        [destination] { return stateOf(destination); },
+        [this, version, destination](FileState& existing) {
+            setBusy(false);
+            if (existing.exists && !ConfirmYesNo(destination + QStringLiteral("\rは既にあります。上書きしますか？")))
+                return;
+            setBusy(true);
+            m_tasks->run<bool>([version, destination] { return CopyFileOver(version.path, destination); },
+                               [this](bool& ok) {
+                                   setBusy(false);
+                                   if (!ok)
+                                       MessageOK(FailedCopyText);
+                               });
+        });
 }
 
 void TFileHistoryForm::keyPressEvent(QKeyEvent* event)

@@ -4,7 +4,7 @@
 #include "ui/image_set.h"
 #include "ui/item_list_view.h"
 
-TFileListModel::TFileListModel(QObject* parent) : QAbstractTableModel(parent) {}
+TFileListModel::TFileListModel(QObject* parent) : QAbstractTableModel(parent) { }
 
 void TFileListModel::setListing(const QString& folder, TItemList items, const Tfilttext& filters)
 {
@@ -66,13 +66,25 @@ void TFileListModel::renameItem(int row, const QString& name)
     Q_EMIT dataChanged(index(row, NameColumn), index(row, ColumnCount - 1));
 }
 
-QString TFileListModel::dateText(FileTime time) { return TItemListView::formatDate(time); }
+QString TFileListModel::dateText(FileTime time)
+{
+    return TItemListView::formatDate(time);
+}
 
-QString TFileListModel::sizeText(qint64 size) { return TItemListView::formatSize(size); }
+QString TFileListModel::sizeText(qint64 size)
+{
+    return TItemListView::formatSize(size);
+}
 
-int TFileListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_items.size()); }
+int TFileListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_items.size());
+}
 
-int TFileListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int TFileListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant TFileListModel::data(const QModelIndex& index, int role) const
 {

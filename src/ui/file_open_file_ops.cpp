@@ -35,8 +35,10 @@ namespace {
 // Files of the system's own folders are never copied in by a drop.
 const QString SystemFolder = QStringLiteral("/usr/");
 
-
-QString fileNameOf(const QString& path) { return path.mid(path.lastIndexOf(PathDelim) + 1); }
+QString fileNameOf(const QString& path)
+{
+    return path.mid(path.lastIndexOf(PathDelim) + 1);
+}
 
 // The same file under two spellings (a link on the way counts): copying it
 // onto itself is nothing to do. Names that differ only in letter case are
@@ -95,8 +97,8 @@ void TFileOpenForm::pasteCommand()
             if (sameFile(source, destination))
                 continue;
             if (QFileInfo::exists(destination)) {
-                const FileRunStep step = AskForEachFile(name + QStringLiteral("\rと同名のﾌｧｲﾙが存在します。上書きしますか？"),
-                                                        sources.size() > 1, all);
+                const FileRunStep step = AskForEachFile(
+                    name + QStringLiteral("\rと同名のﾌｧｲﾙが存在します。上書きしますか？"), sources.size() > 1, all);
                 if (step == FileRunStep::Stop)
                     break;
                 if (step == FileRunStep::Skip)
@@ -116,8 +118,9 @@ void TFileOpenForm::copyOneFile(TWindowCopyRun& run, const QString& source, cons
     const bool existed = QFileInfo::exists(destination);
     if (!CopyFileOver(source, destination, run.stopFlag())) {
         if (!run.stopRequested())
-            MessageOK(fileNameOf(source)
-                      + QStringLiteral("\rのｺﾋﾟｰに失敗しました。ﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きが足りない可能性があります。"));
+            MessageOK(
+                fileNameOf(source)
+                + QStringLiteral("\rのｺﾋﾟｰに失敗しました。ﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きが足りない可能性があります。"));
         return;
     }
     WaitForFile(destination, true);
@@ -216,7 +219,8 @@ void TFileOpenForm::dropFiles(const QStringList& paths)
             }
             if (QFileInfo::exists(destination)) {
                 const FileRunStep step = AskForEachFile(
-                    destination + QStringLiteral("\rと同名のファイルが存在します。上書きしてよろしいですか?"), true, all);
+                    destination + QStringLiteral("\rと同名のファイルが存在します。上書きしてよろしいですか?"), true,
+                    all);
                 if (step == FileRunStep::Stop)
                     break;
                 if (step == FileRunStep::Skip)
@@ -347,7 +351,8 @@ void TFileOpenForm::deleteCommand()
     const QStringList paths = selectedPaths(false);
     bool all = false;
     for (const QString& path : paths) {
-        const FileRunStep step = AskForEachFile(path + QStringLiteral("\rを削除します。よろしいですか?"), paths.size() > 1, all);
+        const FileRunStep step =
+            AskForEachFile(path + QStringLiteral("\rを削除します。よろしいですか?"), paths.size() > 1, all);
         if (step == FileRunStep::Stop)
             break;
         if (step == FileRunStep::Skip)

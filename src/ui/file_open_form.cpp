@@ -70,7 +70,8 @@ QPushButton* imageButton(const QString& image, const QString& hint)
 
 } // namespace
 
-TFileOpenForm::TFileOpenForm(ProgramState& state, const QString& startFolder, QStringList& itemClipboard, QWidget* parent)
+TFileOpenForm::TFileOpenForm(ProgramState& state, const QString& startFolder, QStringList& itemClipboard,
+                             QWidget* parent)
     : QDialog(parent), m_state(state), m_itemClipboard(itemClipboard), m_tasks(std::make_unique<TBackgroundTasks>(this))
 {
     setWindowTitle(DialogCaption);
@@ -109,7 +110,10 @@ TFileOpenForm::~TFileOpenForm()
     m_tasks->detach();
 }
 
-TDataRec* TFileOpenForm::entry() const { return m_state.entries.EntryAt(m_state.entries.Current()); }
+TDataRec* TFileOpenForm::entry() const
+{
+    return m_state.entries.EntryAt(m_state.entries.Current());
+}
 
 void TFileOpenForm::buildLayout()
 {
@@ -304,13 +308,17 @@ void TFileOpenForm::buildMenus()
     };
     ItemOpen = make(QStringLiteral("アイテムを開く(&N)"), QStringLiteral("openfile"), {}, m_list);
     Additem = make(QStringLiteral("リストに追加(&A)"), QStringLiteral("pencil"), {}, m_list);
-    OpenExplorer = make(QStringLiteral("エクスプローラ...(&E)"), QStringLiteral("explorer"), QKeySequence(Qt::CTRL | Qt::Key_E), m_list);
+    OpenExplorer = make(QStringLiteral("エクスプローラ...(&E)"), QStringLiteral("explorer"),
+                        QKeySequence(Qt::CTRL | Qt::Key_E), m_list);
     CopyAction = make(QStringLiteral("コピー(&C)"), QStringLiteral("copy"), QKeySequence(Qt::CTRL | Qt::Key_C), m_list);
-    PasteAction = make(QStringLiteral("貼り付け(&P)"), QStringLiteral("paste"), QKeySequence(Qt::CTRL | Qt::Key_V), m_list);
+    PasteAction =
+        make(QStringLiteral("貼り付け(&P)"), QStringLiteral("paste"), QKeySequence(Qt::CTRL | Qt::Key_V), m_list);
     MoveMainFolderB = make(QStringLiteral("バックアップを復元(&M)"), QString(), {}, m_list);
-    CopyFile1 = make(QStringLiteral("名前を付けてコピー(&F)..."), QString(), QKeySequence(Qt::CTRL | Qt::Key_F), m_list);
+    CopyFile1 =
+        make(QStringLiteral("名前を付けてコピー(&F)..."), QString(), QKeySequence(Qt::CTRL | Qt::Key_F), m_list);
     rename = make(QStringLiteral("リネーム(&R)"), QStringLiteral("rename"), QKeySequence(Qt::Key_F2), m_list);
-    Delete1 = make(QStringLiteral("削除(&D)"), m_state.settings.RecycleDeleteF ? QStringLiteral("trash") : QStringLiteral("delete"),
+    Delete1 = make(QStringLiteral("削除(&D)"),
+                   m_state.settings.RecycleDeleteF ? QStringLiteral("trash") : QStringLiteral("delete"),
                    QKeySequence(Qt::Key_Delete), m_list);
     CutAction = make(QStringLiteral("切り取り(&C)"), QString(), QKeySequence(Qt::CTRL | Qt::Key_X), m_list);
     CutAction->setVisible(false);
@@ -334,7 +342,8 @@ void TFileOpenForm::buildMenus()
     m_listMenu->addAction(FileHistory);
 
     OpenExplorer2 = make(QStringLiteral("エクスプローラ...(&E)"), QStringLiteral("explorer"), {}, m_tree);
-    PasteAction2 = make(QStringLiteral("貼り付け(&P)"), QStringLiteral("paste"), QKeySequence(Qt::CTRL | Qt::Key_V), m_tree);
+    PasteAction2 =
+        make(QStringLiteral("貼り付け(&P)"), QStringLiteral("paste"), QKeySequence(Qt::CTRL | Qt::Key_V), m_tree);
     MoveMainFolderAll = make(QStringLiteral("バックアップを復元(&M)"), QString(), {}, m_tree);
     m_treeMenu = new QMenu(this);
     m_treeMenu->addAction(OpenExplorer2);
@@ -349,7 +358,8 @@ void TFileOpenForm::buildMenus()
         m_listMenu->popup(m_list->viewport()->mapToGlobal(at));
     });
     // The list's own rule comes back once the menu is gone.
-    connect(m_listMenu, &QMenu::aboutToHide, this, [this] { QTimer::singleShot(0, this, &TFileOpenForm::enableCommands); });
+    connect(m_listMenu, &QMenu::aboutToHide, this,
+            [this] { QTimer::singleShot(0, this, &TFileOpenForm::enableCommands); });
     connect(m_tree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_treeMenu->popup(m_tree->viewport()->mapToGlobal(at)); });
 
@@ -383,7 +393,8 @@ void TFileOpenForm::loadPlacement()
         if (!LoadFileOpenDlgSettings(m_state.process.folders.iniPath, p))
             throw std::runtime_error("unreadable");
         const QPoint corner = m_state.display.ClampToScreens(p.left, p.top);
-        resize(std::max(300, m_state.display.ScaleX(p.width, true)), std::max(300, m_state.display.ScaleY(p.height, true)));
+        resize(std::max(300, m_state.display.ScaleX(p.width, true)),
+               std::max(300, m_state.display.ScaleY(p.height, true)));
         move(corner);
         m_afterCloseChk->setChecked(p.AfterCloseF);
     } catch (const std::exception&) {
@@ -437,23 +448,27 @@ void TFileOpenForm::showEvent(QShowEvent* event)
     m_list->setFocus();
     m_startPending = true;
     const QString start = m_startFolder;
-    m_tasks->run<bool>([start] { return CheckFolderPath(start, false); }, [this](bool& ok) {
-        m_startPending = false;
-        if (!ok) {
-            if (!m_startFolder.isEmpty())
-                MessageOK(FolderPathMessage());
-            m_startFolder = FallbackFolder;
-        }
-        m_selectingTree = true;
-        const bool selected = SelectTreeFolder(m_tree, m_startFolder, FallbackFolder);
-        m_selectingTree = false;
-        m_firstSelection = false;
-        m_currentFolder = selected ? m_startFolder : FallbackFolder;
-        listFolder(timesort, false, 0, true);
-    });
+    m_tasks->run<bool>([start] { return CheckFolderPath(start, false); },
+                       [this](bool& ok) {
+                           m_startPending = false;
+                           if (!ok) {
+                               if (!m_startFolder.isEmpty())
+                                   MessageOK(FolderPathMessage());
+                               m_startFolder = FallbackFolder;
+                           }
+                           m_selectingTree = true;
+                           const bool selected = SelectTreeFolder(m_tree, m_startFolder, FallbackFolder);
+                           m_selectingTree = false;
+                           m_firstSelection = false;
+                           m_currentFolder = selected ? m_startFolder : FallbackFolder;
+                           listFolder(timesort, false, 0, true);
+                       });
 }
 
-void TFileOpenForm::resizeEvent(QResizeEvent* event) { QDialog::resizeEvent(event); }
+void TFileOpenForm::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+}
 
 // Folder tree ---------------------------------------------------------------
 
@@ -491,7 +506,10 @@ void TFileOpenForm::refreshList()
 
 // Listing -------------------------------------------------------------------
 
-void TFileOpenForm::listNewest(int selectRow) { listFolder(timesort, false, selectRow, true); }
+void TFileOpenForm::listNewest(int selectRow)
+{
+    listFolder(timesort, false, selectRow, true);
+}
 
 void TFileOpenForm::listFolder(Tsorttype2 key, bool flipF, int selectRow, bool reload, const QString& keepName,
                                const QString& keepDate)
@@ -532,17 +550,20 @@ void TFileOpenForm::listFolder(Tsorttype2 key, bool flipF, int selectRow, bool r
             post([this, generation, shown] { takeListing(generation, *shown, 0, QString(), QString(), false); });
         };
         m_tasks->run<TFolderListing>(
-            [folder, pattern, key, flipF, stop, first] { return ListFolderItems(folder, pattern, key, flipF, stop.get(), first); },
+            [folder, pattern, key, flipF, stop, first] {
+                return ListFolderItems(folder, pattern, key, flipF, stop.get(), first);
+            },
             done);
     } else {
         auto listing = std::make_shared<TFolderListing>();
         listing->folder = m_model->folder();
         listing->items = m_model->items();
-        m_tasks->run<TFolderListing>([listing, key, flipF] {
-            SortFolderListing(*listing, key, flipF);
-            return std::move(*listing);
-        },
-                                     done);
+        m_tasks->run<TFolderListing>(
+            [listing, key, flipF] {
+                SortFolderListing(*listing, key, flipF);
+                return std::move(*listing);
+            },
+            done);
     }
 }
 
@@ -614,8 +635,8 @@ void TFileOpenForm::selectListRow(int row)
         // The list holds the dialog's focus also while the window is not
         // active yet (a listing done before the first activation).
         const bool listFocused = m_list->hasFocus() || focusWidget() == m_list;
-        const auto flags = listFocused ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
-                                       : QItemSelectionModel::Clear;
+        const auto flags =
+            listFocused ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows : QItemSelectionModel::Clear;
         m_list->selectionModel()->setCurrentIndex(index, flags);
     }
     updatePreview();
@@ -784,8 +805,8 @@ bool TFileOpenForm::eventFilter(QObject* watched, QEvent* event)
         // A click with nothing selected selects the first row.
         QTimer::singleShot(0, this, [this] {
             if (m_model->rowCount() > 0 && firstSelectedRow() < 0)
-                m_list->selectionModel()->setCurrentIndex(m_model->index(0, 0),
-                                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                m_list->selectionModel()->setCurrentIndex(m_model->index(0, 0), QItemSelectionModel::ClearAndSelect
+                                                                                    | QItemSelectionModel::Rows);
             updatePreview();
         });
     }
@@ -845,7 +866,8 @@ void TFileOpenForm::restoreFiles(bool allMode)
             if (!all && working.exists() && working.lastModified() > QFileInfo(file).lastModified()) {
                 SoundBeep(3);
                 const int answer = ConfirmEachFile(
-                    destination + QStringLiteral("\rは復元するﾌｧｲﾙより新しいﾌｧｲﾙです。上書きしますか？"), files.size() > 1);
+                    destination + QStringLiteral("\rは復元するﾌｧｲﾙより新しいﾌｧｲﾙです。上書きしますか？"),
+                    files.size() > 1);
                 if (answer == AnswerCancel)
                     break;
                 if (answer == AnswerNo)
@@ -882,7 +904,8 @@ void TFileOpenForm::restoreFiles(bool allMode)
             }
         }
         if (failed)
-            MessageOK(QStringLiteral("いくつかのﾌｧｲﾙがｺﾋﾟｰに失敗しました。\rﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きが足りない可能性があります。"));
+            MessageOK(QStringLiteral(
+                "いくつかのﾌｧｲﾙがｺﾋﾟｰに失敗しました。\rﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きが足りない可能性があります。"));
     });
     if (added && itemListChanged)
         itemListChanged();
@@ -975,13 +998,16 @@ void TFileOpenForm::done(int result)
 
 QString RestoreResultLine(int restored, int failed, const QString& target)
 {
-    QString line = target + QStringLiteral(" に") + QString::number(restored) + QStringLiteral("個のﾌｧｲﾙを復元しました。");
+    QString line =
+        target + QStringLiteral(" に") + QString::number(restored) + QStringLiteral("個のﾌｧｲﾙを復元しました。");
     if (failed > 0)
-        line += QStringLiteral(" Error:") + QString::number(failed) + QStringLiteral("個のﾌｧｲﾙを復元できませんでした。");
+        line +=
+            QStringLiteral(" Error:") + QString::number(failed) + QStringLiteral("個のﾌｧｲﾙを復元できませんでした。");
     return line;
 }
 
-int RunFileOpenDialog(QWidget* parent, ProgramState& state, const QString& startFolder, QStringList& itemClipboard, const TFileOpenHooks& hooks)
+int RunFileOpenDialog(QWidget* parent, ProgramState& state, const QString& startFolder, QStringList& itemClipboard,
+                      const TFileOpenHooks& hooks)
 {
     TFileOpenForm form(state, startFolder, itemClipboard, parent);
     form.reportResult = hooks.reportResult;

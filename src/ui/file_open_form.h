@@ -47,7 +47,8 @@ public:
     // startFolder: the folder shown first; itemClipboard: the program's item
     // clipboard, shared with the main window.
     // Lists and edits the items of state's current entry.
-    TFileOpenForm(ProgramState& state, const QString& startFolder, QStringList& itemClipboard, QWidget* parent = nullptr);
+    TFileOpenForm(ProgramState& state, const QString& startFolder, QStringList& itemClipboard,
+                  QWidget* parent = nullptr);
     ~TFileOpenForm() override;
 
     // What the dialog asks of the window that opened it. Unset hooks do nothing.

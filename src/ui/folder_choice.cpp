@@ -19,8 +19,8 @@ QString ProgramFolderDialog(QWidget* parent, const ProgramState& state, const QS
     return AddBackslash(form.chosenFolder());
 }
 
-bool ProgramFolderListDialog(QWidget* parent, const ProgramState& state, const QString& root1, const QString& root2, bool freeSelectF,
-                             int colourEntry, QString& list)
+bool ProgramFolderListDialog(QWidget* parent, const ProgramState& state, const QString& root1, const QString& root2,
+                             bool freeSelectF, int colourEntry, QString& list)
 {
     TFolderSelectForm form(state, root1, root2, list, parent);
     form.ActiveColorIndex = colourEntry;

@@ -33,9 +33,13 @@
 
 #include <exception>
 
-QString ChooserFallbackFolder() { return AddBackslash(QDir::homePath()); }
+QString ChooserFallbackFolder()
+{
+    return AddBackslash(QDir::homePath());
+}
 
-TFolderChooserBase::TFolderChooserBase(const ProgramState& state, bool showHidden, const QString& sizeCaption, QWidget* parent)
+TFolderChooserBase::TFolderChooserBase(const ProgramState& state, bool showHidden, const QString& sizeCaption,
+                                       QWidget* parent)
     : QDialog(parent), m_state(state), m_tasks(std::make_unique<TBackgroundTasks>(this))
 {
     auto* outer = new QVBoxLayout(this);
@@ -126,7 +130,10 @@ bool TFolderChooserBase::selectFolder(const QString& folder, const QString& fall
     return SelectTreeFolder(FolderTree, folder, fallback);
 }
 
-void TFolderChooserBase::applyFileMask() { m_mask = Dlgfiltmode == 1 ? QStringLiteral("*.exe") : QStringLiteral("*.*"); }
+void TFolderChooserBase::applyFileMask()
+{
+    m_mask = Dlgfiltmode == 1 ? QStringLiteral("*.exe") : QStringLiteral("*.*");
+}
 
 TFolderChooserBase::~TFolderChooserBase()
 {
@@ -299,7 +306,7 @@ bool TFolderChooserBase::eventFilter(QObject* watched, QEvent* event)
     if (watched == FolderTree && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool arrow = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_Left
-            || key->key() == Qt::Key_Right;
+                           || key->key() == Qt::Key_Right;
         const bool letter = key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z;
         if ((arrow || letter) && !(key->modifiers() & Qt::ControlModifier))
             m_treeTimer.start();

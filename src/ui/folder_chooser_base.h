@@ -62,7 +62,7 @@ protected:
     // Called when the tree's selection moves to folder.
     virtual void folderSelected(const QString& folder) = 0;
     // Called after each listing.
-    virtual void listed() {}
+    virtual void listed() { }
     // The size column's click re-sorts in the chooser's own way.
     virtual bool sizeColumnSorts() const { return true; }
     // Selects folder in the tree (fallback as SelectTreeFolder has it).
@@ -101,7 +101,7 @@ private:
     // Counts the user's moves (a folder picked, a path typed): a check
     // answered after a later move is dropped.
     quint64 m_navigation = 0;
-    quint64 m_filling = 0;     // the filling of the pane under way
+    quint64 m_filling = 0;      // the filling of the pane under way
     bool m_fillingRest = false; // rows of a long listing still to be added
 };
 

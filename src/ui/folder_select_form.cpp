@@ -29,8 +29,8 @@ constexpr int ListLimit = 1000;
 
 } // namespace
 
-TFolderSelectForm::TFolderSelectForm(const ProgramState& state, const QString& firstRoot, const QString& secondRoot, const QString& folderList,
-                                     QWidget* parent)
+TFolderSelectForm::TFolderSelectForm(const ProgramState& state, const QString& firstRoot, const QString& secondRoot,
+                                     const QString& folderList, QWidget* parent)
     : TFolderChooserBase(state, true, QStringLiteral("ｻｲｽﾞ[byte]"), parent), m_root1(firstRoot), m_root2(secondRoot)
 {
     setWindowTitle(QStringLiteral("フォルダを選択"));
@@ -95,7 +95,10 @@ void TFolderSelectForm::showEvent(QShowEvent* event)
     });
 }
 
-void TFolderSelectForm::folderSelected(const QString& folder) { m_current = AddBackslash(folder); }
+void TFolderSelectForm::folderSelected(const QString& folder)
+{
+    m_current = AddBackslash(folder);
+}
 
 void TFolderSelectForm::toggleSelected()
 {

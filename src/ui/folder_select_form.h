@@ -11,8 +11,8 @@ class QPlainTextEdit;
 class TFolderSelectForm final : public TFolderChooserBase {
     Q_OBJECT
 public:
-    TFolderSelectForm(const ProgramState& state, const QString& firstRoot, const QString& secondRoot, const QString& folderList,
-                      QWidget* parent = nullptr);
+    TFolderSelectForm(const ProgramState& state, const QString& firstRoot, const QString& secondRoot,
+                      const QString& folderList, QWidget* parent = nullptr);
 
     // Any folder may be picked, not only direct subfolders of the roots.
     bool freeselectF = false;

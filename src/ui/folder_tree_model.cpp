@@ -48,19 +48,22 @@ QStringList readSubfolders(const QString& path, bool showHidden)
 {
     QStringList names = QDir(path).entryList(folderFilter(showHidden), QDir::NoSort);
     const QCollator collator = folderCollator();
-    std::sort(names.begin(), names.end(), [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    std::sort(names.begin(), names.end(),
+              [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
     return names;
 }
 
 } // namespace
 
-TFolderTreeModel::TFolderTreeModel(bool showHidden, QObject* parent) : QAbstractItemModel(parent), m_showHidden(showHidden)
+TFolderTreeModel::TFolderTreeModel(bool showHidden, QObject* parent)
+    : QAbstractItemModel(parent), m_showHidden(showHidden)
 {
     for (const QString& root : RootFolders()) {
         auto node = std::make_unique<Node>();
         node->path = root;
-        node->caption = root == AddBackslash(QDir::homePath()) ? QStringLiteral("ホーム (") + RemoveBackslash(root) + QLatin1Char(')')
-                                                                : RemoveBackslash(root);
+        node->caption = root == AddBackslash(QDir::homePath())
+                            ? QStringLiteral("ホーム (") + RemoveBackslash(root) + QLatin1Char(')')
+                            : RemoveBackslash(root);
         m_roots.push_back(std::move(node));
     }
 }
@@ -104,8 +107,9 @@ QStringList TFolderTreeModel::RootFolders()
             decoded += raw[i];
         }
         const QString root = AddBackslash(QFile::decodeName(decoded));
-        const bool removable = root.startsWith(QLatin1String("/media/")) || root.startsWith(QLatin1String("/run/media/"))
-            || root.startsWith(QLatin1String("/mnt/"));
+        const bool removable = root.startsWith(QLatin1String("/media/"))
+                               || root.startsWith(QLatin1String("/run/media/"))
+                               || root.startsWith(QLatin1String("/mnt/"));
         if (removable && !roots.contains(root))
             roots << root;
     }
@@ -154,7 +158,10 @@ int TFolderTreeModel::rowCount(const QModelIndex& parent) const
     return int(node ? node->children.size() : m_roots.size());
 }
 
-int TFolderTreeModel::columnCount(const QModelIndex&) const { return 1; }
+int TFolderTreeModel::columnCount(const QModelIndex&) const
+{
+    return 1;
+}
 
 QVariant TFolderTreeModel::data(const QModelIndex& index, int role) const
 {
@@ -208,8 +215,8 @@ void TFolderTreeModel::load(Node* node)
     if (node->loaded)
         return;
     node->loaded = true;
-    const QFileInfoList folders = QDir(node->path).entryInfoList(folderFilter(m_showHidden),
-                                                                  QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+    const QFileInfoList folders =
+        QDir(node->path).entryInfoList(folderFilter(m_showHidden), QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
     if (folders.isEmpty())
         return;
     beginInsertRows(indexOf(node), 0, int(folders.size()) - 1);

@@ -14,7 +14,7 @@ public:
     using TGlobalHotKey::TGlobalHotKey;
     bool available() const override { return false; }
     bool grab(const THotKeyCombo&) override { return false; }
-    void release() override {}
+    void release() override { }
 };
 
 } // namespace

@@ -12,7 +12,10 @@ namespace {
 const QString CollectionName = QStringLiteral("parvell.qhc");
 const QString PagesName = QStringLiteral("parvell.qch");
 
-QString PagesBeside(const QString& collection) { return QFileInfo(collection).absolutePath() + QLatin1Char('/') + PagesName; }
+QString PagesBeside(const QString& collection)
+{
+    return QFileInfo(collection).absolutePath() + QLatin1Char('/') + PagesName;
+}
 
 QString TitleOf(const QString& html)
 {
@@ -60,11 +63,11 @@ QString HelpMissingText(const QString& programFolder)
         places += QStringLiteral("\r  ") + QFileInfo(place).absolutePath() + QLatin1Char('/');
     return QStringLiteral("ﾍﾙﾌﾟﾌｧｲﾙ (parvell.qhc と parvell.qch) が見つかりません。\r"
                           "次の場所を探しました:")
-        + places
-        + QStringLiteral("\r\rﾊﾟｯｹｰｼﾞから入れた場合は、入れ直してください:\r"
-                         "  sudo apt install --reinstall parvell\r"
-                         "ｿｰｽから組み立てた場合は、qt6-documentation-tools を入れてから組み立て直し、\r"
-                         "cmake --install を実行してください。");
+           + places
+           + QStringLiteral("\r\rﾊﾟｯｹｰｼﾞから入れた場合は、入れ直してください:\r"
+                            "  sudo apt install --reinstall parvell\r"
+                            "ｿｰｽから組み立てた場合は、qt6-documentation-tools を入れてから組み立て直し、\r"
+                            "cmake --install を実行してください。");
 }
 
 std::vector<HelpPageText> ReadHelpPages(const QString& collection, const std::atomic<bool>* stop)
@@ -121,7 +124,8 @@ std::vector<const HelpPageText*> SearchHelpPages(const std::vector<HelpPageText>
         const QString all = title + QLatin1Char(' ') + Folded(page.text);
         if (!std::all_of(words.begin(), words.end(), [&](const QString& w) { return all.contains(w); }))
             continue;
-        const bool titleHit = std::any_of(words.begin(), words.end(), [&](const QString& w) { return title.contains(w); });
+        const bool titleHit =
+            std::any_of(words.begin(), words.end(), [&](const QString& w) { return title.contains(w); });
         (titleHit ? inTitle : inText).push_back(&page);
     }
     inTitle.insert(inTitle.end(), inText.begin(), inText.end());

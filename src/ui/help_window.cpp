@@ -22,7 +22,10 @@
 
 namespace {
 
-QString ContextId(int context) { return QStringLiteral("context.") + QString::number(context); }
+QString ContextId(int context)
+{
+    return QStringLiteral("context.") + QString::number(context);
+}
 
 } // namespace
 
@@ -188,7 +191,10 @@ QUrl THelpWindow::topicUrl(int context) const
     return links.isEmpty() ? QUrl() : links.first().url;
 }
 
-QUrl THelpWindow::currentPage() const { return Browser->source(); }
+QUrl THelpWindow::currentPage() const
+{
+    return Browser->source();
+}
 
 void THelpWindow::showContext(int context)
 {
@@ -269,10 +275,11 @@ void THelpWindow::syncContents()
 
 void THelpWindow::showError()
 {
-    Browser->setHtml(QStringLiteral("<h1>ヘルプを開けません</h1><p>") + m_error.toHtmlEscaped()
-                     + QStringLiteral("</p><p>ヘルプファイル: ") + m_collection.toHtmlEscaped()
-                     + QStringLiteral("</p><p>Parvell のパッケージを入れ直すか (sudo apt install --reinstall parvell)、"
-                                      "Qt の SQLite ドライバ (libqt6sql6-sqlite) が入っているか確かめてください。</p>"));
+    Browser->setHtml(
+        QStringLiteral("<h1>ヘルプを開けません</h1><p>") + m_error.toHtmlEscaped()
+        + QStringLiteral("</p><p>ヘルプファイル: ") + m_collection.toHtmlEscaped()
+        + QStringLiteral("</p><p>Parvell のパッケージを入れ直すか (sudo apt install --reinstall parvell)、"
+                         "Qt の SQLite ドライバ (libqt6sql6-sqlite) が入っているか確かめてください。</p>"));
 }
 
 void THelpWindow::search(QString words)

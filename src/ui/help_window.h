@@ -22,7 +22,7 @@ class QTabWidget;
 class THelpBrowser final : public QTextBrowser {
     Q_OBJECT
 public:
-    explicit THelpBrowser(QWidget* parent = nullptr) : QTextBrowser(parent) {}
+    explicit THelpBrowser(QWidget* parent = nullptr) : QTextBrowser(parent) { }
     void setEngine(QHelpEngine* engine) { m_engine = engine; }
     QVariant loadResource(int type, const QUrl& name) override;
 

@@ -64,7 +64,10 @@ bool THotKeyEdit::setHotKey(const QKeySequence& sequence)
     return true;
 }
 
-QString THotKeyEdit::textOf(const QKeySequence& sequence) { return sequence.toString(QKeySequence::PortableText); }
+QString THotKeyEdit::textOf(const QKeySequence& sequence)
+{
+    return sequence.toString(QKeySequence::PortableText);
+}
 
 QKeySequence THotKeyEdit::fromText(const QString& text)
 {
@@ -103,4 +106,7 @@ void THotKeyEdit::keyPressEvent(QKeyEvent* event)
     Q_EMIT editingFinished();
 }
 
-void THotKeyEdit::keyReleaseEvent(QKeyEvent* event) { event->accept(); }
+void THotKeyEdit::keyReleaseEvent(QKeyEvent* event)
+{
+    event->accept();
+}

@@ -36,4 +36,7 @@ std::optional<THotKeyCombo> HotKeyFromText(const QString& text)
     return THotKeyCombo{key, combination.keyboardModifiers()};
 }
 
-QString HotKeyText(const THotKeyCombo& combo) { return combo.sequence().toString(QKeySequence::PortableText); }
+QString HotKeyText(const THotKeyCombo& combo)
+{
+    return combo.sequence().toString(QKeySequence::PortableText);
+}

@@ -21,7 +21,8 @@
 TItemListView::TItemListView(QWidget* parent) : QTreeWidget(parent)
 {
     setColumnCount(4);
-    setHeaderLabels({QStringLiteral("名前"), QStringLiteral("フォルダ"), QStringLiteral("日付"), QStringLiteral("サイズ[byte]")});
+    setHeaderLabels(
+        {QStringLiteral("名前"), QStringLiteral("フォルダ"), QStringLiteral("日付"), QStringLiteral("サイズ[byte]")});
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     KeepRowsTall(this);
@@ -42,9 +43,15 @@ TItemListView::TItemListView(QWidget* parent) : QTreeWidget(parent)
     viewport()->setAcceptDrops(true);
 }
 
-void TItemListView::setColumnWanted(int column, int width) { m_fitter->setWanted(column, width); }
+void TItemListView::setColumnWanted(int column, int width)
+{
+    m_fitter->setWanted(column, width);
+}
 
-int TItemListView::columnWanted(int column) const { return m_fitter->wanted(column); }
+int TItemListView::columnWanted(int column) const
+{
+    return m_fitter->wanted(column);
+}
 
 void TItemListView::takeDrag(QDropEvent* event)
 {
@@ -56,9 +63,15 @@ void TItemListView::takeDrag(QDropEvent* event)
     }
 }
 
-void TItemListView::dragEnterEvent(QDragEnterEvent* event) { takeDrag(event); }
+void TItemListView::dragEnterEvent(QDragEnterEvent* event)
+{
+    takeDrag(event);
+}
 
-void TItemListView::dragMoveEvent(QDragMoveEvent* event) { takeDrag(event); }
+void TItemListView::dragMoveEvent(QDragMoveEvent* event)
+{
+    takeDrag(event);
+}
 
 void TItemListView::dropEvent(QDropEvent* event)
 {
@@ -127,7 +140,8 @@ QString TItemListView::formatDate(FileTime time)
     return FileTimeToLocalTime(time).toString(QStringLiteral("yy/MM/dd hh:mm"));
 }
 
-void TItemListView::fillItemView(const TDataRec& entry, const TItemList& list, int limit, bool folderColumn, bool markers)
+void TItemListView::fillItemView(const TDataRec& entry, const TItemList& list, int limit, bool folderColumn,
+                                 bool markers)
 {
     setUpdatesEnabled(false);
     clear();

@@ -30,7 +30,8 @@ public:
     void fillItemView(const TDataRec& entry, const TItemList& list, int limit, bool folderColumn, bool markers);
     // Adds the rows of list[from, to) below the rows shown (a long listing
     // is shown a part at a time, so the window never waits for all of it).
-    void appendItems(const TDataRec& entry, const TItemList& list, size_t from, size_t to, bool folderColumn, bool markers);
+    void appendItems(const TDataRec& entry, const TItemList& list, size_t from, size_t to, bool folderColumn,
+                     bool markers);
 
     // Selects and reveals row (clamped to the rows); stores it in the entry.
     void selectList(TDataRec& entry, int row);

@@ -7,6 +7,8 @@
 
 void InstallJobDialogs(TParvellMainForm& window)
 {
-    window.syncCopyDialog = [&window](int copyNo) { StartSyncDialog(window, window.state().entries.Current(), copyNo); };
+    window.syncCopyDialog = [&window](int copyNo) {
+        StartSyncDialog(window, window.state().entries.Current(), copyNo);
+    };
     window.maintenanceDialog = [&window] { MenteActionExecute(window); };
 }

@@ -34,7 +34,10 @@ bool TLogPaneView::writtenLineKnown() const
     return m_writtenRows > 0 && m_pane->axLinesCount() == m_rowsAfterWrite;
 }
 
-int TLogPaneView::rowsBeforePending() const { return m_pane->axLinesCount() - m_replaceRows; }
+int TLogPaneView::rowsBeforePending() const
+{
+    return m_pane->axLinesCount() - m_replaceRows;
+}
 
 bool TLogPaneView::lastLineOverwritable()
 {

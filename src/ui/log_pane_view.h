@@ -23,7 +23,7 @@ class TVOVevu;
 // the view no longer continues or overwrites its last line.
 class TLogPaneView final : public TLogPane {
 public:
-    explicit TLogPaneView(TVOVevu* pane) : m_pane(pane) {}
+    explicit TLogPaneView(TVOVevu* pane) : m_pane(pane) { }
 
     void beginDraw(const QString& text) override;
     void endDraw(const QString& text) override;

@@ -19,7 +19,10 @@ namespace {
 
 const char* const ButtonTextProperty = "parvellButtonText";
 
-QString s(const char* utf8) { return QString::fromUtf8(utf8); }
+QString s(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 } // namespace
 
@@ -93,7 +96,8 @@ MainCommands::MainCommands(QMainWindow* window) : QObject(window), m_window(wind
     DellistAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
     DelFileAction = make(s("削除(&X)"), s("trash"));
     DelFileAction->setShortcut(QKeySequence(Qt::Key_Delete));
-    FileHistoryAction = make(s("ファイルの履歴(&H)..."), QString(), s("選択したファイルのバックアップの一覧を開きます"));
+    FileHistoryAction =
+        make(s("ファイルの履歴(&H)..."), QString(), s("選択したファイルのバックアップの一覧を開きます"));
     FileHistoryAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     SetHelpContext(FileHistoryAction, HelpContext::FileHistory);
 
@@ -238,15 +242,17 @@ void MainCommands::buildToolBars(QMainWindow* window)
         button->setToolTip(StopAction->data().toString());
 }
 
-bool CommandsOn(bool ready, const CommandState& state) { return ready && !state.jobRunning && state.dialogsOpen == 0; }
+bool CommandsOn(bool ready, const CommandState& state)
+{
+    return ready && !state.jobRunning && state.dialogsOpen == 0;
+}
 
 void MainCommands::enableCommands(bool ready, const CommandState& state)
 {
     const bool on = CommandsOn(ready, state);
     for (QAction* action : {BackUpAction, OptionCopy1Action, OptionCopy2Action, AutoCopyExecAction, MenteAction,
-                            FolderOpenAction, FolderOpenAction2, ALLBackUpAction, BackUpPropertyAction,
-                            AppCloseAction, SystemPropertyAction, CreateNewBackUpAction, CopyBackUpItemAction,
-                            DeleteBackUpItemAction})
+                            FolderOpenAction, FolderOpenAction2, ALLBackUpAction, BackUpPropertyAction, AppCloseAction,
+                            SystemPropertyAction, CreateNewBackUpAction, CopyBackUpItemAction, DeleteBackUpItemAction})
         action->setEnabled(on);
     if (TabStrip)
         TabStrip->setEnabled(on);

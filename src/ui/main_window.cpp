@@ -68,12 +68,9 @@ DisplayGeometry windowDisplay()
 } // namespace
 
 TParvellMainForm::TParvellMainForm(ProgramState& state, QWidget* parent)
-    : QMainWindow(parent),
-      m_state(state),
-      m_entries(state.entries),
+    : QMainWindow(parent), m_state(state), m_entries(state.entries),
       m_jobTarget(std::make_unique<WindowJobTarget>(*this)),
-      m_jobs(std::make_unique<TJobController>(*m_jobTarget, state.entries)),
-      m_job(m_jobs->state()),
+      m_jobs(std::make_unique<TJobController>(*m_jobTarget, state.entries)), m_job(m_jobs->state()),
       m_jobLog(m_jobs->log())
 {
     setObjectName(QStringLiteral("TParvellMainForm"));
@@ -125,16 +122,19 @@ TParvellMainForm::TParvellMainForm(ProgramState& state, QWidget* parent)
     connect(m_commands->BackUpPropertyAction, &QAction::triggered, this, [this, runDialog] {
         if (m_jobs->running())
             return;
-        runDialog([this] {
-            if (propertiesDialog)
-                editEntry(m_entries.Current());
-        }, "Error:MA009");
+        runDialog(
+            [this] {
+                if (propertiesDialog)
+                    editEntry(m_entries.Current());
+            },
+            "Error:MA009");
         ShowEntry(m_entries.Current());
         m_commands->PasteAction->setEnabled(!m_itemClipboard.isEmpty());
     });
     connect(m_commands->SystemPropertyAction, &QAction::triggered, this,
             [this, runDialog] { runDialog(systemSettingsDialog, "Error:MA020"); });
-    connect(m_commands->VersionAction, &QAction::triggered, this, [this, runDialog] { runDialog(versionDialog, "Error:MA013"); });
+    connect(m_commands->VersionAction, &QAction::triggered, this,
+            [this, runDialog] { runDialog(versionDialog, "Error:MA013"); });
     // The two hidden accelerator labels: Alt+L to the item list, Alt+T to the tabs.
     auto* listKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_L), this);
     connect(listKey, &QShortcut::activated, this, [this] { m_list->setFocus(); });
@@ -259,7 +259,8 @@ void TParvellMainForm::buildLayout()
                 pane->SetTxtColor2(start, row, length, Qt::blue, pane->Color, true, dx1, dy1, dx2, dy2);
         }
         if (pane->Row(row).contains(QStringLiteral("Error:")))
-            pane->SetTxtColor2(0, row, std::min(5, pane->RowTextLen(row)), Qt::black, Qt::red, false, dx1, dy1, dx2, dy2);
+            pane->SetTxtColor2(0, row, std::min(5, pane->RowTextLen(row)), Qt::black, Qt::red, false, dx1, dy1, dx2,
+                               dy2);
     };
     m_log->OnFindNoHit = [](TEditorModel*, const QString&) { MessageOK(QStringLiteral("見つかりませんでした。")); };
     m_log->viewport()->installEventFilter(this);
@@ -319,7 +320,8 @@ void TParvellMainForm::setLogPaneHeight(int height)
 
 void TParvellMainForm::setDeleteImage(bool recycleF)
 {
-    m_commands->DelFileAction->setIcon(GetNamedIcon(recycleF ? QStringLiteral("trash") : QStringLiteral("delete"), CommandImages()));
+    m_commands->DelFileAction->setIcon(
+        GetNamedIcon(recycleF ? QStringLiteral("trash") : QStringLiteral("delete"), CommandImages()));
 }
 
 void TParvellMainForm::storeWindowState()
@@ -373,8 +375,9 @@ void TParvellMainForm::connectCommands()
         if (QFileInfo::exists(log))
             OpenWithApp(QString(), log);
     });
-    connect(c->OpenLogAction2, &QAction::triggered, this,
-            [this] { OpenWithApp(m_state.process.folders.explorer, m_state.process.folders.settings + QStringLiteral("log/")); });
+    connect(c->OpenLogAction2, &QAction::triggered, this, [this] {
+        OpenWithApp(m_state.process.folders.explorer, m_state.process.folders.settings + QStringLiteral("log/"));
+    });
     connect(c->OpenExplolerAction2, &QAction::triggered, this, [this] {
         if (const TDataRec* entry = currentEntry())
             OpenWithApp(m_state.process.folders.explorer, entry->TagetDir);
@@ -414,7 +417,10 @@ void TParvellMainForm::connectCommands()
     });
 }
 
-void TParvellMainForm::showHelpTopic(int topic) { ShowDialogHelp(topic); }
+void TParvellMainForm::showHelpTopic(int topic)
+{
+    ShowDialogHelp(topic);
+}
 
 CommandState TParvellMainForm::commandState() const
 {
@@ -440,7 +446,10 @@ CommandState TParvellMainForm::commandState() const
     return state;
 }
 
-TDataRec* TParvellMainForm::currentEntry() const { return m_entries.EntryAt(m_entries.Current()); }
+TDataRec* TParvellMainForm::currentEntry() const
+{
+    return m_entries.EntryAt(m_entries.Current());
+}
 
 void TParvellMainForm::EnableCommands(bool on)
 {
@@ -448,7 +457,10 @@ void TParvellMainForm::EnableCommands(bool on)
     RefreshCommands();
 }
 
-void TParvellMainForm::RefreshCommands() { m_commands->enableCommands(m_commandsReady, commandState()); }
+void TParvellMainForm::RefreshCommands()
+{
+    m_commands->enableCommands(m_commandsReady, commandState());
+}
 
 TParvellMainForm::DialogScope::DialogScope(TParvellMainForm& window) : m_window(window)
 {
@@ -470,7 +482,10 @@ void TParvellMainForm::EnableItemCommands(bool on)
     m_commands->enableItemCommands(on && m_list->topLevelItemCount() > 0, state);
 }
 
-void TParvellMainForm::UpdateCopyCommands() { m_commands->updateCopyCommands(commandState()); }
+void TParvellMainForm::UpdateCopyCommands()
+{
+    m_commands->updateCopyCommands(commandState());
+}
 
 bool TParvellMainForm::editEntry(int index)
 {
@@ -550,8 +565,7 @@ void TParvellMainForm::UpdateTitle(int index)
     const int errors = outcome == m_runOutcomes.end() ? 0 : outcome->second.errors;
     const bool leftOutF = outcome != m_runOutcomes.end() && outcome->second.leftOutF;
     m_lastRunNote->setText(LastRunNote(errors, leftOutF));
-    m_lastRunNote->setStyleSheet(errors > 0 ? QStringLiteral("color: #c00000;")
-                                            : QStringLiteral("color: #a05000;"));
+    m_lastRunNote->setStyleSheet(errors > 0 ? QStringLiteral("color: #c00000;") : QStringLiteral("color: #a05000;"));
     m_markerName = LastBackUpMarker(*entry, TodayDayNumber());
     m_markerIcon->setPixmap(GetNamedIcon(m_markerName, MarkerImages()).pixmap(16, 16));
 }
@@ -822,7 +836,8 @@ void TParvellMainForm::keyPressEvent(QKeyEvent* event)
     }
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if (mods != Qt::ControlModifier) {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_commands->FileOpenAction->isEnabled()) {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            && m_commands->FileOpenAction->isEnabled()) {
             openItems();
             return;
         }

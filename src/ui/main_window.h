@@ -278,7 +278,8 @@ private:
     void pasteOneFile(class TWindowCopyRun& run, const QString& source, const QString& destination);
     // False when the pasted file is no file or cannot be listed; record
     // holds its size and time, read off the window thread.
-    bool listPastedFile(TDataRec& entry, const QString& path, bool isFile, const TItemRec& record, bool existed, int row);
+    bool listPastedFile(TDataRec& entry, const QString& path, bool isFile, const TItemRec& record, bool existed,
+                        int row);
     void copyItemAs();
     // The kept copies of the first selected item (ファイルの履歴).
     void showFileHistory();

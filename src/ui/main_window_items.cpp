@@ -39,7 +39,8 @@ void TParvellMainForm::setupItemCommands()
 {
     MainCommands* c = m_commands;
     connect(m_list, &TItemListView::sortRequested, this, &TParvellMainForm::sortList);
-    connect(m_list, &QTreeWidget::itemSelectionChanged, this, [this] { EnableItemCommands(m_list->firstSelectedRow() >= 0); });
+    connect(m_list, &QTreeWidget::itemSelectionChanged, this,
+            [this] { EnableItemCommands(m_list->firstSelectedRow() >= 0); });
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { openItems(); });
     connect(m_list, &QTreeWidget::itemChanged, this, &TParvellMainForm::itemEdited);
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, [this] {
@@ -122,7 +123,8 @@ void TParvellMainForm::openItems()
         const bool opened = OpenWithApp(QString(), path);
         const QFileInfo info(path);
         if (m_addlistF && opened && info.isFile()) {
-            TItemRec item{RelativePath(path, entry->TagetDir), info.size(), LocalTimeToFileTime(QDateTime::currentDateTime())};
+            TItemRec item{RelativePath(path, entry->TagetDir), info.size(),
+                          LocalTimeToFileTime(QDateTime::currentDateTime())};
             listed = AddItemTo(entry->FileList, item, QString()) || listed;
         }
     }
@@ -150,7 +152,8 @@ void TParvellMainForm::deleteFiles()
     const QStringList paths = m_list->selectedPaths(entry->TagetDir, false);
     bool all = false;
     for (const QString& path : paths) {
-        const FileRunStep step = AskForEachFile(path + QStringLiteral("\rを削除します。よろしいですか?"), paths.size() > 1, all);
+        const FileRunStep step =
+            AskForEachFile(path + QStringLiteral("\rを削除します。よろしいですか?"), paths.size() > 1, all);
         if (step == FileRunStep::Stop)
             break;
         if (step == FileRunStep::Skip)
@@ -174,7 +177,10 @@ void TParvellMainForm::copyItems()
     m_commands->PasteAction->setEnabled(!m_itemClipboard.isEmpty());
 }
 
-void TParvellMainForm::itemClipboardChanged() { m_commands->PasteAction->setEnabled(!m_itemClipboard.isEmpty()); }
+void TParvellMainForm::itemClipboardChanged()
+{
+    m_commands->PasteAction->setEnabled(!m_itemClipboard.isEmpty());
+}
 
 void TParvellMainForm::pasteItems()
 {
@@ -196,9 +202,9 @@ void TParvellMainForm::pasteItems()
             if (destination.compare(source, Qt::CaseInsensitive) == 0)
                 continue;
             if (QFileInfo::exists(destination)) {
-                const FileRunStep step = AskForEachFile(QFileInfo(source).fileName()
-                                                            + QStringLiteral("\rと同名のﾌｧｲﾙが存在します。上書きしますか？"),
-                                                        sources.size() > 1, all);
+                const FileRunStep step = AskForEachFile(
+                    QFileInfo(source).fileName() + QStringLiteral("\rと同名のﾌｧｲﾙが存在します。上書きしますか？"),
+                    sources.size() > 1, all);
                 if (step == FileRunStep::Stop)
                     break;
                 if (step == FileRunStep::Skip)
@@ -220,8 +226,9 @@ void TParvellMainForm::pasteOneFile(TWindowCopyRun& run, const QString& source, 
     const bool existed = QFileInfo::exists(destination);
     if (!CopyFileOver(source, destination, run.stopFlag())) {
         if (!run.stopRequested())
-            MessageOK(QFileInfo(source).fileName()
-                      + QStringLiteral("\rのｺﾋﾟｰに失敗しました。ﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きが足りない可能性があります。"));
+            MessageOK(
+                QFileInfo(source).fileName()
+                + QStringLiteral("\rのｺﾋﾟｰに失敗しました。ﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きが足りない可能性があります。"));
         return;
     }
     const bool found = WaitForFile(destination, true);
@@ -295,7 +302,8 @@ void TParvellMainForm::copyItemAs()
         }
         if (!CopyFileOver(folder + caption, folder + newName, run.stopFlag())) {
             if (!run.stopRequested())
-                MessageOK(QStringLiteral("ｺﾋﾟｰに失敗しました。ﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きが足りない可能性があります。"));
+                MessageOK(
+                    QStringLiteral("ｺﾋﾟｰに失敗しました。ﾌｧｲﾙが使用中か、ﾃﾞｨｽｸの空きが足りない可能性があります。"));
             return;
         }
         const bool found = WaitForFile(folder + newName, true);

@@ -29,9 +29,12 @@
 #include <cstdio>
 #include <exception>
 
-WindowJobTarget::WindowJobTarget(TParvellMainForm& window) : m_window(window) {}
+WindowJobTarget::WindowJobTarget(TParvellMainForm& window) : m_window(window) { }
 
-void WindowJobTarget::reportLine(const QString& text, bool show, bool log) { m_window.jobLog().ReportLine(text, show, log); }
+void WindowJobTarget::reportLine(const QString& text, bool show, bool log)
+{
+    m_window.jobLog().ReportLine(text, show, log);
+}
 
 void WindowJobTarget::reportLineEnd(const QString& text, bool show, bool log)
 {
@@ -66,7 +69,10 @@ void WindowJobTarget::addItem(int index, const TItemRec& item, const QString& pr
     }
 }
 
-void WindowJobTarget::markBackUpDone(int index) { m_window.state().entries.MarkBackUpDone(index); }
+void WindowJobTarget::markBackUpDone(int index)
+{
+    m_window.state().entries.MarkBackUpDone(index);
+}
 
 void WindowJobTarget::trimItemList(int index)
 {
@@ -76,7 +82,10 @@ void WindowJobTarget::trimItemList(int index)
         TrimItemList(entry->FileList, entry->maxlistc);
 }
 
-void WindowJobTarget::showMessage(const QString& text) { MessageOK(text); }
+void WindowJobTarget::showMessage(const QString& text)
+{
+    MessageOK(text);
+}
 
 void TParvellMainForm::setupJobs()
 {
@@ -169,9 +178,15 @@ void TParvellMainForm::showStopping(bool on)
     m_progress->setTextVisible(on);
 }
 
-void TParvellMainForm::flushLogPane() { activePane()->flush(); }
+void TParvellMainForm::flushLogPane()
+{
+    activePane()->flush();
+}
 
-TLogPaneView* TParvellMainForm::activePane() const { return m_closeTimePane ? m_closeTimePane : m_paneView.get(); }
+TLogPaneView* TParvellMainForm::activePane() const
+{
+    return m_closeTimePane ? m_closeTimePane : m_paneView.get();
+}
 
 void TParvellMainForm::setCloseTimePane(TLogPaneView* pane)
 {
@@ -225,7 +240,8 @@ void TParvellMainForm::StartJob(TbackUpState State, bool AllF, bool allmodeF)
             m_taskJob = State == TbackUpState::stTask;
             m_jobLog.WriteJobHeader(JobKindText(State), allmodeF);
             if (m_state.process.flags.headlessF)
-                m_jobLog.StatusDraw(QStringLiteral("画面に接続できないため、ウィンドウを表示せずに実行しています。"), true);
+                m_jobLog.StatusDraw(QStringLiteral("画面に接続できないため、ウィンドウを表示せずに実行しています。"),
+                                    true);
             for (const QString& note : std::as_const(m_startNotes))
                 m_jobLog.StatusDraw(note, true);
             m_startNotes.clear();

@@ -54,7 +54,8 @@ void TParvellMainForm::setupResident()
 
 QString TParvellMainForm::NoTrayCloseNote()
 {
-    return QStringLiteral("通知領域が見つからないため、ウィンドウを閉じずに表示しています。終了するにはﾒﾆｭｰの「終了」を選んでください。");
+    return QStringLiteral(
+        "通知領域が見つからないため、ウィンドウを閉じずに表示しています。終了するにはﾒﾆｭｰの「終了」を選んでください。");
 }
 
 void TParvellMainForm::StartWindow(bool visible)
@@ -129,9 +130,15 @@ bool TParvellMainForm::HotKeySet()
     }
 }
 
-void TParvellMainForm::SetTrayIconVisible(bool visible) { m_tray->setVisible(visible); }
+void TParvellMainForm::SetTrayIconVisible(bool visible)
+{
+    m_tray->setVisible(visible);
+}
 
-void TParvellMainForm::TrayEnable(Ttrayopenmode mode) { m_tray->TrayEnable(mode); }
+void TParvellMainForm::TrayEnable(Ttrayopenmode mode)
+{
+    m_tray->TrayEnable(mode);
+}
 
 void TParvellMainForm::trayAfterDialog()
 {
@@ -146,8 +153,9 @@ bool TParvellMainForm::sessionEndQuery(bool mayInteract)
     ProcessFlags& flags = m_state.process.flags;
     if (m_job.JobRunningF) {
         if (mayInteract)
-            MessageOK(QStringLiteral("Parvellがﾊﾞｯｸｱｯﾌﾟを実行中です。\r[OK]を押すと作業を継続します。Windowsを終了させたい場合は、"
-                                     "\r[中止]ボタンを押してから終了してください。"));
+            MessageOK(QStringLiteral(
+                "Parvellがﾊﾞｯｸｱｯﾌﾟを実行中です。\r[OK]を押すと作業を継続します。Windowsを終了させたい場合は、"
+                "\r[中止]ボタンを押してから終了してください。"));
         // The session goes on, and so may a later close's own copy.
         return false;
     }

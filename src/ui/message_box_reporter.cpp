@@ -67,12 +67,12 @@ int MessageBoxReporter::runBox(int icon, const QString& text, int buttons, int d
 {
     // A box belongs to the window it speaks for, and carries no minimise or
     // maximise button of its own.
-    QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    QWidget* owner =
+        QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
     QMessageBox box(QMessageBox::Icon(icon), QApplication::applicationDisplayName(), shown(text),
                     QMessageBox::StandardButtons(buttons), owner,
                     Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                        | Qt::WindowSystemMenuHint
-                        | Qt::WindowCloseButtonHint);
+                        | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     box.setDefaultButton(QMessageBox::StandardButton(defaultButton));
     bool timedOut = false;
     QTimer timer;
@@ -115,14 +115,13 @@ bool MessageBoxReporter::confirmOKCancel(const QString& text)
 {
     return runBox(QMessageBox::Information, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok,
                   QMessageBox::Cancel)
-        == QMessageBox::Ok;
+           == QMessageBox::Ok;
 }
 
 bool MessageBoxReporter::confirmYesNo(const QString& text)
 {
-    return runBox(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
-                  QMessageBox::No)
-        == QMessageBox::Yes;
+    return runBox(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, QMessageBox::No)
+           == QMessageBox::Yes;
 }
 
 int MessageBoxReporter::confirmYesNoAll(const QString& text, bool withAll)

@@ -8,7 +8,8 @@ namespace {
 const char* const RowProperty = "parvellEditedRow";
 }
 
-QWidget* TNameEditDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+QWidget* TNameEditDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                         const QModelIndex& index) const
 {
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
     editor->setProperty(RowProperty, index.row());
@@ -16,8 +17,9 @@ QWidget* TNameEditDelegate::createEditor(QWidget* parent, const QStyleOptionView
         // The name without its extension is selected, as file managers do.
         const QString name = index.data(Qt::EditRole).toString();
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-        QMetaObject::invokeMethod(line, [line, dot] { line->setSelection(0, dot > 0 ? int(dot) : int(line->text().size())); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            line, [line, dot] { line->setSelection(0, dot > 0 ? int(dot) : int(line->text().size())); },
+            Qt::QueuedConnection);
     }
     return editor;
 }

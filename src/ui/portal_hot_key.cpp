@@ -92,9 +92,8 @@ TPortalHotKey::TPortalHotKey(QDBusConnection bus, QObject* parent) : TGlobalHotK
     // The portal answers for the interfaces it offers through their version.
     // The answer is awaited nowhere: a grab asked for meanwhile goes ahead
     // once it is known.
-    QDBusMessage ask = QDBusMessage::createMethodCall(PortalService, PortalPath,
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        PortalService, PortalPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     ask << ShortcutsInterface << QStringLiteral("version");
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(ask), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
@@ -110,7 +109,10 @@ TPortalHotKey::TPortalHotKey(QDBusConnection bus, QObject* parent) : TGlobalHotK
     });
 }
 
-TPortalHotKey::~TPortalHotKey() { release(); }
+TPortalHotKey::~TPortalHotKey()
+{
+    release();
+}
 
 QString TPortalHotKey::TriggerText(const THotKeyCombo& combo)
 {
@@ -178,8 +180,8 @@ void TPortalHotKey::createSession(int generation)
             [this, generation](uint code, const QVariantMap& created) {
                 // Portals hand the session over as a string or as an object path.
                 const QVariant handle = created.value(QStringLiteral("session_handle"));
-                const QString session = handle.canConvert<QDBusObjectPath>() ? handle.value<QDBusObjectPath>().path()
-                                                                             : handle.toString();
+                const QString session =
+                    handle.canConvert<QDBusObjectPath>() ? handle.value<QDBusObjectPath>().path() : handle.toString();
                 if (code != 0 || session.isEmpty())
                     return;
                 // Another combination was chosen (or none) while the portal
@@ -212,9 +214,8 @@ void TPortalHotKey::bindShortcut(int generation)
 
 void TPortalHotKey::closeSession(const QString& session)
 {
-    QDBusMessage close = QDBusMessage::createMethodCall(PortalService, session,
-                                                        QStringLiteral("org.freedesktop.portal.Session"),
-                                                        QStringLiteral("Close"));
+    QDBusMessage close = QDBusMessage::createMethodCall(
+        PortalService, session, QStringLiteral("org.freedesktop.portal.Session"), QStringLiteral("Close"));
     m_bus.call(close, QDBus::NoBlock);
 }
 

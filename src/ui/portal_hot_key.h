@@ -32,7 +32,8 @@ public:
     static QString TriggerText(const THotKeyCombo& combo);
 
 private Q_SLOTS:
-    void portalActivated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp, const QVariantMap& options);
+    void portalActivated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp,
+                         const QVariantMap& options);
 
 private:
     // Calls method; answer gets the code and results the portal sends on

@@ -240,8 +240,8 @@ bool TpropatyForm::ParamGet(int index)
         // 5. The mirror path may not hold any entry's target folder.
         if (MirrorCopyChk->isChecked()) {
             const bool refusedKind = MirrorPathBox->isModified()
-                && (!IsValidTargetPath(e->MirrorPath, false)
-                    || (!e->MirrorPath.isEmpty() && !IsAbsoluteFolder(e->MirrorPath)));
+                                     && (!IsValidTargetPath(e->MirrorPath, false)
+                                         || (!e->MirrorPath.isEmpty() && !IsAbsoluteFolder(e->MirrorPath)));
             if (refusedKind || IsAnyTargetUnder(m_state.entries.List(), e->MirrorPath)) {
                 failAt(MirrorPage, nullptr);
                 MessageOK(QStringLiteral("ﾄﾞﾗｲﾌﾞが存在しないか、指定が間違っています。\r"
@@ -264,15 +264,17 @@ bool TpropatyForm::ParamGet(int index)
             }
             if (overlaps) {
                 failAt(MirrorPage, nullptr);
-                MessageOK(QStringLiteral("ﾐﾗｰﾘﾝｸﾞのｺﾋﾟｰ先が、ﾘﾋﾞｼﾞｮﾝｺﾋﾟｰの保存先か他のﾊﾞｯｸｱｯﾌﾟのｺﾋﾟｰ先と重なっています。\r"
-                                         "ﾐﾗｰﾘﾝｸﾞで削除されてしまうため設定できません。"));
+                MessageOK(
+                    QStringLiteral("ﾐﾗｰﾘﾝｸﾞのｺﾋﾟｰ先が、ﾘﾋﾞｼﾞｮﾝｺﾋﾟｰの保存先か他のﾊﾞｯｸｱｯﾌﾟのｺﾋﾟｰ先と重なっています。\r"
+                                   "ﾐﾗｰﾘﾝｸﾞで削除されてしまうため設定できません。"));
                 MirrorPathBox->setFocus();
                 return false;
             }
             // A mirror onto the root of a volume removes everything else there.
             if (mirroringItem->isChecked() && MirrorPathBox->isModified() && !e->MirrorPath.isEmpty()
                 && e->MirrorPath == DrivePart(e->MirrorPath))
-                MessageOK(QStringLiteral("ﾙｰﾄﾊﾟｽが同期されています。このドライブに存在する関連のないﾌｧｲﾙはすべて削除されます。"));
+                MessageOK(QStringLiteral(
+                    "ﾙｰﾄﾊﾟｽが同期されています。このドライブに存在する関連のないﾌｧｲﾙはすべて削除されます。"));
         }
 
         // 6. Days to keep.

@@ -22,32 +22,32 @@ struct ProgramState;
 
 // The controls of one synchronised copy page ("同期コピー1" or "同期コピー2").
 struct TSubCopyControls {
-    QCheckBox* SubCopyChk = nullptr;            // 実行する
-    QCheckBox* UpdateListChk = nullptr;         // ﾘｽﾄを更新する
-    QLineEdit* NameBox = nullptr;               // 同期ｺﾋﾟｰnの名前
-    std::array<QCheckBox*, 5> triggers{};       // すべてモード, BackUP, 起動, 終了, ﾀｽｸｽｹｼﾞｭｰﾙ
-    QLineEdit* pathBox_1 = nullptr;             // フォルダ名(&1)
+    QCheckBox* SubCopyChk = nullptr;      // 実行する
+    QCheckBox* UpdateListChk = nullptr;   // ﾘｽﾄを更新する
+    QLineEdit* NameBox = nullptr;         // 同期ｺﾋﾟｰnの名前
+    std::array<QCheckBox*, 5> triggers{}; // すべてモード, BackUP, 起動, 終了, ﾀｽｸｽｹｼﾞｭｰﾙ
+    QLineEdit* pathBox_1 = nullptr;       // フォルダ名(&1)
     QPushButton* SFolderB_1 = nullptr;
-    QLineEdit* PathBox_2 = nullptr;             // フォルダ名(&2)
+    QLineEdit* PathBox_2 = nullptr; // フォルダ名(&2)
     QPushButton* SFolderB_2 = nullptr;
-    QLineEdit* ExtBox = nullptr;                // 拡張子
-    QRadioButton* extTaisyo = nullptr;          // 対象(&3)
-    QRadioButton* extJyogai = nullptr;          // 除外(&4)
-    QPushButton* copyextB = nullptr;            // 複写(&D)
+    QLineEdit* ExtBox = nullptr;       // 拡張子
+    QRadioButton* extTaisyo = nullptr; // 対象(&3)
+    QRadioButton* extJyogai = nullptr; // 除外(&4)
+    QPushButton* copyextB = nullptr;   // 複写(&D)
     QPushButton* OpenExplorerB = nullptr;
     QCheckBox* CopySubFolderChk = nullptr;
     QLabel* SubFolderLabel = nullptr;
     QLineEdit* rejFolderBox = nullptr;
-    QRadioButton* folderTaisyo = nullptr;       // 対象(&5)
-    QRadioButton* folderJyogai = nullptr;       // 除外(&6)
-    QPushButton* copyRejPathB = nullptr;        // 複写(&E)
-    QPushButton* rejfolderB = nullptr;          // 選択(&F)... from folder 1
-    QPushButton* rejfolderB_2 = nullptr;        // 選択(&G)... from folder 2
+    QRadioButton* folderTaisyo = nullptr; // 対象(&5)
+    QRadioButton* folderJyogai = nullptr; // 除外(&6)
+    QPushButton* copyRejPathB = nullptr;  // 複写(&E)
+    QPushButton* rejfolderB = nullptr;    // 選択(&F)... from folder 1
+    QPushButton* rejfolderB_2 = nullptr;  // 選択(&G)... from folder 2
     QLabel* allSubFolderLabel = nullptr;
     QLineEdit* allrejfolderBox = nullptr;
-    QPushButton* copyallRejPathB = nullptr;     // 複写(&H)
-    QPushButton* allrejfolderB = nullptr;       // 選択(&I)... from folder 1
-    QPushButton* allrejfolderB_2 = nullptr;     // 選択(&J)... from folder 2
+    QPushButton* copyallRejPathB = nullptr; // 複写(&H)
+    QPushButton* allrejfolderB = nullptr;   // 選択(&I)... from folder 1
+    QPushButton* allrejfolderB_2 = nullptr; // 選択(&J)... from folder 2
 };
 
 // The switches of one copy as LinkEnable sees them: run, list update and the

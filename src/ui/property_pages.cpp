@@ -71,7 +71,8 @@ QWidget* TpropatyForm::buildTopPage()
     g->addWidget(ExtSetButtom_r, 2, 3, Qt::AlignLeft);
 
     CopySubFolderChk = new QCheckBox(QStringLiteral("ｻﾌﾞﾌｫﾙﾀﾞもｺﾋﾟｰする(&C)"));
-    SubFolderHint = new QLabel(QStringLiteral("← 対象ﾌｫﾙﾀﾞにはｻﾌﾞﾌｫﾙﾀﾞがあります。その中のﾌｧｲﾙもｺﾋﾟｰするにはｵﾝにしてください。"));
+    SubFolderHint =
+        new QLabel(QStringLiteral("← 対象ﾌｫﾙﾀﾞにはｻﾌﾞﾌｫﾙﾀﾞがあります。その中のﾌｧｲﾙもｺﾋﾟｰするにはｵﾝにしてください。"));
     SubFolderHint->setObjectName(QStringLiteral("subFolderHint"));
     SubFolderHint->setWordWrap(true);
     SubFolderHint->setStyleSheet(QStringLiteral("color: #a05000;"));
@@ -232,9 +233,11 @@ void TpropatyForm::connectPageHandlers()
 
 void TpropatyForm::TopPageEnable()
 {
-    const TTopPageEnabling on = TopPageEnabling({CopySubFolderChk->isChecked(), !BackUpExtBox_r->text().isEmpty(),
-                                                 !rejFolderBox->text().isEmpty(), propertyActiveindex, m_state.entries.EntryCount()});
-    for (QWidget* w : std::initializer_list<QWidget*>{Label8, Label10, rejFolderBox, allrejFolderBox, GetFolderB, allGetFolderB})
+    const TTopPageEnabling on =
+        TopPageEnabling({CopySubFolderChk->isChecked(), !BackUpExtBox_r->text().isEmpty(),
+                         !rejFolderBox->text().isEmpty(), propertyActiveindex, m_state.entries.EntryCount()});
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Label8, Label10, rejFolderBox, allrejFolderBox, GetFolderB, allGetFolderB})
         w->setEnabled(on.subFolderControls);
     taisyoChk_r->setEnabled(on.extModePair);
     jyogaichk_r->setEnabled(on.extModePair);
@@ -259,7 +262,8 @@ void TpropatyForm::RevisionEnable(bool on)
 void TpropatyForm::MirrorEnable(bool on)
 {
     const TMirrorEnabling e = MirrorEnabling(on, mirroringItem->isChecked());
-    for (QWidget* w : std::initializer_list<QWidget*>{MirrorPathBox, FolderB2, mirrorCopyGrp, zoubundelchk, AddcopyUpdateChk})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{MirrorPathBox, FolderB2, mirrorCopyGrp, zoubundelchk, AddcopyUpdateChk})
         w->setEnabled(e.controls);
     MirrorArratLabel->setVisible(e.warningVisible);
 }

@@ -39,12 +39,19 @@ struct SubCopyFields {
 SubCopyFields fieldsOf(TDataRec& e, int n)
 {
     if (n == 1)
-        return {e.subcopy1F, e.Subcopy1UpdateListF, e.subcopy1ExttaisyoF, e.subcopy1FoldertaisyoF, e.SubFoldercopyop1,
-                {&e.AllSycF_C1, &e.BackUpSycF_C1, &e.OpenSycF_C1, &e.CloseSycF_C1, &e.TaskSycF_C1},
-                e.SubcopyPath1_1, e.SubcopyPath1_2, e.SubCopyExt1, e.SubcopyRejPath1, e.allSubcopyRejPath1, e.SycCopy1Name};
-    return {e.subcopy2F, e.Subcopy2UpdateListF, e.subcopy2ExttaisyoF, e.subcopy2FoldertaisyoF, e.SubFoldercopyop2,
-            {&e.AllSycF_C2, &e.BackUpSycF_C2, &e.OpenSycF_C2, &e.CloseSycF_C2, &e.TaskSycF_C2},
-            e.SubcopyPath2_1, e.SubcopyPath2_2, e.SubCopyExt2, e.SubcopyRejPath2, e.allSubcopyRejPath2, e.SycCopy2Name};
+        return {
+            e.subcopy1F,          e.Subcopy1UpdateListF,
+            e.subcopy1ExttaisyoF, e.subcopy1FoldertaisyoF,
+            e.SubFoldercopyop1,   {&e.AllSycF_C1, &e.BackUpSycF_C1, &e.OpenSycF_C1, &e.CloseSycF_C1, &e.TaskSycF_C1},
+            e.SubcopyPath1_1,     e.SubcopyPath1_2,
+            e.SubCopyExt1,        e.SubcopyRejPath1,
+            e.allSubcopyRejPath1, e.SycCopy1Name};
+    return {e.subcopy2F,          e.Subcopy2UpdateListF,
+            e.subcopy2ExttaisyoF, e.subcopy2FoldertaisyoF,
+            e.SubFoldercopyop2,   {&e.AllSycF_C2, &e.BackUpSycF_C2, &e.OpenSycF_C2, &e.CloseSycF_C2, &e.TaskSycF_C2},
+            e.SubcopyPath2_1,     e.SubcopyPath2_2,
+            e.SubCopyExt2,        e.SubcopyRejPath2,
+            e.allSubcopyRejPath2, e.SycCopy2Name};
 }
 
 } // namespace
@@ -141,9 +148,9 @@ QWidget* TpropatyForm::buildListPage()
             filtbox[size_t(r - 1)][size_t(c - 1)] = box;
             g->addWidget(box, r, c + 1);
         }
-        g->addWidget(MakeBuddyLabel(QStringLiteral("(&") + QString::number(r) + QLatin1Char(')'),
-                                    filtbox[size_t(r - 1)][0]),
-                     r, 1);
+        g->addWidget(
+            MakeBuddyLabel(QStringLiteral("(&") + QString::number(r) + QLatin1Char(')'), filtbox[size_t(r - 1)][0]), r,
+            1);
     }
     v->addWidget(colours);
     SetDefaultCollorB = new QPushButton(QStringLiteral("ﾃﾞﾌｫﾙﾄ(&D)"));
@@ -171,7 +178,8 @@ QWidget* TpropatyForm::buildLinkPage()
         auto* group = new QGroupBox(QString::fromUtf8(groupNames[k]));
         auto* g = new QVBoxLayout(group);
         twin.run = new QCheckBox(QStringLiteral("実行する(&") + QLatin1String(runKeys[k]) + QLatin1Char(')'));
-        twin.update = new QCheckBox(QStringLiteral("ﾘｽﾄを更新する(&") + QLatin1String(updateKeys[k]) + QLatin1Char(')'));
+        twin.update =
+            new QCheckBox(QStringLiteral("ﾘｽﾄを更新する(&") + QLatin1String(updateKeys[k]) + QLatin1Char(')'));
         g->addLayout(Row({twin.run, twin.update}, -1));
         g->addWidget(MakeTriggerGroup(twin.triggers, TriggerCaptions(int(k) + 1)));
         v->addWidget(group);
@@ -216,7 +224,8 @@ void TpropatyForm::connectSubCopyHandlers(int n)
     const char* secondCode = n == 1 ? "Error:PO007" : "Error:PO008";
     const char* listCode = n == 1 ? "Error:PO009" : "Error:PO010";
     connect(c.SFolderB_1, &QPushButton::clicked, this, [this, &c, firstCode] { browseFolder(c.pathBox_1, firstCode); });
-    connect(c.SFolderB_2, &QPushButton::clicked, this, [this, &c, secondCode] { browseFolder(c.PathBox_2, secondCode); });
+    connect(c.SFolderB_2, &QPushButton::clicked, this,
+            [this, &c, secondCode] { browseFolder(c.PathBox_2, secondCode); });
     connect(c.rejfolderB, &QPushButton::clicked, this,
             [this, &c, listCode] { pickFolders(c.rejFolderBox, c.pathBox_1, c.PathBox_2, false, listCode); });
     connect(c.rejfolderB_2, &QPushButton::clicked, this,
@@ -280,7 +289,8 @@ void TpropatyForm::copyFromTopPage(int n, int which)
         (taisyoChk_r->isChecked() ? c.extTaisyo : c.extJyogai)->setChecked(true);
         return;
     }
-    (which == 1 ? c.rejFolderBox : c.allrejfolderBox)->setText(which == 1 ? rejFolderBox->text() : allrejFolderBox->text());
+    (which == 1 ? c.rejFolderBox : c.allrejfolderBox)
+        ->setText(which == 1 ? rejFolderBox->text() : allrejFolderBox->text());
     (taisyoChk2->isChecked() ? c.folderTaisyo : c.folderJyogai)->setChecked(true);
     c.CopySubFolderChk->setChecked(CopySubFolderChk->isChecked());
     SubCopyEnable(n);
@@ -291,8 +301,9 @@ void TpropatyForm::SubCopyEnable(int n)
     TSubCopyControls& c = SubCopy[size_t(n - 1)];
     const TSubCopyEnabling on = SubCopyEnabling(c.CopySubFolderChk->isChecked(), !c.ExtBox->text().isEmpty(),
                                                 !c.rejFolderBox->text().isEmpty());
-    for (QWidget* w : std::initializer_list<QWidget*>{c.SubFolderLabel, c.allSubFolderLabel, c.rejFolderBox, c.allrejfolderBox,
-                                                      c.rejfolderB, c.rejfolderB_2, c.allrejfolderB, c.allrejfolderB_2})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{c.SubFolderLabel, c.allSubFolderLabel, c.rejFolderBox, c.allrejfolderBox,
+                                         c.rejfolderB, c.rejfolderB_2, c.allrejfolderB, c.allrejfolderB_2})
         w->setEnabled(on.folderControls);
     c.extTaisyo->setEnabled(on.extModePair);
     c.extJyogai->setEnabled(on.extModePair);

@@ -57,9 +57,11 @@ QPushButton* MakeExplorerButton()
 
 QStringList TriggerCaptions(int set)
 {
-    static const char* keys[5][5] = {
-        {"1", "2", "3", "4", "5"}, {"1", "2", "3", "4", "5"}, {"6", "7", "8", "9", "O"},
-        {"P", "Q", "R", "S", "T"}, {"U", "V", "W", "X", "Y"}};
+    static const char* keys[5][5] = {{"1", "2", "3", "4", "5"},
+                                     {"1", "2", "3", "4", "5"},
+                                     {"6", "7", "8", "9", "O"},
+                                     {"P", "Q", "R", "S", "T"},
+                                     {"U", "V", "W", "X", "Y"}};
     static const QString names[5] = {QStringLiteral("すべてモード"), QStringLiteral("BackUP"), QStringLiteral("起動"),
                                      QStringLiteral("終了"), QStringLiteral("ﾀｽｸｽｹｼﾞｭｰﾙ")};
     QStringList captions;

@@ -15,11 +15,13 @@ constexpr int LogindAnswerMs = 25000;
 
 } // namespace
 
-TShutdownInhibitor::TShutdownInhibitor(QDBusConnection bus, QObject* parent) : QObject(parent), m_bus(std::move(bus))
-{
-}
+TShutdownInhibitor::TShutdownInhibitor(QDBusConnection bus, QObject* parent)
+    : QObject(parent), m_bus(std::move(bus)) { }
 
-TShutdownInhibitor::~TShutdownInhibitor() { release(); }
+TShutdownInhibitor::~TShutdownInhibitor()
+{
+    release();
+}
 
 bool TShutdownInhibitor::acquire(const QString& why)
 {
@@ -28,10 +30,9 @@ bool TShutdownInhibitor::acquire(const QString& why)
         return true;
     if (!m_bus.isConnected())
         return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.login1"),
-                                                       QStringLiteral("/org/freedesktop/login1"),
-                                                       QStringLiteral("org.freedesktop.login1.Manager"),
-                                                       QStringLiteral("Inhibit"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"));
     call << QStringLiteral("shutdown:sleep") << QStringLiteral("Parvell") << why << QStringLiteral("block");
     m_pending = true;
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, LogindAnswerMs), this);

@@ -40,7 +40,10 @@ const QString RefusedFolder = QStringLiteral("ﾌｫﾙﾀﾞが存在しない�
 
 // The folder of a box as the user means it, with its trailing "/"; empty
 // for an empty box. "~" stands for the home folder.
-QString BoxFolder(const QLineEdit* box) { return AddBackslash(TypedPath(box->text())); }
+QString BoxFolder(const QLineEdit* box)
+{
+    return AddBackslash(TypedPath(box->text()));
+}
 
 QLabel* BoldLabel(const QString& text)
 {
@@ -110,7 +113,7 @@ bool SameFolder(const QString& folder1, const QString& folder2)
     if (folder1 == folder2 || CompareFolders(folder1, folder2) == FolderOverlap::Same)
         return true;
     return folder1.compare(folder2, Qt::CaseInsensitive) == 0 && QFileInfo(folder1).isDir()
-        && QFileInfo(folder2).isDir() && StoredSpelling(folder1) == StoredSpelling(folder2);
+           && QFileInfo(folder2).isDir() && StoredSpelling(folder1) == StoredSpelling(folder2);
 }
 
 } // namespace
@@ -295,7 +298,10 @@ void TSubCopyForm::buildLayout()
         connect(box, &QLineEdit::textChanged, this, &TSubCopyForm::UpdateSubCopyControls);
 }
 
-TDataRec* TSubCopyForm::entry() const { return m_state.entries.EntryAt(recindex); }
+TDataRec* TSubCopyForm::entry() const
+{
+    return m_state.entries.EntryAt(recindex);
+}
 
 void TSubCopyForm::dataload()
 {
@@ -319,8 +325,9 @@ void TSubCopyForm::dataload()
 
         // A copy without a name is called by its number, not by empty brackets.
         const QString copyName = first ? e->SycCopy1Name : e->SycCopy2Name;
-        setWindowTitle(copyName.trimmed().isEmpty() ? QStringLiteral("同期コピー%1").arg(first ? 1 : 2)
-                                                    : QStringLiteral("同期コピー:[ ") + copyName + QStringLiteral(" ]"));
+        setWindowTitle(copyName.trimmed().isEmpty()
+                           ? QStringLiteral("同期コピー%1").arg(first ? 1 : 2)
+                           : QStringLiteral("同期コピー:[ ") + copyName + QStringLiteral(" ]"));
         SubFolderCheck->setChecked(sSubFolderCopyF);
 
         if (!offerHandOver(FolderBox1->text(), true))
@@ -365,14 +372,13 @@ void TSubCopyForm::loadIcon()
     ExplorerButton->setIcon(GetNamedIcon(QStringLiteral("explorer"), images));
     DownButton->setIcon(GetNamedIcon(QStringLiteral("down"), images));
     UpButton->setIcon(GetNamedIcon(QStringLiteral("up"), images));
-    SyncButton->setIcon(
-        GetNamedIcon(OpcopyNo == 1 ? QStringLiteral("syccopy1") : QStringLiteral("syccopy2"), images));
+    SyncButton->setIcon(GetNamedIcon(OpcopyNo == 1 ? QStringLiteral("syccopy1") : QStringLiteral("syccopy2"), images));
 }
 
 void TSubCopyForm::UpdateSubCopyControls()
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{RejLabel, AllRejLabel, RejBox, AllRejBox, SelectF, SelectG,
-                                                      SelectI, SelectJ})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{RejLabel, AllRejLabel, RejBox, AllRejBox, SelectF, SelectG, SelectI, SelectJ})
         w->setEnabled(sSubFolderCopyF);
     const bool extF = !ExtBox->text().isEmpty();
     ExtTaisyoRadio->setEnabled(extF);
@@ -511,7 +517,8 @@ bool TSubCopyForm::acceptCopy(int direction)
         if (direction == 2)
             std::swap(source, destination);
         SoundBeep(3);
-        QString question = QStringLiteral("次の上書きｺﾋﾟｰを実行しますか？\r") + source + QStringLiteral(" -> ") + destination;
+        QString question =
+            QStringLiteral("次の上書きｺﾋﾟｰを実行しますか？\r") + source + QStringLiteral(" -> ") + destination;
         if (delFileF)
             question += QStringLiteral("\r\r注意! ｺﾋﾟｰ先にある関連のないﾌｧｲﾙはすべて削除されます。");
         if (!ConfirmYesNo(question))
@@ -573,7 +580,10 @@ void TSubCopyForm::okButtonClick()
     QDialog::done(QDialog::Rejected);
 }
 
-void TSubCopyForm::cancelButtonClick() { reject(); }
+void TSubCopyForm::cancelButtonClick()
+{
+    reject();
+}
 
 void TSubCopyForm::reject()
 {

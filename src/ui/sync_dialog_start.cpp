@@ -80,7 +80,8 @@ void StartSyncDialog(TParvellMainForm& window, int recindex, int copyNo)
 
 void SyncJobEnded(TParvellMainForm& window, const TSycCopyParam& param, int syncResult)
 {
-    WriteHandOverAtJobEnd(param, syncResult != 0, window.jobState(), window.jobLog(), window.state().settings.PrintLev4F);
+    WriteHandOverAtJobEnd(param, syncResult != 0, window.jobState(), window.jobLog(),
+                          window.state().settings.PrintLev4F);
     window.updateFileList();
     window.JobEndCom(true, false, true);
 }

@@ -117,7 +117,8 @@ QWidget* TSystempropatyForm::buildStartPage()
 
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(group(QStringLiteral("起動と終了時のタスク"), {AppOpenAutoExecChk, AppCloseAutoExecChk, AfterWinDownChk, NotifyChk}));
+    layout->addWidget(group(QStringLiteral("起動と終了時のタスク"),
+                            {AppOpenAutoExecChk, AppCloseAutoExecChk, AfterWinDownChk, NotifyChk}));
     layout->addWidget(group(QStringLiteral("常駐の設定"), {TrayModechk, hotKeyRow, SOpenchk}));
     layout->addStretch(1);
     return page;
@@ -125,7 +126,6 @@ QWidget* TSystempropatyForm::buildStartPage()
 
 QWidget* TSystempropatyForm::buildApplicationPage()
 {
-
     SolidWorksPathBox = new QLineEdit;
     SolidWorksPathBox->setMaxLength(200);
     auto* pathLabel = new QLabel(QStringLiteral("SolidWorksExplorerのﾊﾟｽ(&1)"));

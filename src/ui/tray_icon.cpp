@@ -46,11 +46,20 @@ void TTrayIcon::TrayEnable(Ttrayopenmode mode)
     m_end->setEnabled(true);
 }
 
-void TTrayIcon::setVisible(bool visible) { m_icon->setVisible(visible); }
+void TTrayIcon::setVisible(bool visible)
+{
+    m_icon->setVisible(visible);
+}
 
-bool TTrayIcon::isVisible() const { return m_icon->isVisible(); }
+bool TTrayIcon::isVisible() const
+{
+    return m_icon->isVisible();
+}
 
-void TTrayIcon::setHotKey(const QKeySequence& key) { m_open->setShortcut(key); }
+void TTrayIcon::setHotKey(const QKeySequence& key)
+{
+    m_open->setShortcut(key);
+}
 
 namespace {
 std::optional<bool> availableForTests;
@@ -61,4 +70,7 @@ bool TTrayIcon::available()
     return availableForTests ? *availableForTests : QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-void TTrayIcon::setAvailableForTests(std::optional<bool> available) { availableForTests = available; }
+void TTrayIcon::setAvailableForTests(std::optional<bool> available)
+{
+    availableForTests = available;
+}

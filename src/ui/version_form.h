@@ -14,9 +14,9 @@ public:
     explicit TverForm(const ProgramState& state, QWidget* parent = nullptr);
 
     QLabel* IconImage = nullptr;
-    QLabel* TitleLabel = nullptr;  // "Parvell Ver" + the entry store's format mark
-    QLabel* BuildLabel = nullptr;  // the build, as --version prints it after the mark
-    QLabel* LinkLabel = nullptr;   // the maker's web site
+    QLabel* TitleLabel = nullptr; // "Parvell Ver" + the entry store's format mark
+    QLabel* BuildLabel = nullptr; // the build, as --version prints it after the mark
+    QLabel* LinkLabel = nullptr;  // the maker's web site
     QPushButton* OKButton = nullptr;
 
     // Opens the web site in the desktop's browser and closes the dialog.

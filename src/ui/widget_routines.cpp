@@ -85,7 +85,10 @@ public:
 
 } // namespace
 
-void KeepRowsTall(QAbstractItemView* view) { view->setItemDelegate(new TallRowDelegate(view)); }
+void KeepRowsTall(QAbstractItemView* view)
+{
+    view->setItemDelegate(new TallRowDelegate(view));
+}
 
 QIcon GetNamedIcon(const QString& imageName, const ImageList& images)
 {

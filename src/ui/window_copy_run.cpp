@@ -19,10 +19,22 @@ public:
     WindowThreadReporter(TWindowCopyRun& run) : m_run(run) { m_previous = SetMessageReporter(this); }
     ~WindowThreadReporter() override { SetMessageReporter(m_previous); }
 
-    void messageOK(const QString& text) override { pass([&] { MessageOK(text); }); }
-    void messagePlain(const QString& text) override { pass([&] { MessagePlain(text); }); }
-    bool confirmOKCancel(const QString& text) override { return ask([&] { return int(ConfirmOKCancelQuiet(text)); }); }
-    bool confirmYesNo(const QString& text) override { return ask([&] { return int(ConfirmYesNo(text)); }); }
+    void messageOK(const QString& text) override
+    {
+        pass([&] { MessageOK(text); });
+    }
+    void messagePlain(const QString& text) override
+    {
+        pass([&] { MessagePlain(text); });
+    }
+    bool confirmOKCancel(const QString& text) override
+    {
+        return ask([&] { return int(ConfirmOKCancelQuiet(text)); });
+    }
+    bool confirmYesNo(const QString& text) override
+    {
+        return ask([&] { return int(ConfirmYesNo(text)); });
+    }
     int confirmYesNoAll(const QString& text, bool withAll) override
     {
         return ask([&] { return ConfirmYesNoAll(text, withAll); });
@@ -31,7 +43,10 @@ public:
     {
         return ask([&] { return ConfirmEachFile(text, several); });
     }
-    void soundBeep(int kind) override { pass([&] { SoundBeep(kind); }); }
+    void soundBeep(int kind) override
+    {
+        pass([&] { SoundBeep(kind); });
+    }
 
 private:
     // ConfirmOKCancel plays its sound before asking; the sound came through
@@ -104,7 +119,8 @@ void TWindowCopyRun::runOnWindow(const std::function<void()>& f)
         f();
         return;
     }
-    QMetaObject::invokeMethod(this, [&f] { f(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [&f] { f(); }, Qt::BlockingQueuedConnection);
 }
 
 void TWindowCopyRun::Run(const std::function<void(TWindowCopyRun&)>& loop)

@@ -48,7 +48,8 @@ QString JobEntryCaption(bool allModeF, const TDataRec& entry)
 {
     if (allModeF)
         return QStringLiteral(" ＞すべてを対象");
-    return QStringLiteral(" ＞") + entry.BackUpName + QStringLiteral("BackUP:[ ") + entry.TagetDir + QStringLiteral(" ]");
+    return QStringLiteral(" ＞") + entry.BackUpName + QStringLiteral("BackUP:[ ") + entry.TagetDir
+           + QStringLiteral(" ]");
 }
 
 namespace {
@@ -70,9 +71,10 @@ QString RevisionCopyHint(const TDataRec& entry)
 
 QString MirrorCopyHint(const TDataRec& entry)
 {
-    const QString text = entry.MirrorDelF
-        ? TitleBase + QStringLiteral(" ＞ Mirror:[ ") + entry.TagetDir + QStringLiteral(" <-> ") + entry.MirrorPath + QStringLiteral(" ]")
-        : TitleBase + QStringLiteral(" ＞ AddCopy:[ ") + entry.TagetDir + QStringLiteral(" -> ") + entry.MirrorPath + QStringLiteral(" ]");
+    const QString text = entry.MirrorDelF ? TitleBase + QStringLiteral(" ＞ Mirror:[ ") + entry.TagetDir
+                                                + QStringLiteral(" <-> ") + entry.MirrorPath + QStringLiteral(" ]")
+                                          : TitleBase + QStringLiteral(" ＞ AddCopy:[ ") + entry.TagetDir
+                                                + QStringLiteral(" -> ") + entry.MirrorPath + QStringLiteral(" ]");
     return withSubFolder(text, entry.SubFoldercopyF);
 }
 

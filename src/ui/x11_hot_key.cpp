@@ -16,13 +16,11 @@ struct KeySymOf {
 };
 
 constexpr KeySymOf SpecialKeys[] = {
-    {Qt::Key_Escape, 0xff1b},    {Qt::Key_Tab, 0xff09},       {Qt::Key_Backspace, 0xff08},
-    {Qt::Key_Return, 0xff0d},    {Qt::Key_Enter, 0xff8d},     {Qt::Key_Insert, 0xff63},
-    {Qt::Key_Delete, 0xffff},    {Qt::Key_Pause, 0xff13},     {Qt::Key_Print, 0xff61},
-    {Qt::Key_Home, 0xff50},      {Qt::Key_End, 0xff57},       {Qt::Key_Left, 0xff51},
-    {Qt::Key_Up, 0xff52},        {Qt::Key_Right, 0xff53},     {Qt::Key_Down, 0xff54},
-    {Qt::Key_PageUp, 0xff55},    {Qt::Key_PageDown, 0xff56},  {Qt::Key_Menu, 0xff67},
-    {Qt::Key_Space, 0x0020},
+    {Qt::Key_Escape, 0xff1b},   {Qt::Key_Tab, 0xff09},    {Qt::Key_Backspace, 0xff08}, {Qt::Key_Return, 0xff0d},
+    {Qt::Key_Enter, 0xff8d},    {Qt::Key_Insert, 0xff63}, {Qt::Key_Delete, 0xffff},    {Qt::Key_Pause, 0xff13},
+    {Qt::Key_Print, 0xff61},    {Qt::Key_Home, 0xff50},   {Qt::Key_End, 0xff57},       {Qt::Key_Left, 0xff51},
+    {Qt::Key_Up, 0xff52},       {Qt::Key_Right, 0xff53},  {Qt::Key_Down, 0xff54},      {Qt::Key_PageUp, 0xff55},
+    {Qt::Key_PageDown, 0xff56}, {Qt::Key_Menu, 0xff67},   {Qt::Key_Space, 0x0020},
 };
 
 constexpr uint32_t NumLockKeySym = 0xff7f;
@@ -46,8 +44,7 @@ uint32_t X11KeySym(Qt::Key key)
     return 0;
 }
 
-TX11HotKey::TX11HotKey(xcb_connection_t* connection, QObject* parent)
-    : TGlobalHotKey(parent), m_connection(connection)
+TX11HotKey::TX11HotKey(xcb_connection_t* connection, QObject* parent) : TGlobalHotKey(parent), m_connection(connection)
 {
     if (m_connection)
         QCoreApplication::instance()->installNativeEventFilter(this);
@@ -69,8 +66,8 @@ uint16_t TX11HotKey::numLockMask() const
     if (!symbols)
         return mask;
     xcb_keycode_t* numLock = xcb_key_symbols_get_keycode(symbols, NumLockKeySym);
-    xcb_get_modifier_mapping_reply_t* map
-        = xcb_get_modifier_mapping_reply(m_connection, xcb_get_modifier_mapping(m_connection), nullptr);
+    xcb_get_modifier_mapping_reply_t* map =
+        xcb_get_modifier_mapping_reply(m_connection, xcb_get_modifier_mapping(m_connection), nullptr);
     if (numLock && map) {
         const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(map);
         const int perModifier = map->keycodes_per_modifier;
@@ -195,9 +192,9 @@ bool TX11HotKey::nativeEventFilter(const QByteArray& eventType, void* message, q
     if (type != XCB_KEY_PRESS || m_grabs.isEmpty())
         return false;
     const auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
-    const uint16_t held = press->state & uint16_t(XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1
-                                                  | XCB_MOD_MASK_4 | XCB_MOD_MASK_5 | XCB_MOD_MASK_2
-                                                  | XCB_MOD_MASK_3);
+    const uint16_t held = press->state
+                          & uint16_t(XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4
+                                     | XCB_MOD_MASK_5 | XCB_MOD_MASK_2 | XCB_MOD_MASK_3);
     if (!m_keycodes.contains(press->detail) || (held & ~m_ignoredMask) != m_modifiers)
         return false;
     bool onRoot = false;

@@ -37,8 +37,8 @@ private:
     xcb_connection_t* m_connection = nullptr;
     THotKeyCombo m_combo;
     bool m_wanted = false;
-    uint16_t m_modifiers = 0;      // the combination's own modifier bits
-    uint16_t m_ignoredMask = 0;    // Num Lock and Caps Lock
+    uint16_t m_modifiers = 0;   // the combination's own modifier bits
+    uint16_t m_ignoredMask = 0; // Num Lock and Caps Lock
     QList<uint8_t> m_keycodes;
     QList<Grab> m_grabs;
 };

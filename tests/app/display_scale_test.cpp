@@ -64,11 +64,11 @@ void PrintTo(const ClampCase& c, std::ostream* os)
 std::string ClampCaseName(std::size_t index, const ClampCase& c)
 {
     const auto number = [](int v) { return v < 0 ? "minus" + std::to_string(-v) : std::to_string(v); };
-    return CaseName(index, "at " + number(c.in.x()) + " " + number(c.in.y()) + " on " + std::to_string(c.screen.width()) +
-                               "x" + std::to_string(c.screen.height()));
+    return CaseName(index, "at " + number(c.in.x()) + " " + number(c.in.y()) + " on " + std::to_string(c.screen.width())
+                               + "x" + std::to_string(c.screen.height()));
 }
 
-class ClampToScreen : public ::testing::TestWithParam<ClampCase> {};
+class ClampToScreen : public ::testing::TestWithParam<ClampCase> { };
 
 TEST_P(ClampToScreen, KeepsTheCornerReachable)
 {
@@ -76,16 +76,15 @@ TEST_P(ClampToScreen, KeepsTheCornerReachable)
     EXPECT_EQ(ClampToVirtualScreen(c.in.x(), c.in.y(), c.screen), c.out);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ClampToScreen,
-    ::testing::Values(ClampCase{{5000, 100}, {0, 0, 3840, 1080}, {3740, 100}},
-                      ClampCase{{100, 3000}, {0, 0, 3840, 1080}, {100, 980}},
-                      ClampCase{{-500, -20}, {0, 0, 1920, 1080}, {0, 0}},
-                      // A screen left of the primary one: its negative edge is allowed.
-                      ClampCase{{-500, 10}, {-1920, 0, 3840, 1080}, {-500, 10}},
-                      ClampCase{{-3000, 10}, {-1920, 0, 3840, 1080}, {-1920, 10}},
-                      // Unknown screens leave the corner alone.
-                      ClampCase{{5000, 5000}, QRect(), {5000, 5000}}),
-    [](const auto& info) { return ClampCaseName(info.index, info.param); });
+INSTANTIATE_TEST_SUITE_P(Cases, ClampToScreen,
+                         ::testing::Values(ClampCase{{5000, 100}, {0, 0, 3840, 1080}, {3740, 100}},
+                                           ClampCase{{100, 3000}, {0, 0, 3840, 1080}, {100, 980}},
+                                           ClampCase{{-500, -20}, {0, 0, 1920, 1080}, {0, 0}},
+                                           // A screen left of the primary one: its negative edge is allowed.
+                                           ClampCase{{-500, 10}, {-1920, 0, 3840, 1080}, {-500, 10}},
+                                           ClampCase{{-3000, 10}, {-1920, 0, 3840, 1080}, {-1920, 10}},
+                                           // Unknown screens leave the corner alone.
+                                           ClampCase{{5000, 5000}, QRect(), {5000, 5000}}),
+                         [](const auto& info) { return ClampCaseName(info.index, info.param); });
 
 } // namespace

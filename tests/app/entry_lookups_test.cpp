@@ -62,9 +62,12 @@ struct SnapshotCase {
     const char* expected;
 };
 
-void PrintTo(const SnapshotCase& c, std::ostream* os) { *os << c.path << " rev " << c.revision; }
+void PrintTo(const SnapshotCase& c, std::ostream* os)
+{
+    *os << c.path << " rev " << c.revision;
+}
 
-class SnapshotSource : public ::testing::TestWithParam<SnapshotCase> {};
+class SnapshotSource : public ::testing::TestWithParam<SnapshotCase> { };
 
 TEST_P(SnapshotSource, MapsTheFileBackIntoTheTarget)
 {
@@ -83,8 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         SnapshotCase{"/w/", "/rev/", "/rev/sub/BackUp 2024_01_02/a.dwg", "/w/sub/a.dwg"},
         SnapshotCase{"/w/", "/rev/", "/rev/BackUp 2024_01_02/a.dwg", "/w/a.dwg"},
         // No revision folder in the path, or one at the very start.
-        SnapshotCase{"/w/", "/rev/", "/rev/sub/a.dwg", ""},
-        SnapshotCase{"/w/", "/rev/", "BackUp 1/a.dwg", ""},
+        SnapshotCase{"/w/", "/rev/", "/rev/sub/a.dwg", ""}, SnapshotCase{"/w/", "/rev/", "BackUp 1/a.dwg", ""},
         // A path outside the revision path has no place in the target.
         SnapshotCase{"/w/", "/rev/", "/other/x/BackUp 1/a.dwg", ""},
         SnapshotCase{"/w/", "/rev/", "/revision/BackUp 2024_01_02/a.dwg", ""},

@@ -118,7 +118,8 @@ TEST_F(EntryStoreTest, EveryFieldOfSeveralEntriesRoundTrips)
     m_state.entries.FreeAllEntries();
 
     const QByteArray file = readSettingsFile(EntryFileName);
-    EXPECT_TRUE(file.startsWith("\xEF\xBB\xBF" "1.48\r\n3\r\n"));
+    EXPECT_TRUE(file.startsWith("\xEF\xBB\xBF"
+                                "1.48\r\n3\r\n"));
     EXPECT_EQ(file.count("\r\n"), 2 + 3 * 50);
     EXPECT_EQ(file.count('\n'), file.count("\r\n"));
 
@@ -233,10 +234,10 @@ TEST_F(EntryStoreTest, EmptyLinesTakeTheirDefaultsAndHexNumbersAreRead)
 {
     const qint32 today = TodayDayNumber();
     ASSERT_TRUE(loadLines(oneBlock([](QStringList& b) {
-        b[29].clear();                  // revision path
-        b[26].clear();                  // maxlistc
-        b[27].clear();                  // last backup day
-        b[47].clear();                  // column widths
+        b[29].clear(); // revision path
+        b[26].clear(); // maxlistc
+        b[27].clear(); // last backup day
+        b[47].clear(); // column widths
         b[48].clear();
         b[49].clear();
         b[24] = QStringLiteral("$1E"); // AutodelDay
@@ -315,8 +316,8 @@ TEST_F(EntryStoreTest, AFailedRestoreResetsTheSettings)
     writeSettingsFile(EntryBakFileName, "old");
     writeSettingsFile(EntryFileName + QStringLiteral("/keep"), "x");
     EXPECT_FALSE(LoadEntries(m_state));
-    EXPECT_TRUE(m_reporter.messages.contains(QStringLiteral(
-        "ﾊﾞｯｸｱｯﾌﾟの設定の復元に失敗しました。設定を初期化します。\rParvellを再起動してください。")));
+    EXPECT_TRUE(m_reporter.messages.contains(
+        QStringLiteral("ﾊﾞｯｸｱｯﾌﾟの設定の復元に失敗しました。設定を初期化します。\rParvellを再起動してください。")));
     EXPECT_FALSE(exists(QStringLiteral("Parvell.ini")));
 }
 
@@ -408,7 +409,7 @@ void PrintTo(const UniqueCase& c, std::ostream* os)
     *os << c.wanted.toStdString() << " among [" << c.existing.join(u',').toStdString() << "]";
 }
 
-class UniqueEntryNames : public StoreFixture, public ::testing::WithParamInterface<UniqueCase> {};
+class UniqueEntryNames : public StoreFixture, public ::testing::WithParamInterface<UniqueCase> { };
 
 TEST_P(UniqueEntryNames, CountsUpUntilFree)
 {
@@ -420,24 +421,25 @@ TEST_P(UniqueEntryNames, CountsUpUntilFree)
     EXPECT_EQ(m_state.entries.UniqueEntryName(GetParam().wanted), GetParam().given);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UniqueEntryNames,
-    ::testing::Values(UniqueCase{{}, "BackUpList", "BackUpList"},
-                      UniqueCase{{"BackUpList"}, "BackUpList", "BackUpList_(2)"},
-                      UniqueCase{{"backuplist", "BACKUPLIST_(2)"}, "BackUpList", "BackUpList_(3)"},
-                      UniqueCase{{"BackUpList_(9)"}, "BackUpList_(9)", "BackUpList_(10)"},
-                      UniqueCase{{"A_(x"}, "A_(x", "A_(2)"},
-                      UniqueCase{{"A_(x)"}, "A_(x)", "A_(2)"},
-                      UniqueCase{{"A_()", "A_(2)"}, "A_()", "A_(3)"},
-                      UniqueCase{{"X_(1)Y"}, "X_(1)Y", "XY_(2)"},
-                      UniqueCase{{"a)b_(3"}, "a)b_(3", "a)b_(2)"}),
-    [](const auto& info) { return CaseName(info.index, info.param.wanted); });
+INSTANTIATE_TEST_SUITE_P(Cases, UniqueEntryNames,
+                         ::testing::Values(UniqueCase{{}, "BackUpList", "BackUpList"},
+                                           UniqueCase{{"BackUpList"}, "BackUpList", "BackUpList_(2)"},
+                                           UniqueCase{{"backuplist", "BACKUPLIST_(2)"}, "BackUpList", "BackUpList_(3)"},
+                                           UniqueCase{{"BackUpList_(9)"}, "BackUpList_(9)", "BackUpList_(10)"},
+                                           UniqueCase{{"A_(x"}, "A_(x", "A_(2)"},
+                                           UniqueCase{{"A_(x)"}, "A_(x)", "A_(2)"},
+                                           UniqueCase{{"A_()", "A_(2)"}, "A_()", "A_(3)"},
+                                           UniqueCase{{"X_(1)Y"}, "X_(1)Y", "XY_(2)"},
+                                           UniqueCase{{"a)b_(3"}, "a)b_(3", "a)b_(2)"}),
+                         [](const auto& info) { return CaseName(info.index, info.param.wanted); });
 
 TEST_F(EntryStoreTest, NewDuplicateAndDeleteKeepTheListInOrder)
 {
     m_state.settings.GlobalFilters[0] = QStringLiteral(".cad");
-    EXPECT_EQ(m_state.entries.NewEntry(0, QStringLiteral("BackUpList"), m_state.settings.GlobalFilters), QStringLiteral("BackUpList"));
-    EXPECT_EQ(m_state.entries.NewEntry(1, QStringLiteral("BackUpList"), m_state.settings.GlobalFilters), QStringLiteral("BackUpList_(2)"));
+    EXPECT_EQ(m_state.entries.NewEntry(0, QStringLiteral("BackUpList"), m_state.settings.GlobalFilters),
+              QStringLiteral("BackUpList"));
+    EXPECT_EQ(m_state.entries.NewEntry(1, QStringLiteral("BackUpList"), m_state.settings.GlobalFilters),
+              QStringLiteral("BackUpList_(2)"));
     EXPECT_TRUE(m_state.entries.NewEntry(5, QStringLiteral("x"), m_state.settings.GlobalFilters).isEmpty());
     EXPECT_TRUE(m_state.entries.NewEntry(-1, QStringLiteral("x"), m_state.settings.GlobalFilters).isEmpty());
     ASSERT_EQ(m_state.entries.EntryCount(), 2);
@@ -501,8 +503,9 @@ TEST_F(EntryStoreTest, MarkBackUpDoneStampsTextAndRoundedDay)
 TEST_F(EntryStoreTest, LoadKeepsTheOrderAndFillsTheItemLists)
 {
     addEntries(2);
-    m_state.entries.EntryAt(1)->FileList.push_back(TItemRec{QStringLiteral("sub/a.dwg"), 5'000'000'000LL,
-                                            LocalTimeToFileTime(QDateTime(QDate(2023, 1, 2), QTime(3, 4, 5)))});
+    m_state.entries.EntryAt(1)->FileList.push_back(
+        TItemRec{QStringLiteral("sub/a.dwg"), 5'000'000'000LL,
+                 LocalTimeToFileTime(QDateTime(QDate(2023, 1, 2), QTime(3, 4, 5)))});
     SaveEntries(m_state);
     m_state.entries.FreeAllEntries();
     ASSERT_TRUE(LoadEntries(m_state));
@@ -524,9 +527,12 @@ struct IntCase {
     qint32 value;
 };
 
-void PrintTo(const IntCase& c, std::ostream* os) { *os << "\"" << c.text << "\""; }
+void PrintTo(const IntCase& c, std::ostream* os)
+{
+    *os << "\"" << c.text << "\"";
+}
 
-class StoredIntegers : public ::testing::TestWithParam<IntCase> {};
+class StoredIntegers : public ::testing::TestWithParam<IntCase> { };
 
 TEST_P(StoredIntegers, DecimalOrDollarHex)
 {
@@ -545,6 +551,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoredIntegers,
                                            IntCase{"", false, 0}, IntCase{"$", false, 0}, IntCase{"$-1", false, 0},
                                            IntCase{"1e3", false, 0}, IntCase{"12abc", false, 0},
                                            IntCase{"1 2", false, 0}),
-    [](const auto& info) { return CaseName(info.index, info.param.text); });
+                         [](const auto& info) { return CaseName(info.index, info.param.text); });
 
 } // namespace

@@ -23,9 +23,12 @@ struct Layout {
     std::vector<const char*> found;
 };
 
-void PrintTo(const Layout& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const Layout& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
-class HistoryLayouts : public ::testing::TestWithParam<Layout> {};
+class HistoryLayouts : public ::testing::TestWithParam<Layout> { };
 
 // The copies found are exactly those of this file in the snapshots of its
 // own folder (and the mirror's), whatever else the revision tree holds.
@@ -99,21 +102,22 @@ INSTANTIATE_TEST_SUITE_P(
                {"BackUp 2024_05_02", "BackUp 2024_05_01"}},
         // A file renamed in between: the snapshots of its former name are
         // another file's.
-        Layout{"renamed_file",
-               "work",
-               "rev",
-               "",
-               {"work/b.txt", "rev/BackUp 2024_05_01/a.txt", "rev/BackUp 2024_05_02/b.txt", "rev/BackUp 2024_05_03/a.txt"},
-               "work/b.txt",
-               {"BackUp 2024_05_02"}},
+        Layout{
+            "renamed_file",
+            "work",
+            "rev",
+            "",
+            {"work/b.txt", "rev/BackUp 2024_05_01/a.txt", "rev/BackUp 2024_05_02/b.txt", "rev/BackUp 2024_05_03/a.txt"},
+            "work/b.txt",
+            {"BackUp 2024_05_02"}},
         // The mirror's copy comes first; folders the user renamed are no
         // snapshots; asking from the mirror's copy is asking about the file.
         Layout{"mirror_and_renamed_folders",
                "work",
                "rev",
                "mirror",
-               {"work/s/a.txt", "mirror/s/a.txt", "rev/s/BackUp 2024_05_01/a.txt", "rev/s/BackUp 2024_05_02 final/a.txt",
-                "rev/s/Backup 2024_05_03/a.txt"},
+               {"work/s/a.txt", "mirror/s/a.txt", "rev/s/BackUp 2024_05_01/a.txt",
+                "rev/s/BackUp 2024_05_02 final/a.txt", "rev/s/Backup 2024_05_03/a.txt"},
                "mirror/s/a.txt",
                {"mirror", "BackUp 2024_05_01"}},
         // A working file deleted since: its copies are still found.
@@ -170,7 +174,7 @@ TEST(FileHistory, ComparesWithTheWorkingFile)
         bool differs;
     };
     const Case cases[] = {
-        {"BackUp 2024_05_01", "current", noon, false},            // the copy of today's file
+        {"BackUp 2024_05_01", "current", noon, false},             // the copy of today's file
         {"BackUp 2024_05_02", "current", noon.addDays(-1), false}, // touched only: the bytes agree
         // Same size and time is taken as the same file, as every copy
         // decision does; the bytes are not read then.

@@ -9,7 +9,8 @@
 TEST(FileOpenDlgSettings, MissingKeysKeepTheGivenValuesAndSavedOnesComeBack)
 {
     TempTree tree;
-    const QString ini = tree.write(QStringLiteral("Parvell.ini"), "[System]\r\nVersion=1480\r\n[FileOpenDlg]\r\nwidth=800\r\n");
+    const QString ini =
+        tree.write(QStringLiteral("Parvell.ini"), "[System]\r\nVersion=1480\r\n[FileOpenDlg]\r\nwidth=800\r\n");
     TFileOpenDlgSettings read;
     read.top = 33;
     read.left = 44;

@@ -52,8 +52,9 @@ TEST_F(FilterFolder, PlainTextsMatchLiterallyAnywhereIgnoringCase)
         const char* typed;
         QStringList expected;
     } cases[] = {
-        {"", {"REPORT.doc", "a.b.txt", "a{2}.txt", "aa.txt", "axb.txt", "c++.txt", "plan$1.dwg", "report~(3).doc",
-              "x(1).doc", "図面.dwg"}},
+        {"",
+         {"REPORT.doc", "a.b.txt", "a{2}.txt", "aa.txt", "axb.txt", "c++.txt", "plan$1.dwg", "report~(3).doc",
+          "x(1).doc", "図面.dwg"}},
         {"a.b", {"a.b.txt"}},
         {"(1)", {"x(1).doc"}},
         {"report", {"REPORT.doc", "report~(3).doc"}},
@@ -111,7 +112,8 @@ TEST_F(FilterFolder, ExpressionsAreTakenAsTheyAreOrRefusedWithTheCompilersMessag
 TEST(FolderListing, LeavesOutFoldersHiddenFilesAndOfficeTemporaries)
 {
     TempTree tree;
-    for (const char* name : {"plan.dwg", ".hidden", "x.tmp", "book1.XLK", "a.bak", "letter.wbk", "draft~", "report~(3).doc"})
+    for (const char* name :
+         {"plan.dwg", ".hidden", "x.tmp", "book1.XLK", "a.bak", "letter.wbk", "draft~", "report~(3).doc"})
         tree.write(QString::fromUtf8(name), "x");
     tree.mkdir(QStringLiteral("sub"));
     tree.write(QStringLiteral("sub/inner.dwg"), "x");
@@ -128,10 +130,12 @@ TEST(FolderListing, SortsNewestFirstAndAgainWithoutReading)
     TempTree::setModified(tree.write(QStringLiteral("new.dwg"), "22"), now.addDays(-1));
     TempTree::setModified(tree.write(QStringLiteral("mid.dwg"), "333"), now.addDays(-2));
     TFolderListing listing = ListFolderItems(tree.root(), QString(), timesort, false);
-    EXPECT_EQ(names(listing.items), (QStringList{QStringLiteral("new.dwg"), QStringLiteral("mid.dwg"), QStringLiteral("old.dwg")}));
+    EXPECT_EQ(names(listing.items),
+              (QStringList{QStringLiteral("new.dwg"), QStringLiteral("mid.dwg"), QStringLiteral("old.dwg")}));
     QFile::remove(tree.path(QStringLiteral("mid.dwg")));
     SortFolderListing(listing, sizesort, true);
-    EXPECT_EQ(names(listing.items), (QStringList{QStringLiteral("mid.dwg"), QStringLiteral("new.dwg"), QStringLiteral("old.dwg")}));
+    EXPECT_EQ(names(listing.items),
+              (QStringList{QStringLiteral("mid.dwg"), QStringLiteral("new.dwg"), QStringLiteral("old.dwg")}));
 }
 
 TEST(FolderListing, AMissingFolderListsNothingAndAStopRequestGivesUp)

@@ -22,17 +22,18 @@ TEST(IniFile, ReadsValuesLikeThePrivateProfileFunctions)
 TEST(IniFile, WritesInPlaceAndKeepsOtherLines)
 {
     TempTree tree;
-    const QString path = tree.write(QStringLiteral("Parvell.ini"),
-                                    "; kept\r\n[System]\r\nOpenC=5\r\n[FileOpenDlg]\r\nTop=3\r\n");
+    const QString path =
+        tree.write(QStringLiteral("Parvell.ini"), "; kept\r\n[System]\r\nOpenC=5\r\n[FileOpenDlg]\r\nTop=3\r\n");
     IniFile ini(path);
     ini.writeInteger(QStringLiteral("System"), QStringLiteral("OpenC"), 1);
     ini.writeBool(QStringLiteral("System"), QStringLiteral("StartVisible"), false);
     ini.writeString(QStringLiteral("Mentenance"), QStringLiteral("FDELDay"), QStringLiteral("14"));
     ini.writeString(QStringLiteral("System"), QStringLiteral("Quoted"), QStringLiteral("\"a\""));
     ASSERT_TRUE(ini.save());
-    EXPECT_EQ(TempTree::read(path),
-              QByteArray("; kept\r\n[System]\r\nOpenC=1\r\nStartVisible=0\r\nQuoted=\"\"a\"\"\r\n[FileOpenDlg]\r\nTop=3\r\n"
-                         "[Mentenance]\r\nFDELDay=14\r\n"));
+    EXPECT_EQ(
+        TempTree::read(path),
+        QByteArray("; kept\r\n[System]\r\nOpenC=1\r\nStartVisible=0\r\nQuoted=\"\"a\"\"\r\n[FileOpenDlg]\r\nTop=3\r\n"
+                   "[Mentenance]\r\nFDELDay=14\r\n"));
     IniFile again(path);
     EXPECT_EQ(again.readString(QStringLiteral("System"), QStringLiteral("Quoted"), QString()), QStringLiteral("\"a\""));
     EXPECT_FALSE(again.readBool(QStringLiteral("System"), QStringLiteral("StartVisible"), true));

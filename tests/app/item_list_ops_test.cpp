@@ -85,22 +85,26 @@ TEST(RenameItem, RenamesNumbersAndAsksForExe)
     entry.FileList = {item("a.txt")};
 
     // A change of letter case alone is applied as typed, without numbering.
-    EXPECT_EQ(RenameItem(&entry, QStringLiteral("A.TXT"), tree.root(), QStringLiteral("a.txt")), QStringLiteral("A.TXT"));
+    EXPECT_EQ(RenameItem(&entry, QStringLiteral("A.TXT"), tree.root(), QStringLiteral("a.txt")),
+              QStringLiteral("A.TXT"));
     EXPECT_TRUE(QFileInfo::exists(tree.path(QStringLiteral("A.TXT"))));
     EXPECT_EQ(entry.FileList[0].name, QStringLiteral("A.TXT"));
 
     // A taken name is numbered.
-    EXPECT_EQ(RenameItem(&entry, QStringLiteral("b.txt"), tree.root(), QStringLiteral("A.TXT")), QStringLiteral("b_(001).txt"));
+    EXPECT_EQ(RenameItem(&entry, QStringLiteral("b.txt"), tree.root(), QStringLiteral("A.TXT")),
+              QStringLiteral("b_(001).txt"));
     EXPECT_EQ(TempTree::read(tree.path(QStringLiteral("b.txt"))), QByteArray("b"));
 
     // A new ".exe" extension is asked about; No keeps the name.
     reporter.answer = false;
-    EXPECT_EQ(RenameItem(&entry, QStringLiteral("c.exe"), tree.root(), QStringLiteral("b_(001).txt")), QStringLiteral("b_(001).txt"));
+    EXPECT_EQ(RenameItem(&entry, QStringLiteral("c.exe"), tree.root(), QStringLiteral("b_(001).txt")),
+              QStringLiteral("b_(001).txt"));
     EXPECT_EQ(reporter.questions.size(), 1);
     EXPECT_EQ(reporter.beeps, QList<int>{3});
 
     // A missing file cannot be renamed.
-    EXPECT_EQ(RenameItem(&entry, QStringLiteral("x.txt"), tree.root(), QStringLiteral("gone.txt")), QStringLiteral("gone.txt"));
+    EXPECT_EQ(RenameItem(&entry, QStringLiteral("x.txt"), tree.root(), QStringLiteral("gone.txt")),
+              QStringLiteral("gone.txt"));
     EXPECT_EQ(reporter.messages, QStringList{QStringLiteral("ﾘﾈｰﾑに失敗しました。")});
 }
 
@@ -114,7 +118,8 @@ TEST(RenameItem, RefusesANameThatIsEmptyOrReachesIntoAnotherFolder)
     tree.mkdir(QStringLiteral("sub"));
     for (const char* typed : {"", "sub/a.txt", "../a.txt", ".", ".."}) {
         SCOPED_TRACE(typed);
-        EXPECT_EQ(RenameItem(&entry, QString::fromUtf8(typed), tree.root(), QStringLiteral("a.txt")), QStringLiteral("a.txt"));
+        EXPECT_EQ(RenameItem(&entry, QString::fromUtf8(typed), tree.root(), QStringLiteral("a.txt")),
+                  QStringLiteral("a.txt"));
     }
     EXPECT_EQ(TempTree::read(tree.path(QStringLiteral("a.txt"))), QByteArray("a"));
     EXPECT_FALSE(QFileInfo::exists(tree.path(QStringLiteral("sub/a.txt"))));

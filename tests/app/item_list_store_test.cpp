@@ -25,17 +25,19 @@ TEST_F(ItemListStoreTest, ThreeEntriesRoundTripNamesSizesAndTimes)
     addEntry(QStringLiteral("A"));
     addEntry(QStringLiteral("図面"));
     addEntry(QStringLiteral("empty"));
-    m_state.entries.List()[0]->FileList = {{QStringLiteral("sub/drawing.dwg"), 5'368'709'120LL, at(2024, 3, 1, 12, 30, 15, 250)},
-                                {QStringLiteral("/elsewhere/x.txt"), 0, at(1999, 12, 31, 23, 59, 59, 999)}};
+    m_state.entries.List()[0]->FileList = {
+        {QStringLiteral("sub/drawing.dwg"), 5'368'709'120LL, at(2024, 3, 1, 12, 30, 15, 250)},
+        {QStringLiteral("/elsewhere/x.txt"), 0, at(1999, 12, 31, 23, 59, 59, 999)}};
     m_state.entries.List()[1]->FileList = {{QStringLiteral("設計書.doc"), -1, at(2024, 3, 2, 0, 0, 0)},
-                                {QStringLiteral("1.5"), 42, at(2010, 7, 7, 7, 7, 7, 7)}};
+                                           {QStringLiteral("1.5"), 42, at(2010, 7, 7, 7, 7, 7, 7)}};
     std::vector<TItemList> before;
     for (const auto& e : m_state.entries.List())
         before.push_back(e->FileList);
 
     SaveItemLists(m_state);
     const QByteArray file = readSettingsFile(ItemListFileName);
-    EXPECT_TRUE(file.startsWith("\xEF\xBB\xBF" "A\r\n2\r\nsub/drawing.dwg\r\n"));
+    EXPECT_TRUE(file.startsWith("\xEF\xBB\xBF"
+                                "A\r\n2\r\nsub/drawing.dwg\r\n"));
     for (auto& e : m_state.entries.List())
         e->FileList.clear();
 
@@ -83,8 +85,8 @@ TEST_F(ItemListStoreTest, MissingBlockIsReportedAndTheNextEntryStillLoads)
 {
     addEntry(QStringLiteral("Gone"));
     addEntry(QStringLiteral("B"));
-    writeList({QStringLiteral("b"), QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("45000"),
-               QStringLiteral("3")});
+    writeList(
+        {QStringLiteral("b"), QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("45000"), QStringLiteral("3")});
     LoadItemLists(m_state);
     EXPECT_EQ(m_reporter.messages, QStringList(QStringLiteral("Gone のﾃﾞｰﾀが存在しません。")));
     EXPECT_TRUE(m_state.entries.List()[0]->FileList.empty());
@@ -111,18 +113,15 @@ TEST_F(ItemListStoreTest, BadCountAndBadItemAreReportedWithTheirLines)
     addEntry(QStringLiteral("A"));
     addEntry(QStringLiteral("B"));
     addEntry(QStringLiteral("C"));
-    writeList({QStringLiteral("A"), QStringLiteral("many"),
-               QStringLiteral("B"), QStringLiteral("3"),
-               QStringLiteral("b1"), QStringLiteral("45000.25"), QStringLiteral("1"),
-               QStringLiteral("b2"), QStringLiteral("not a time"), QStringLiteral("2"),
-               QStringLiteral("b3"), QStringLiteral("45000"), QStringLiteral("3"),
-               QStringLiteral("C"), QStringLiteral("5"),
-               QStringLiteral("c1"), QStringLiteral("45000"), QStringLiteral("9")});
+    writeList({QStringLiteral("A"), QStringLiteral("many"), QStringLiteral("B"), QStringLiteral("3"),
+               QStringLiteral("b1"), QStringLiteral("45000.25"), QStringLiteral("1"), QStringLiteral("b2"),
+               QStringLiteral("not a time"), QStringLiteral("2"), QStringLiteral("b3"), QStringLiteral("45000"),
+               QStringLiteral("3"), QStringLiteral("C"), QStringLiteral("5"), QStringLiteral("c1"),
+               QStringLiteral("45000"), QStringLiteral("9")});
     LoadItemLists(m_state);
-    EXPECT_EQ(m_reporter.messages,
-              QStringList({QStringLiteral("A のﾌｧｲﾙﾘｽﾄ読み込み中にｴﾗｰが発生しました。_0111"),
-                           QStringLiteral("B のﾌｧｲﾙﾘｽﾄ読み込み中にｴﾗｰが発生しました。_0127"),
-                           QStringLiteral("C のﾌｧｲﾙﾘｽﾄ読み込み中にｴﾗｰが発生しました。_01218")}));
+    EXPECT_EQ(m_reporter.messages, QStringList({QStringLiteral("A のﾌｧｲﾙﾘｽﾄ読み込み中にｴﾗｰが発生しました。_0111"),
+                                                QStringLiteral("B のﾌｧｲﾙﾘｽﾄ読み込み中にｴﾗｰが発生しました。_0127"),
+                                                QStringLiteral("C のﾌｧｲﾙﾘｽﾄ読み込み中にｴﾗｰが発生しました。_01218")}));
     EXPECT_TRUE(m_state.entries.List()[0]->FileList.empty());
     ASSERT_EQ(m_state.entries.List()[1]->FileList.size(), 1u);
     EXPECT_EQ(m_state.entries.List()[1]->FileList[0].name, QStringLiteral("b1"));
@@ -157,7 +156,7 @@ TEST_F(ItemListStoreTest, NamesWithLineBreaksAreLeftOutOfTheFile)
     addEntry(QStringLiteral("A"));
     addEntry(QStringLiteral("B"));
     m_state.entries.List()[0]->FileList = {{QStringLiteral("bad\nname"), 1, at(2024, 1, 1, 1, 1, 1)},
-                                {QStringLiteral("good"), 2, at(2024, 1, 1, 1, 1, 1)}};
+                                           {QStringLiteral("good"), 2, at(2024, 1, 1, 1, 1, 1)}};
     m_state.entries.List()[1]->FileList = {{QStringLiteral("b"), 3, at(2024, 1, 1, 1, 1, 1)}};
     SaveItemLists(m_state);
     for (auto& e : m_state.entries.List())

@@ -47,10 +47,15 @@ struct SplitCase {
 
 void PrintTo(const SplitCase& c, std::ostream* os)
 {
-    *os << "\"" << QString::fromLatin1(c.text).replace(u'\r', QStringLiteral("CR")).replace(u'\n', QStringLiteral("LF")).toStdString() << "\"";
+    *os << "\""
+        << QString::fromLatin1(c.text)
+               .replace(u'\r', QStringLiteral("CR"))
+               .replace(u'\n', QStringLiteral("LF"))
+               .toStdString()
+        << "\"";
 }
 
-class LineSplitting : public ::testing::TestWithParam<SplitCase> {};
+class LineSplitting : public ::testing::TestWithParam<SplitCase> { };
 
 TEST_P(LineSplitting, EveryLineEndEndsALine)
 {
@@ -62,10 +67,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, LineSplitting,
                                            SplitCase{"a\r\nb", {"a", "b"}}, SplitCase{"a\rb\nc", {"a", "b", "c"}},
                                            SplitCase{"\r\n\r\n", {"", ""}}, SplitCase{"a\n\rb", {"a", "", "b"}},
                                            SplitCase{"a\r\r\nb", {"a", "", "b"}}),
-    [](const auto& info) {
-        QString text = QString::fromLatin1(info.param.text);
-        text.replace(u'\r', QStringLiteral(" CR ")).replace(u'\n', QStringLiteral(" LF "));
-        return CaseName(info.index, text);
-    });
+                         [](const auto& info) {
+                             QString text = QString::fromLatin1(info.param.text);
+                             text.replace(u'\r', QStringLiteral(" CR ")).replace(u'\n', QStringLiteral(" LF "));
+                             return CaseName(info.index, text);
+                         });
 
 } // namespace

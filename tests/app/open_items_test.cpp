@@ -84,6 +84,6 @@ TEST_F(OpenItems, AMissingFileIsNotListedAndTheListIsTrimmedOnlyWhenAsked)
     EXPECT_FALSE(OpenAndListItems(m_entry, {m_tree.path(QStringLiteral("gone.dwg"))}, true, true, false, opener(true)));
     EXPECT_EQ(m_entry.FileList.size(), 5u);
     EXPECT_TRUE(OpenAndListItems(m_entry, {m_b}, true, true, true, opener(true)));
-    EXPECT_EQ(names(m_entry.FileList),
-              (QStringList{QStringLiteral("b.dwg"), QStringLiteral("old0.dwg"), QStringLiteral("old1.dwg"), QStringLiteral("old2.dwg")}));
+    EXPECT_EQ(names(m_entry.FileList), (QStringList{QStringLiteral("b.dwg"), QStringLiteral("old0.dwg"),
+                                                    QStringLiteral("old1.dwg"), QStringLiteral("old2.dwg")}));
 }

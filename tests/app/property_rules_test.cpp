@@ -58,12 +58,14 @@ TEST(PropertyRules, LinkEnablingTable)
         {"revision with list update takes the list from the incremental copy",
          {true, true, true, true, false, false, true, true, true, true},
          {onAll, {true, false, true, true, true, true, true}, off, off, true, false, false}},
-        {"revision without list update leaves it", {true, false, true, true, false, false, true, true, false, false},
+        {"revision without list update leaves it",
+         {true, false, true, true, false, false, true, true, false, false},
          {onNoStartClose, onNoStartClose, off, off, false, false, false}},
         {"start and close switches follow the program settings",
          {false, false, true, false, false, false, false, false, true, false},
          {off, {true, true, true, true, true, false, true}, greyedRun, greyedRun, false, true, true}},
-        {"a synchronised copy with both folders", {false, false, false, false, true, true, true, false, false, true},
+        {"a synchronised copy with both folders",
+         {false, false, false, false, true, true, true, false, false, true},
          {off, off, {true, true, true, true, false, true, true}, greyedRun, false, false, true}},
         {"a synchronised copy without its second folder is switched off",
          {false, false, false, false, true, true, false, true, true, true},
@@ -89,10 +91,10 @@ TEST(PropertyRules, FilterTextChecks)
         {3, 1, "a/b", FilterTextCheck::BadCharacter},
         {3, 1, "a*", FilterTextCheck::BadCharacter},
         {3, 1, "x\ty", FilterTextCheck::BadCharacter},
-        {3, 2, ".docx", FilterTextCheck::Duplicate},  // holds another row's text
-        {3, 2, "do", FilterTextCheck::Duplicate},     // lies inside another row's text
+        {3, 2, ".docx", FilterTextCheck::Duplicate}, // holds another row's text
+        {3, 2, "do", FilterTextCheck::Duplicate},    // lies inside another row's text
         {3, 2, "drawing", FilterTextCheck::Duplicate},
-        {1, 2, ".docx", FilterTextCheck::Accepted},   // the same row is not compared
+        {1, 2, ".docx", FilterTextCheck::Accepted}, // the same row is not compared
         {2, 1, "draw", FilterTextCheck::Accepted},
     };
     for (const Case& c : cases)
@@ -125,15 +127,16 @@ TEST(FolderListRules, PickableFolders)
     const Case cases[] = {
         {"/d/work/cad/", "/d/work/", "/e/copy/", false, true},
         {"/e/copy/x/", "/d/work/", "/e/copy/", false, true},
-        {"/d/WORK/Cad/", "/d/work/", "/e/copy/", false, true},   // letters without case
+        {"/d/WORK/Cad/", "/d/work/", "/e/copy/", false, true}, // letters without case
         {"/d/work/cad/parts/", "/d/work/", "/e/copy/", false, false},
-        {"/d/work/", "/d/work/", "/e/copy/", false, false},      // a root itself
+        {"/d/work/", "/d/work/", "/e/copy/", false, false}, // a root itself
         {"/d/other/", "/d/work/", "/e/copy/", false, false},
-        {"/d/work/cad/", "/d/work", "/e/copy", false, false},     // roots without "/" admit nothing
+        {"/d/work/cad/", "/d/work", "/e/copy", false, false}, // roots without "/" admit nothing
         {"/d/work/cad/parts/", "/d/work/", "/e/copy/", true, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IsPickableFolder(QString::fromUtf8(c.folder), QString::fromUtf8(c.root1), QString::fromUtf8(c.root2), c.free),
+        EXPECT_EQ(IsPickableFolder(QString::fromUtf8(c.folder), QString::fromUtf8(c.root1), QString::fromUtf8(c.root2),
+                                   c.free),
                   c.pickable)
             << c.folder << " roots " << c.root1;
 }
@@ -146,14 +149,9 @@ TEST(FolderListRules, ToggleAddsInFrontAndRemovesWithoutCase)
         const char* result;
     };
     const Case cases[] = {
-        {"", "cad", "cad"},
-        {"Docs|x", "cad", "cad|Docs|x"},
-        {"Docs|cad|x", "CAD", "Docs|x"},
-        {"cad|x", "cad", "x"},
-        {"x|cad", "cad", "x"},
-        {"cad", "Cad", ""},
-        {"a||b|", "c", "c|a|b"},
-        {"cadx|x", "cad", "cad|cadx|x"},  // whole names only
+        {"", "cad", "cad"},      {"Docs|x", "cad", "cad|Docs|x"}, {"Docs|cad|x", "CAD", "Docs|x"},
+        {"cad|x", "cad", "x"},   {"x|cad", "cad", "x"},           {"cad", "Cad", ""},
+        {"a||b|", "c", "c|a|b"}, {"cadx|x", "cad", "cad|cadx|x"}, // whole names only
     };
     for (const Case& c : cases)
         EXPECT_EQ(ToggleFolderName(QString::fromUtf8(c.list), QString::fromUtf8(c.name)), QString::fromUtf8(c.result))

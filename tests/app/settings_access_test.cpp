@@ -29,12 +29,15 @@ constexpr uid_t OtherUserUid = 47004;
 
 mode_t modeOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     ::lstat(QFile::encodeName(path).constData(), &st);
     return st.st_mode & 07777;
 }
 
-void setMode(const QString& path, mode_t mode) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0); }
+void setMode(const QString& path, mode_t mode)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
 
 class SettingsAccess : public ::testing::Test {
 protected:
@@ -44,10 +47,7 @@ protected:
         m_umask = ::umask(022);
     }
 
-    void TearDown() override
-    {
-        ::umask(m_umask);
-    }
+    void TearDown() override { ::umask(m_umask); }
 
     // The program's own writes into the settings folder: settings, entries,
     // item lists, filter list, and a job's log.
@@ -99,17 +99,18 @@ protected:
         const QByteArray folder = QFile::encodeName(settings);
         const QByteArray log = QFile::encodeName(settings + QStringLiteral("log/ParvellLog1.txt"));
         const QByteArray entries = QFile::encodeName(settings + EntryFileName);
-        EXPECT_EQ(RunAsUser(OtherUserUid, [&] {
-                      int refused = 0;
-                      for (const QByteArray& path : {folder, log, entries}) {
-                          const int fd = ::open(path.constData(), O_RDONLY);
-                          if (fd < 0 && errno == EACCES)
-                              ++refused;
-                          else if (fd >= 0)
-                              ::close(fd);
-                      }
-                      return refused == 3 ? 0 : 1;
-                  }),
+        EXPECT_EQ(RunAsUser(OtherUserUid,
+                            [&] {
+                                int refused = 0;
+                                for (const QByteArray& path : {folder, log, entries}) {
+                                    const int fd = ::open(path.constData(), O_RDONLY);
+                                    if (fd < 0 && errno == EACCES)
+                                        ++refused;
+                                    else if (fd >= 0)
+                                        ::close(fd);
+                                }
+                                return refused == 3 ? 0 : 1;
+                            }),
                   0);
     }
 

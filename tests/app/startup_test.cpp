@@ -52,7 +52,7 @@ namespace {
 // Mounts a file system over folder for one test; umounted at the end.
 class Mount {
 public:
-    explicit Mount(const QString& folder) : m_folder(folder) {}
+    explicit Mount(const QString& folder) : m_folder(folder) { }
     ~Mount()
     {
         if (m_mounted)
@@ -63,8 +63,9 @@ public:
         if (::geteuid() != 0)
             return QStringLiteral("mounting needs the superuser");
         QString out;
-        if (RunTool(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), options,
-                                              QStringLiteral("tmpfs"), m_folder},
+        if (RunTool(QStringLiteral("mount"),
+                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), options,
+                     QStringLiteral("tmpfs"), m_folder},
                     &out)
             != 0)
             return QStringLiteral("cannot mount here: ") + out;
@@ -79,7 +80,7 @@ private:
 
 } // namespace
 
-class MigrationIntoUnwritableSettings : public ::testing::TestWithParam<const char*> {};
+class MigrationIntoUnwritableSettings : public ::testing::TestWithParam<const char*> { };
 
 // Every entry lives in the former folder until its files are safely in the
 // settings folder: where they cannot go, it stays whole for the next start.
@@ -103,8 +104,7 @@ TEST_P(MigrationIntoUnwritableSettings, KeepsTheFormerFolder)
         QFile filler(settings + QStringLiteral("filler"));
         ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
         const QByteArray block(4096, 'f');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
+        while (filler.write(block) == block.size() && filler.flush()) { }
         filler.close();
         // A little room for the first file, none for the rest.
         ASSERT_TRUE(filler.resize(filler.size() - 4096));
@@ -129,7 +129,9 @@ TEST_P(MigrationIntoUnwritableSettings, KeepsTheFormerFolder)
 INSTANTIATE_TEST_SUITE_P(Settings, MigrationIntoUnwritableSettings,
                          ::testing::Values("read-only file system", "full file system",
                                            "folder without write permission", "settings folder never made"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return CaseName(info.index, info.param); });
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return CaseName(info.index, info.param);
+                         });
 
 TEST(Migration, NothingToDoWithoutFormerFolder)
 {

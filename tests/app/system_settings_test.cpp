@@ -99,7 +99,8 @@ TEST_F(SystemSettingsTest, SaveWritesEveryKeyInOrderAndKeepsOtherSections)
     SaveSystemSettings(m_state);
 
     const IniFile ini = savedIni();
-    EXPECT_EQ(ini.readString(QStringLiteral("FileOpenDlg"), QStringLiteral("mask"), QString()), QStringLiteral("*.dwg"));
+    EXPECT_EQ(ini.readString(QStringLiteral("FileOpenDlg"), QStringLiteral("mask"), QString()),
+              QStringLiteral("*.dwg"));
     EXPECT_EQ(ini.readInteger(QStringLiteral("Mentenance"), QStringLiteral("day"), 0), 3);
     EXPECT_EQ(savedInt("Version"), 1480);
     EXPECT_EQ(savedInt("Config1"), 20416);
@@ -109,22 +110,39 @@ TEST_F(SystemSettingsTest, SaveWritesEveryKeyInOrderAndKeepsOtherSections)
     EXPECT_EQ(savedInt("StartVisible"), 0);
     EXPECT_EQ(savedInt("AppOpenAutoExecF"), 0);
     EXPECT_EQ(ini.readString(SystemSection, QStringLiteral("GlFilttext1"), QString()), QStringLiteral(".xls|.slddrw|"));
-    EXPECT_EQ(ini.readString(SystemSection, QStringLiteral("MyDocumentdir"), QString()), m_state.process.folders.documents);
+    EXPECT_EQ(ini.readString(SystemSection, QStringLiteral("MyDocumentdir"), QString()),
+              m_state.process.folders.documents);
 
     QStringList keys;
     for (const QString& line : SplitTextLines(QString::fromUtf8(readSettingsFile(QStringLiteral("Parvell.ini"))))) {
         if (line.contains(u'='))
             keys << line.left(line.indexOf(u'='));
     }
-    const QStringList expected{QStringLiteral("mask"), QStringLiteral("OpenC"), QStringLiteral("Version"),
-                               QStringLiteral("HotkeyC"), QStringLiteral("SolidWorksPath"), QStringLiteral("top"),
-                               QStringLiteral("left"), QStringLiteral("width"), QStringLiteral("height"),
-                               QStringLiteral("SplitterPos"), QStringLiteral("ActiveTabIndex"),
-                               QStringLiteral("MyDocumentdir"), QStringLiteral("Config1"), QStringLiteral("TrayModeF"),
-                               QStringLiteral("StartVisible"), QStringLiteral("AppOpenAutoExecF"),
-                               QStringLiteral("GlFilttext1"), QStringLiteral("GlFilttext2"), QStringLiteral("GlFilttext3"),
-                               QStringLiteral("GlFilttext4"), QStringLiteral("GlFilttext5"), QStringLiteral("GlFilttext6"),
-                               QStringLiteral("GlFilttext7"), QStringLiteral("NotifyF"), QStringLiteral("day")};
+    const QStringList expected{QStringLiteral("mask"),
+                               QStringLiteral("OpenC"),
+                               QStringLiteral("Version"),
+                               QStringLiteral("HotkeyC"),
+                               QStringLiteral("SolidWorksPath"),
+                               QStringLiteral("top"),
+                               QStringLiteral("left"),
+                               QStringLiteral("width"),
+                               QStringLiteral("height"),
+                               QStringLiteral("SplitterPos"),
+                               QStringLiteral("ActiveTabIndex"),
+                               QStringLiteral("MyDocumentdir"),
+                               QStringLiteral("Config1"),
+                               QStringLiteral("TrayModeF"),
+                               QStringLiteral("StartVisible"),
+                               QStringLiteral("AppOpenAutoExecF"),
+                               QStringLiteral("GlFilttext1"),
+                               QStringLiteral("GlFilttext2"),
+                               QStringLiteral("GlFilttext3"),
+                               QStringLiteral("GlFilttext4"),
+                               QStringLiteral("GlFilttext5"),
+                               QStringLiteral("GlFilttext6"),
+                               QStringLiteral("GlFilttext7"),
+                               QStringLiteral("NotifyF"),
+                               QStringLiteral("day")};
     EXPECT_EQ(keys, expected);
     EXPECT_TRUE(exists(QStringLiteral("Parvell_data.ini")));
     EXPECT_TRUE(exists(QStringLiteral("BackUpFileList.ini")));
@@ -172,9 +190,9 @@ TEST_F(SystemSettingsTest, UnwritableFilesAreReportedAndTheRestIsSaved)
     QDir().mkpath(settingsPath(QStringLiteral("Parvell.ini")));
     ASSERT_FALSE(m_state.entries.NewEntry(0, QStringLiteral("A"), m_state.settings.GlobalFilters).isEmpty());
     SaveSystemSettings(m_state);
-    EXPECT_EQ(m_reporter.messages,
-              QStringList({settingsPath(QStringLiteral("FilterList.ini")) + QStringLiteral("\rの書き込みに失敗しました。"),
-                           QStringLiteral("Error:MA006")}));
+    EXPECT_EQ(m_reporter.messages, QStringList({settingsPath(QStringLiteral("FilterList.ini"))
+                                                    + QStringLiteral("\rの書き込みに失敗しました。"),
+                                                QStringLiteral("Error:MA006")}));
     EXPECT_TRUE(exists(QStringLiteral("Parvell_data.ini")));
 }
 
@@ -191,7 +209,7 @@ TEST_F(SystemSettingsTest, UnreadableIniIsReportedWithItsStage)
     writeIni(QStringLiteral("[System]\r\nConfig1=0\r\nGlFilttext1=x\r\n"));
     LoadSystemSettings(m_state);
     EXPECT_EQ(m_reporter.messages, QStringList(QStringLiteral("Error:MA005_002")));
-    EXPECT_FALSE(m_state.settings.RecycleDeleteF);                       // read before the failure
+    EXPECT_FALSE(m_state.settings.RecycleDeleteF);                        // read before the failure
     EXPECT_EQ(m_state.settings.GlobalFilters[0], QStringLiteral(".xls")); // after it: default
 }
 

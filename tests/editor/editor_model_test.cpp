@@ -13,7 +13,13 @@
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
-    *os << '"' << s.toHtmlEscaped().replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n")).replace(u'\t', QStringLiteral("\\t")).toStdString() << '"';
+    *os << '"'
+        << s.toHtmlEscaped()
+               .replace(u'\r', QStringLiteral("\\r"))
+               .replace(u'\n', QStringLiteral("\\n"))
+               .replace(u'\t', QStringLiteral("\\t"))
+               .toStdString()
+        << '"';
 }
 
 namespace {
@@ -115,7 +121,7 @@ TEST_F(EditorModelTest, WrapOffJoinsParagraphs)
 
 // Paragraph lengths around the wrap width: line ends stay whole on the row
 // they end and the mark never starts a row of its own.
-class WrapEdgeTest : public EditorModelTest, public ::testing::WithParamInterface<int> {};
+class WrapEdgeTest : public EditorModelTest, public ::testing::WithParamInterface<int> { };
 
 TEST_P(WrapEdgeTest, LineEndsStayWhole)
 {
@@ -134,7 +140,7 @@ TEST_P(WrapEdgeTest, LineEndsStayWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, WrapEdgeTest, ::testing::Values(71, 72, 73, 143, 144, 145),
-    [](const auto& info) { return "length_" + std::to_string(info.param); });
+                         [](const auto& info) { return "length_" + std::to_string(info.param); });
 
 TEST_F(EditorModelTest, FullWidthCharactersWrapByTheirWidth)
 {
@@ -209,7 +215,7 @@ TEST_F(EditorModelTest, ParagraphQueries)
     EXPECT_EQ(m.GetWrapendIndex(3), 5);
     EXPECT_EQ(m.GetWrapendIndex(2), 2);
     EXPECT_TRUE(m.ISInnerWrap(0));
-    EXPECT_FALSE(m.ISInnerWrap(1));  // row 0 is wrapped, but index 1 is too small
+    EXPECT_FALSE(m.ISInnerWrap(1)); // row 0 is wrapped, but index 1 is too small
     EXPECT_FALSE(m.ISInnerWrap(2));
     EXPECT_TRUE(m.ISInnerWrap(5));
     EXPECT_EQ(m.GetNonWrapStr(4), QString(150, u'c'));
@@ -248,7 +254,7 @@ TEST_F(EditorModelTest, PixelToColumnFindsTheNearestBoundary)
     EXPECT_EQ(m.PixelToColumn(0, -5), 0);
     EXPECT_EQ(m.PixelToColumn(0, fw / 2 - 1), 0);
     EXPECT_EQ(m.PixelToColumn(0, fw / 2 + 1), 1);
-    EXPECT_EQ(m.PixelToColumn(0, 5 * fw), 3);  // inside the tab's spaces, past its middle
+    EXPECT_EQ(m.PixelToColumn(0, 5 * fw), 3); // inside the tab's spaces, past its middle
     EXPECT_EQ(m.PixelToColumn(0, 100000), 6);
     EXPECT_EQ(m.ColumnToPixel(0, 3), 6 * fw);
     EXPECT_EQ(m.ColumnToPixel(0, 5), 9 * fw);
@@ -345,14 +351,14 @@ TEST_F(EditorModelTest, FileFailuresAreReportedAsFalse)
 // Random insertions and deletions over wrapped text: after every step the
 // rows are exactly what wrapping the whole text gives, and undoing every
 // step, then redoing every step, restores each text exactly.
-class RandomEditTest : public EditorModelTest, public ::testing::WithParamInterface<unsigned> {};
+class RandomEditTest : public EditorModelTest, public ::testing::WithParamInterface<unsigned> { };
 
 TEST_P(RandomEditTest, RowsStayWrappedAndHistoryRestoresText)
 {
     std::srand(GetParam());
     const auto rnd = [](int n) { return n <= 0 ? 0 : std::rand() % n; };
     const QStringList pieces = {QStringLiteral("word "), QStringLiteral("\r\n"), QStringLiteral("長い行の文字"),
-                                QString(50, u'w'), QStringLiteral("\t"), QStringLiteral("x")};
+                                QString(50, u'w'),       QStringLiteral("\t"),   QStringLiteral("x")};
     QString seed;
     for (int i = 0; i < 12; ++i)
         seed += pieces[rnd(pieces.size())].repeated(1 + rnd(4));
@@ -381,7 +387,6 @@ TEST_P(RandomEditTest, RowsStayWrappedAndHistoryRestoresText)
         ASSERT_EQ(Rows(), fresh.Lines().RawStrings().Rows()) << "step " << step;
         if (texts.back() != m.Text())
             texts << m.Text();
-
     }
     // An insertion recorded at the place of the deletion before it undoes
     // together with it (a replacement), so a step may go back two texts.
@@ -405,7 +410,7 @@ TEST_P(RandomEditTest, RowsStayWrappedAndHistoryRestoresText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomEditTest, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u),
-    [](const auto& info) { return "seed_" + std::to_string(info.param); });
+                         [](const auto& info) { return "seed_" + std::to_string(info.param); });
 
 TEST_F(EditorModelTest, TextPasteWithLineEndAtTheEndLeavesTheCaretOnTheMarkRow)
 {
@@ -604,7 +609,7 @@ TEST_F(EditorModelTest, SelectionEndAtAColumnZeroIsReportedOnThePreviousRow)
     EXPECT_TRUE(m.GetSelLine(x1, y1, x2, y2));
     EXPECT_EQ(y2, 0);
     EXPECT_EQ(x2, 2);
-    m.SetSelLine(1, 0, 4, 0);  // the full row with its line end: the next row
+    m.SetSelLine(1, 0, 4, 0); // the full row with its line end: the next row
     EXPECT_TRUE(m.GetSelLine(x1, y1, x2, y2));
     EXPECT_EQ(x2, 4);
     EXPECT_EQ(y2, 0);
@@ -714,7 +719,7 @@ TEST_F(EditorModelTest, FindUpWalksErrorLinesAndWrapsAround)
     m.SetEnd();
     m.FindUP();
     EXPECT_EQ(m.CurposY(), 40);
-    EXPECT_EQ(m.CurposX(), 12);  // the second match of the row comes first
+    EXPECT_EQ(m.CurposX(), 12); // the second match of the row comes first
     const int n = m.ClLineCount();
     EXPECT_EQ(m.ClOffsetY(), 40 - (n - int(0.8 * n)));
     m.FindUP();
@@ -752,7 +757,10 @@ TEST_F(EditorModelTest, FindDownFindsAMatchSplitByWrapping)
     m.FindInit(QStringLiteral("needle"));
     m.SetHome();
     int hitRow = -1, hitX = -1;
-    m.OnFindHit = [&](TEditorModel*, const QString&, int x, int y, int, int) { hitX = x; hitRow = y; };
+    m.OnFindHit = [&](TEditorModel*, const QString&, int x, int y, int, int) {
+        hitX = x;
+        hitRow = y;
+    };
     m.FindDown();
     EXPECT_EQ(hitRow, 0);
     EXPECT_EQ(hitX, 69);
@@ -790,8 +798,8 @@ TEST_F(EditorModelTest, ReplaceAllAskingCanSkipAndStop)
     m.SetText(QStringLiteral("k1 k2 k3 k4"));
     SetLogFind();
     int asked = 0;
-    m.OnFindChange = [&](TEditorModel*, const QString&, const QString&, int, int, int, int, bool& change,
-                         bool&, bool& abort) {
+    m.OnFindChange = [&](TEditorModel*, const QString&, const QString&, int, int, int, int, bool& change, bool&,
+                         bool& abort) {
         ++asked;
         if (asked == 2)
             change = false;
@@ -817,4 +825,4 @@ TEST_F(EditorModelTest, ReplaceAllOverWrappedRows)
     EXPECT_EQ(m.Text(), expected);
 }
 
-}  // namespace
+} // namespace

@@ -88,8 +88,7 @@ TEST_F(EditorAccessibleTest, LinesAreTheRowsAndTileTheText)
     const int inSecond = kText.indexOf(QStringLiteral("two"));
     EXPECT_EQ(t->textAtOffset(inSecond, QAccessible::LineBoundary, &start, &end), QStringLiteral("line two\r\n"));
     EXPECT_EQ(t->textAfterOffset(inSecond, QAccessible::LineBoundary, &start, &end), QStringLiteral("日本語の行"));
-    EXPECT_EQ(t->textBeforeOffset(inSecond, QAccessible::LineBoundary, &start, &end),
-              QStringLiteral("uvwxyz\r\n"));
+    EXPECT_EQ(t->textBeforeOffset(inSecond, QAccessible::LineBoundary, &start, &end), QStringLiteral("uvwxyz\r\n"));
     EXPECT_TRUE(t->textAfterOffset(t->characterCount(), QAccessible::LineBoundary, &start, &end).isEmpty());
     EXPECT_EQ(start, -1);
     // Other boundaries are Qt's own, over the same text.
@@ -248,12 +247,12 @@ TEST(EditorAccessibleEvents, CaretAndSelectionMovesReachAListeningTool)
     QAccessible::setActive(false);
     QAccessible::installUpdateHandler(old);
 
-    const auto caret = std::find_if(seen.begin(), seen.end(),
-                                    [](const auto& e) { return e.first == QAccessible::TextCaretMoved; });
+    const auto caret =
+        std::find_if(seen.begin(), seen.end(), [](const auto& e) { return e.first == QAccessible::TextCaretMoved; });
     ASSERT_NE(caret, seen.end());
     EXPECT_EQ(caret->second, 6);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), std::make_pair(QAccessible::TextSelectionChanged, 5));
 }
 
-}  // namespace
+} // namespace

@@ -486,4 +486,4 @@ TEST(EditorDragFocus, ADragThatLeavesGivesTheFocusBack)
     EXPECT_FALSE(editor->hasFocus());
 }
 
-}  // namespace
+} // namespace

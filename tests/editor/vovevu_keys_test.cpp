@@ -39,14 +39,17 @@ const QString kText = QStringLiteral("alpha beta\r\ngamma\r\n\tdelta");
 
 struct KeyCase {
     const char* name;
-    int x, y;                     // caret before
+    int x, y; // caret before
     std::vector<Press> presses;
-    int ex, ey;                   // caret after
-    QString selection;            // selected text after
-    QString text;                 // the text after (empty: unchanged)
+    int ex, ey;        // caret after
+    QString selection; // selected text after
+    QString text;      // the text after (empty: unchanged)
 };
 
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class KeyTableTest : public ::testing::TestWithParam<KeyCase> {
 protected:
@@ -76,7 +79,14 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, KeyTableTest,
     ::testing::Values(
         KeyCase{"Right", 0, 0, {{Qt::Key_Right}}, 1, 0, "", ""},
-        KeyCase{"ShiftRightThrice", 0, 0, {{Qt::Key_Right, kShift}, {Qt::Key_Right, kShift}, {Qt::Key_Right, kShift}}, 3, 0, "alp", ""},
+        KeyCase{"ShiftRightThrice",
+                0,
+                0,
+                {{Qt::Key_Right, kShift}, {Qt::Key_Right, kShift}, {Qt::Key_Right, kShift}},
+                3,
+                0,
+                "alp",
+                ""},
         KeyCase{"RightAtRowEndGoesToNextRow", 10, 0, {{Qt::Key_Right}}, 0, 1, "", ""},
         KeyCase{"LeftAtRowStartGoesToPreviousEnd", 0, 1, {{Qt::Key_Left}}, 10, 0, "", ""},
         KeyCase{"CtrlRightEndsTheWord", 0, 0, {{Qt::Key_Right, kCtrl}}, 5, 0, "", ""},
@@ -95,23 +105,73 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Backspace", 5, 0, {{Qt::Key_Backspace}}, 4, 0, "", "alph beta\r\ngamma\r\n\tdelta"},
         KeyCase{"BackspaceAtRowStartJoins", 0, 1, {{Qt::Key_Backspace}}, 10, 0, "", "alpha betagamma\r\n\tdelta"},
         KeyCase{"BackspaceAtTextStartDoesNothing", 0, 0, {{Qt::Key_Backspace}}, 0, 0, "", ""},
-        KeyCase{"CtrlBackspaceTakesTheWord", 10, 0, {{Qt::Key_Backspace, kCtrl}}, 6, 0, "", "alpha \r\ngamma\r\n\tdelta"},
-        KeyCase{"CtrlBackspaceAfterTabTakesOnlyTheTab", 1, 2, {{Qt::Key_Backspace, kCtrl}}, 0, 2, "", "alpha beta\r\ngamma\r\ndelta"},
+        KeyCase{
+            "CtrlBackspaceTakesTheWord", 10, 0, {{Qt::Key_Backspace, kCtrl}}, 6, 0, "", "alpha \r\ngamma\r\n\tdelta"},
+        KeyCase{"CtrlBackspaceAfterTabTakesOnlyTheTab",
+                1,
+                2,
+                {{Qt::Key_Backspace, kCtrl}},
+                0,
+                2,
+                "",
+                "alpha beta\r\ngamma\r\ndelta"},
         KeyCase{"DeleteAtRowEndJoins", 10, 0, {{Qt::Key_Delete}}, 10, 0, "", "alpha betagamma\r\n\tdelta"},
         KeyCase{"DeleteAtTheEndMarkDoesNothing", 6, 2, {{Qt::Key_Delete}}, 6, 2, "", ""},
         KeyCase{"CtrlDeleteTakesTheWordAfter", 0, 0, {{Qt::Key_Delete, kCtrl}}, 0, 0, "", " beta\r\ngamma\r\n\tdelta"},
-        KeyCase{"DeleteTakesTheSelection", 0, 1, {{Qt::Key_Right, kShift}, {Qt::Key_Right, kShift}, {Qt::Key_Delete}}, 0, 1, "", "alpha beta\r\nmma\r\n\tdelta"},
-        KeyCase{"ShiftDeleteCuts", 0, 1, {{Qt::Key_End, kShift}, {Qt::Key_Delete, kShift}}, 0, 1, "", "alpha beta\r\n\r\n\tdelta"},
+        KeyCase{"DeleteTakesTheSelection",
+                0,
+                1,
+                {{Qt::Key_Right, kShift}, {Qt::Key_Right, kShift}, {Qt::Key_Delete}},
+                0,
+                1,
+                "",
+                "alpha beta\r\nmma\r\n\tdelta"},
+        KeyCase{"ShiftDeleteCuts",
+                0,
+                1,
+                {{Qt::Key_End, kShift}, {Qt::Key_Delete, kShift}},
+                0,
+                1,
+                "",
+                "alpha beta\r\n\r\n\tdelta"},
         KeyCase{"Typing", 0, 1, {{Qt::Key_X, Qt::NoModifier, "x"}}, 1, 1, "", "alpha beta\r\nxgamma\r\n\tdelta"},
-        KeyCase{"TypingReplacesSelection", 0, 1, {{Qt::Key_End, kShift}, {Qt::Key_X, Qt::NoModifier, "x"}}, 1, 1, "", "alpha beta\r\nx\r\n\tdelta"},
-        KeyCase{"InsertSwitchesToOverwrite", 0, 1, {{Qt::Key_Insert}, {Qt::Key_X, kShift, "X"}, {Qt::Key_Y, kShift, "Y"}}, 2, 1, "", "alpha beta\r\nXYmma\r\n\tdelta"},
-        KeyCase{"OverwriteStopsAtTheLineEnd", 4, 1, {{Qt::Key_Insert}, {Qt::Key_X, Qt::NoModifier, "xyz"}}, 7, 1, "", "alpha beta\r\ngammxyz\r\n\tdelta"},
+        KeyCase{"TypingReplacesSelection",
+                0,
+                1,
+                {{Qt::Key_End, kShift}, {Qt::Key_X, Qt::NoModifier, "x"}},
+                1,
+                1,
+                "",
+                "alpha beta\r\nx\r\n\tdelta"},
+        KeyCase{"InsertSwitchesToOverwrite",
+                0,
+                1,
+                {{Qt::Key_Insert}, {Qt::Key_X, kShift, "X"}, {Qt::Key_Y, kShift, "Y"}},
+                2,
+                1,
+                "",
+                "alpha beta\r\nXYmma\r\n\tdelta"},
+        KeyCase{"OverwriteStopsAtTheLineEnd",
+                4,
+                1,
+                {{Qt::Key_Insert}, {Qt::Key_X, Qt::NoModifier, "xyz"}},
+                7,
+                1,
+                "",
+                "alpha beta\r\ngammxyz\r\n\tdelta"},
         KeyCase{"CharacterAboveLatin1TypesNothing", 0, 1, {{0, Qt::NoModifier, QStringLiteral("あ")}}, 0, 1, "", ""},
         KeyCase{"CtrlLetterTypesNothing", 0, 1, {{Qt::Key_Q, kCtrl, "\x11"}}, 0, 1, "", ""},
         KeyCase{"EnterSplitsTheRow", 5, 0, {{Qt::Key_Return}}, 0, 1, "", "alpha\r\n beta\r\ngamma\r\n\tdelta"},
         KeyCase{"TabInsertsATab", 0, 1, {{Qt::Key_Tab}}, 1, 1, "", "alpha beta\r\n\tgamma\r\n\tdelta"},
         KeyCase{"CtrlZUndoesTyping", 0, 1, {{Qt::Key_X, Qt::NoModifier, "x"}, {Qt::Key_Z, kCtrl}}, 0, 1, "", ""},
-        KeyCase{"CtrlZUndoesOverwriteInOneStep", 0, 1, {{Qt::Key_Insert}, {Qt::Key_X, Qt::NoModifier, "xy"}, {Qt::Key_Z, kCtrl}}, 2, 1, "", ""},
+        KeyCase{"CtrlZUndoesOverwriteInOneStep",
+                0,
+                1,
+                {{Qt::Key_Insert}, {Qt::Key_X, Qt::NoModifier, "xy"}, {Qt::Key_Z, kCtrl}},
+                2,
+                1,
+                "",
+                ""},
         KeyCase{"CtrlZUndoesDeleteKeepingTheCaret", 10, 0, {{Qt::Key_Delete}, {Qt::Key_Z, kCtrl}}, 10, 0, "", ""}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
@@ -134,8 +194,8 @@ TEST_F(EditorKeysTest, ReadOnlyIgnoresEveryEditingKeyButCopies)
     v.CurSet(2, 1);
     const std::vector<Press> editing = {
         {Qt::Key_X, Qt::NoModifier, "x"}, {Qt::Key_Backspace}, {Qt::Key_Delete}, {Qt::Key_Backspace, kCtrl},
-        {Qt::Key_Delete, kCtrl}, {Qt::Key_Return}, {Qt::Key_Tab}, {Qt::Key_V, kCtrl}, {Qt::Key_Insert, kShift},
-        {Qt::Key_Z, kCtrl}};
+        {Qt::Key_Delete, kCtrl},          {Qt::Key_Return},    {Qt::Key_Tab},    {Qt::Key_V, kCtrl},
+        {Qt::Key_Insert, kShift},         {Qt::Key_Z, kCtrl}};
     for (const Press& p : editing)
         Send(v, p);
     EXPECT_TRUE(v.insmode());
@@ -242,8 +302,8 @@ TEST_F(EditorKeysTest, BoxSelectionDeletesAndPastesAsABlockWithUndo)
     v.SetText(text);
     v.SetBoxSelMode(true);
     v.CurSet(1, 0);
-    for (const Press& p : std::vector<Press>{{Qt::Key_Down, kShift}, {Qt::Key_Down, kShift},
-                                             {Qt::Key_Right, kShift}, {Qt::Key_Right, kShift}})
+    for (const Press& p : std::vector<Press>{
+             {Qt::Key_Down, kShift}, {Qt::Key_Down, kShift}, {Qt::Key_Right, kShift}, {Qt::Key_Right, kShift}})
         Send(v, p);
     EXPECT_EQ(v.SelText(), QStringLiteral("bc\r\nfg\r\njk\r\n"));
     Send(v, {Qt::Key_C, kCtrl});
@@ -344,4 +404,4 @@ TEST(EditorShortcutTest, ListShortcutsDoNotFireWhileTheEditorHasTheFocus)
     EXPECT_EQ(fired[QStringLiteral("Ctrl+R")], 1);
 }
 
-}  // namespace
+} // namespace

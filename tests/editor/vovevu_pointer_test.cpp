@@ -237,4 +237,4 @@ TEST_F(EditorPointerTest, ScrollBarMovesTheCaretUnlessCaretScrollFix)
     EXPECT_GT(v.ClOffsetY() + v.ClLineCount(), 53);
 }
 
-}  // namespace
+} // namespace

@@ -14,12 +14,30 @@
 
 namespace {
 
-bool IsRed(QRgb c) { return qRed(c) > 200 && qGreen(c) < 90 && qBlue(c) < 90; }
-bool IsBlue(QRgb c) { return qBlue(c) > 200 && qRed(c) < 90 && qGreen(c) < 90; }
-bool IsTeal(QRgb c) { return qRed(c) < 60 && qGreen(c) > 90 && qGreen(c) < 170 && qBlue(c) > 90 && qBlue(c) < 170; }
-bool IsGray(QRgb c) { return qRed(c) > 90 && qRed(c) < 170 && qAbs(qRed(c) - qGreen(c)) < 12 && qAbs(qRed(c) - qBlue(c)) < 12; }
-bool IsBlack(QRgb c) { return qRed(c) < 40 && qGreen(c) < 40 && qBlue(c) < 40; }
-bool IsDark(QRgb c) { return qGray(c) < 160; }
+bool IsRed(QRgb c)
+{
+    return qRed(c) > 200 && qGreen(c) < 90 && qBlue(c) < 90;
+}
+bool IsBlue(QRgb c)
+{
+    return qBlue(c) > 200 && qRed(c) < 90 && qGreen(c) < 90;
+}
+bool IsTeal(QRgb c)
+{
+    return qRed(c) < 60 && qGreen(c) > 90 && qGreen(c) < 170 && qBlue(c) > 90 && qBlue(c) < 170;
+}
+bool IsGray(QRgb c)
+{
+    return qRed(c) > 90 && qRed(c) < 170 && qAbs(qRed(c) - qGreen(c)) < 12 && qAbs(qRed(c) - qBlue(c)) < 12;
+}
+bool IsBlack(QRgb c)
+{
+    return qRed(c) < 40 && qGreen(c) < 40 && qBlue(c) < 40;
+}
+bool IsDark(QRgb c)
+{
+    return qGray(c) < 160;
+}
 
 int Count(const QImage& img, const QRect& area, bool (*test)(QRgb))
 {
@@ -70,8 +88,8 @@ TEST_F(VovevuTest, LogPaneWithErrorOverlayAndLink)
 {
     v.OnUserClientTextDraw = [](TVOVevu* sender, int l1, int, int dx1, int dy1, int dx2, int dy2) {
         if (sender->Row(l1).startsWith(QStringLiteral("Error:")))
-            sender->SetTxtColor2(0, l1, sender->RowTextLen(l1), QColor(255, 0, 0), sender->Color, false, dx1, dy1,
-                                 dx2, dy2);
+            sender->SetTxtColor2(0, l1, sender->RowTextLen(l1), QColor(255, 0, 0), sender->Color, false, dx1, dy1, dx2,
+                                 dy2);
     };
     Append(QStringLiteral("copied plain.txt"));
     Append(QStringLiteral("Error:could not copy (003)"));
@@ -187,8 +205,8 @@ TEST_F(VovevuTest, ClickPlacesTheCaretAndDragSelects)
     QMouseEvent move(QEvent::MouseMove, to, v.viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
                      Qt::NoModifier);
     QApplication::sendEvent(v.viewport(), &move);
-    QMouseEvent release(QEvent::MouseButtonRelease, to, v.viewport()->mapToGlobal(to), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, v.viewport()->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(v.viewport(), &release);
     EXPECT_EQ(v.SelText(), QStringLiteral("avo c"));
 }
@@ -205,8 +223,8 @@ TEST_F(VovevuTest, LineAppendedDuringADragKeepsThePaneText)
     Append(QStringLiteral("arrived while the button is held"));
     EXPECT_EQ(v.Text(), QStringLiteral("line 0\r\nline 1\r\nline 2\r\nline 3\r\nline 4\r\n"
                                        "arrived while the button is held\r\n"));
-    QMouseEvent release(QEvent::MouseButtonRelease, at, v.viewport()->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, v.viewport()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(v.viewport(), &release);
 }
 
@@ -306,7 +324,7 @@ TEST_F(VovevuTest, TagSearchReturnsTheLinkAndMovesOn)
     EXPECT_EQ(y, -1);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -316,7 +334,7 @@ struct LinkCase {
     std::vector<QString> runs;
 };
 
-class LinkSpanTest : public ::testing::TestWithParam<LinkCase> {};
+class LinkSpanTest : public ::testing::TestWithParam<LinkCase> { };
 
 TEST_P(LinkSpanTest, RunsFollowTheColouringRules)
 {
@@ -334,14 +352,13 @@ TEST_P(LinkSpanTest, RunsFollowTheColouringRules)
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, LinkSpanTest,
-    ::testing::Values(
-        LinkCase{"open https://host/a?b=1 now", false, {QStringLiteral("https://host/a?b=1")}},
-        LinkCase{"Mail:user@example.com>more", false, {QStringLiteral("Mail:user@example.com")}},
-        LinkCase{"see tag:drawing.sldprt/rev here", false, {QStringLiteral("tag:drawing.sldprt")}},
-        LinkCase{"tag:no dot here\r\nnext", false, {QStringLiteral("tag:no dot here")}},
-        LinkCase{"<b>bold</b> text", true, {QStringLiteral("<b>"), QStringLiteral("</b>")}},
-        LinkCase{"<b>bold</b> text", false, {}},
-        LinkCase{"<a\r\nhref=x> after", true, {QStringLiteral("<a"), QStringLiteral("href=x>")}}),
+    ::testing::Values(LinkCase{"open https://host/a?b=1 now", false, {QStringLiteral("https://host/a?b=1")}},
+                      LinkCase{"Mail:user@example.com>more", false, {QStringLiteral("Mail:user@example.com")}},
+                      LinkCase{"see tag:drawing.sldprt/rev here", false, {QStringLiteral("tag:drawing.sldprt")}},
+                      LinkCase{"tag:no dot here\r\nnext", false, {QStringLiteral("tag:no dot here")}},
+                      LinkCase{"<b>bold</b> text", true, {QStringLiteral("<b>"), QStringLiteral("</b>")}},
+                      LinkCase{"<b>bold</b> text", false, {}},
+                      LinkCase{"<a\r\nhref=x> after", true, {QStringLiteral("<a"), QStringLiteral("href=x>")}}),
     [](const auto& info) { return CaseName(info.index, info.param.text); });
 
-}  // namespace
+} // namespace

@@ -26,7 +26,7 @@ struct EncodingCase {
     QByteArray bytes;
 };
 
-class DataFileEncoding : public ::testing::TestWithParam<EncodingCase> {};
+class DataFileEncoding : public ::testing::TestWithParam<EncodingCase> { };
 
 // Every form a stored data file may take reads as the same two entries.
 TEST_P(DataFileEncoding, ReadsNamesAndTimes)
@@ -62,12 +62,13 @@ const QString Text = QStringLiteral("図面.dwg\r\n45429.5\r\nb.txt\r\n45000.25\
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, DataFileEncoding,
-    ::testing::Values(EncodingCase{"utf8 bom crlf", QByteArray("\xEF\xBB\xBF") + Text.toUtf8()},
-                      EncodingCase{"no bom", Text.toUtf8()},
-                      EncodingCase{"lf only", QString(Text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toUtf8()},
-                      EncodingCase{"cr only no final break",
-                                   QString(Text).replace(QStringLiteral("\r\n"), QStringLiteral("\r")).chopped(1).toUtf8()},
-                      EncodingCase{"utf16 le", utf16(Text, false)}, EncodingCase{"utf16 be", utf16(Text, true)}),
+    ::testing::Values(
+        EncodingCase{"utf8 bom crlf", QByteArray("\xEF\xBB\xBF") + Text.toUtf8()},
+        EncodingCase{"no bom", Text.toUtf8()},
+        EncodingCase{"lf only", QString(Text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toUtf8()},
+        EncodingCase{"cr only no final break",
+                     QString(Text).replace(QStringLiteral("\r\n"), QStringLiteral("\r")).chopped(1).toUtf8()},
+        EncodingCase{"utf16 le", utf16(Text, false)}, EncodingCase{"utf16 be", utf16(Text, true)}),
     [](const ::testing::TestParamInfo<EncodingCase>& info) {
         std::string name = info.param.label;
         for (char& c : name)
@@ -124,7 +125,10 @@ const StoredReader StoredReaders[] = {
 
 enum class Stand { Pipe, LinkToPipe, Folder, Socket };
 
-void PrintTo(Stand s, std::ostream* os) { *os << int(s); }
+void PrintTo(Stand s, std::ostream* os)
+{
+    *os << int(s);
+}
 
 const char* const StandNames[] = {"pipe", "link_to_pipe", "folder", "socket"};
 
@@ -133,7 +137,7 @@ std::string standInCaseName(const ::testing::TestParamInfo<std::tuple<int, Stand
     return std::string(StoredReaders[std::get<0>(info.param)].label) + "_" + StandNames[int(std::get<1>(info.param))];
 }
 
-class StoredFileStandIn : public ::testing::TestWithParam<std::tuple<int, Stand>> {};
+class StoredFileStandIn : public ::testing::TestWithParam<std::tuple<int, Stand>> { };
 
 // A pipe under the name once held the job in open() for ever, waiting for a
 // writer: every reader must answer at once that there is nothing to read.
@@ -158,7 +162,7 @@ TEST_P(StoredFileStandIn, IsNeitherOpenedNorWaitedFor)
     case Stand::Socket: {
         const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
         ASSERT_GE(s, 0);
-        sockaddr_un address {};
+        sockaddr_un address{};
         address.sun_family = AF_UNIX;
         ASSERT_LT(size_t(path.size()), sizeof(address.sun_path));
         std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
@@ -181,7 +185,7 @@ TEST_P(StoredFileStandIn, IsNeitherOpenedNorWaitedFor)
     }
     EXPECT_FALSE(reading.get()) << reader.label;
     // Whatever stood there is left as it was.
-    struct stat st {};
+    struct stat st { };
     EXPECT_EQ(::lstat(path.constData(), &st), 0);
 }
 

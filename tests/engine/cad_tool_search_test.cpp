@@ -17,13 +17,16 @@ namespace {
 
 struct LayoutCase {
     const char* what;
-    const char* files;   // "|"-separated files to create under the root ("/" ends a folder)
-    const char* found;   // folder expected relative to the root ("" = the root), or nullptr
+    const char* files; // "|"-separated files to create under the root ("/" ends a folder)
+    const char* found; // folder expected relative to the root ("" = the root), or nullptr
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const LayoutCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
-class CadSearchLayout : public ::testing::TestWithParam<LayoutCase> {};
+class CadSearchLayout : public ::testing::TestWithParam<LayoutCase> { };
 
 TEST_P(CadSearchLayout, FindsOnlyWhereTheFolderRuleLeads)
 {
@@ -46,19 +49,18 @@ TEST_P(CadSearchLayout, FindsOnlyWhereTheFolderRuleLeads)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CadSearchLayout,
-    ::testing::Values(
-        LayoutCase{"vendor folders", "SOLIDWORKS Corp/SOLIDWORKS Explorer/solidworksexplorer.exe",
-                   "SOLIDWORKS Corp/SOLIDWORKS Explorer/"},
-        LayoutCase{"not under Tools", "Tools/solidworksexplorer.exe", nullptr},
-        LayoutCase{"below a matching folder every folder is entered",
-                   "SolidWorks/2024/bin/x64/SolidWorksExplorer.EXE", "SolidWorks/2024/bin/x64/"},
-        LayoutCase{"a matching folder below a plain one is never reached",
-                   "Vendor/SOLIDWORKS/solidworksexplorer.exe", nullptr},
-        LayoutCase{"in the applications folder itself", "solidworksexplorer.exe", ""},
-        LayoutCase{"a folder of that name is no program", "solidworks/solidworksexplorer.exe/", nullptr},
-        LayoutCase{"other programs only", "SOLIDWORKS Corp/eDrawings/edrawings.exe|readme.txt", nullptr},
-        LayoutCase{"hidden folders count", ".solidworks/solidworksexplorer.exe", ".solidworks/"},
-        LayoutCase{"nothing installed", "", nullptr}),
+    ::testing::Values(LayoutCase{"vendor folders", "SOLIDWORKS Corp/SOLIDWORKS Explorer/solidworksexplorer.exe",
+                                 "SOLIDWORKS Corp/SOLIDWORKS Explorer/"},
+                      LayoutCase{"not under Tools", "Tools/solidworksexplorer.exe", nullptr},
+                      LayoutCase{"below a matching folder every folder is entered",
+                                 "SolidWorks/2024/bin/x64/SolidWorksExplorer.EXE", "SolidWorks/2024/bin/x64/"},
+                      LayoutCase{"a matching folder below a plain one is never reached",
+                                 "Vendor/SOLIDWORKS/solidworksexplorer.exe", nullptr},
+                      LayoutCase{"in the applications folder itself", "solidworksexplorer.exe", ""},
+                      LayoutCase{"a folder of that name is no program", "solidworks/solidworksexplorer.exe/", nullptr},
+                      LayoutCase{"other programs only", "SOLIDWORKS Corp/eDrawings/edrawings.exe|readme.txt", nullptr},
+                      LayoutCase{"hidden folders count", ".solidworks/solidworksexplorer.exe", ".solidworks/"},
+                      LayoutCase{"nothing installed", "", nullptr}),
     [](const auto& info) { return CaseName(info.index, info.param.what); });
 
 TEST(CadSearch, NeverEntersALinkToAFolder)

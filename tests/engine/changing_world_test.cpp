@@ -36,8 +36,8 @@ QStringList filesBelow(const QString& folder)
     QStringList files;
     const QDir base(folder);
     std::function<void(const QString&)> walk = [&](const QString& dir) {
-        for (const QFileInfo& info : QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                              | QDir::NoDotAndDotDot)) {
+        for (const QFileInfo& info :
+             QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
             if (info.isDir() && !info.isSymLink())
                 walk(info.filePath());
             else
@@ -49,7 +49,10 @@ QStringList filesBelow(const QString& folder)
     return files;
 }
 
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
 
 const QDateTime Older(QDate(2024, 5, 1), QTime(9, 0));
 
@@ -137,7 +140,8 @@ TEST_F(ChangingWorld, AnEntryThatChangedItsKindIsReplacedAndTheMirrorSettles)
     run(first, {entry()});
     EXPECT_EQ(TempTree::read(mirror + QStringLiteral("plan/a.dwg")), QByteArray("plan a"));
     EXPECT_EQ(TempTree::read(mirror + QStringLiteral("notes")), QByteArray("new notes"));
-    EXPECT_EQ(first.state.ErrorCount, 0) << first.host.matching(QStringLiteral("Error:")).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(first.state.ErrorCount, 0)
+        << first.host.matching(QStringLiteral("Error:")).join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(first.state.CopiedCount, 2);
 
     JobRun second;
@@ -229,7 +233,7 @@ TEST_F(SourceVanishing, AnUndisturbedRunDeletesOnlyTheStaleFiles)
 
 // --- The mirror or the partner unmounted during the run -----------------
 
-class TargetVanishing : public ChangingWorld, public ::testing::WithParamInterface<const char*> {};
+class TargetVanishing : public ChangingWorld, public ::testing::WithParamInterface<const char*> { };
 
 TEST_P(TargetVanishing, NothingLandsInTheBareMountPointAndNoSourceGoes)
 {
@@ -245,7 +249,9 @@ TEST_P(TargetVanishing, NothingLandsInTheBareMountPointAndNoSourceGoes)
     bool done = false;
     // The stick is pulled as the first folder's copy begins.
     r.host.onLine = [&](const QString& line) {
-        if (done || !(line.endsWith(QStringLiteral("ｺﾋﾟｰしています... ")) || line.endsWith(QStringLiteral("をしています..."))))
+        if (done
+            || !(line.endsWith(QStringLiteral("ｺﾋﾟｰしています... "))
+                 || line.endsWith(QStringLiteral("をしています..."))))
             return;
         done = true;
         ::umount2(native(stick).constData(), MNT_DETACH);
@@ -263,7 +269,8 @@ TEST_P(TargetVanishing, NothingLandsInTheBareMountPointAndNoSourceGoes)
     EXPECT_EQ(filesBelow(stick), QStringList());
     EXPECT_EQ(filesBelow(target).size(), 20);
     EXPECT_EQ(r.state.DeletedFileCount, 0);
-    EXPECT_EQ(r.host.matching(QStringLiteral(" が見つからないか、別のﾌｫﾙﾀﾞに替わったため、ｺﾋﾟｰを中止しました")).size(), 1)
+    EXPECT_EQ(r.host.matching(QStringLiteral(" が見つからないか、別のﾌｫﾙﾀﾞに替わったため、ｺﾋﾟｰを中止しました")).size(),
+              1)
         << r.host.matching(QStringLiteral("Error:")).join(QLatin1Char('\n')).toStdString();
 }
 
@@ -343,7 +350,7 @@ struct SwapCase {
     const char* line;
 };
 
-class SwappedLink : public ChangingWorld, public ::testing::WithParamInterface<SwapCase> {};
+class SwappedLink : public ChangingWorld, public ::testing::WithParamInterface<SwapCase> { };
 
 // Swaps mirror/shared/d for a link to the victim's folder, as the other
 // user: a child process that takes that user's identity when the test runs
@@ -361,9 +368,9 @@ void swapInLink(const QString& shared, const QString& victim)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        const bool ok = ::setresgid(OtherUser, OtherUser, OtherUser) == 0
-                        && ::setresuid(OtherUser, OtherUser, OtherUser) == 0
-                        && ::rename(d.constData(), old.constData()) == 0 && ::symlink(to.constData(), d.constData()) == 0;
+        const bool ok =
+            ::setresgid(OtherUser, OtherUser, OtherUser) == 0 && ::setresuid(OtherUser, OtherUser, OtherUser) == 0
+            && ::rename(d.constData(), old.constData()) == 0 && ::symlink(to.constData(), d.constData()) == 0;
         ::_exit(ok ? 0 : 1);
     }
     int status = 0;

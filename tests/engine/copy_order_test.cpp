@@ -109,7 +109,8 @@ TEST_F(CopyOrder, LinesFollowTheListingEachWithItsOwnResult)
         if (name.startsWith(QStringLiteral("bad")))
             expected << QStringLiteral("unusable");
         else
-            expected << QStringLiteral("   [ﾐﾗｰｺﾋﾟｰ] ") + name + QStringLiteral(" -> ") + mirror + QStringLiteral(" <OK>");
+            expected << QStringLiteral("   [ﾐﾗｰｺﾋﾟｰ] ") + name + QStringLiteral(" -> ") + mirror
+                            + QStringLiteral(" <OK>");
     }
     QStringList seen;
     for (const QString& row : host.paneRows) {

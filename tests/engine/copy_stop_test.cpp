@@ -115,8 +115,8 @@ TEST(CopyStop, JobStoppedDuringALargeFileEndsWithoutErrorOrTemporaryFile)
     RecordingHost host;
     TJobState state;
     state.BeginJob();
-    TBackUpJobThread job(TbackUpState::stManualMirrCopy, false, false, TSycCopyParam{}, TDeleteFolderParam{}, host, {e}, 0,
-                         settings, state);
+    TBackUpJobThread job(TbackUpState::stManualMirrCopy, false, false, TSycCopyParam{}, TDeleteFolderParam{}, host, {e},
+                         0, settings, state);
     std::thread stopper;
     std::atomic<bool> bigStarted{false};
     host.onLine = [&](const QString& text) {

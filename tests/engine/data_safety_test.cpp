@@ -43,8 +43,8 @@ QStringList filesBelow(const QString& folder)
     QStringList files;
     const QDir base(folder);
     std::function<void(const QString&)> walk = [&](const QString& dir) {
-        for (const QFileInfo& info : QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                              | QDir::NoDotAndDotDot)) {
+        for (const QFileInfo& info :
+             QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
             if (info.isDir() && !info.isSymLink())
                 walk(info.filePath());
             else
@@ -164,7 +164,7 @@ struct SpellingCase {
     QString (*mirrorOf)(DataSafety&, const QString& target);
 };
 
-class MirrorSpelling : public DataSafety, public ::testing::WithParamInterface<SpellingCase> {};
+class MirrorSpelling : public DataSafety, public ::testing::WithParamInterface<SpellingCase> { };
 
 const SpellingCase spellings[] = {
     {"SameText", [](DataSafety&, const QString& t) { return t; }},
@@ -199,12 +199,15 @@ TEST_P(MirrorSpelling, MovingOntoTheTargetItselfIsRefusedAndLosesNothing)
         expectThreeIntact();
         EXPECT_EQ(r.state.DeletedFileCount, 0);
         EXPECT_EQ(r.state.ErrorCount, 1);
-        EXPECT_EQ(r.host.matching(QStringLiteral("のﾐﾗｰﾊﾟｽと対象ﾌｫﾙﾀﾞが同じﾌｫﾙﾀﾞか、一方が他方の中にあります")).size(), 1);
+        EXPECT_EQ(r.host.matching(QStringLiteral("のﾐﾗｰﾊﾟｽと対象ﾌｫﾙﾀﾞが同じﾌｫﾙﾀﾞか、一方が他方の中にあります")).size(),
+                  1);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Spellings, MirrorSpelling, ::testing::ValuesIn(spellings),
-                         [](const ::testing::TestParamInfo<SpellingCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<SpellingCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(DataSafety, ABindMountOfTheTargetIsTheSameFolder)
 {
@@ -374,7 +377,10 @@ TEST_F(DataSafety, MirrorOfAnEmptyMountedFileSystemDeletesNothing)
 // --- Our own temporary files -------------------------------------------
 
 // A temporary name as the program makes it, for planting a killed run's leftover.
-QString ownTemp(const char* name) { return QFile::decodeName(OwnTempName(QByteArray(name))); }
+QString ownTemp(const char* name)
+{
+    return QFile::decodeName(OwnTempName(QByteArray(name)));
+}
 
 TEST(OwnTempName, KnowsTheNamesItMadeAndNoLookAlike)
 {
@@ -392,9 +398,9 @@ TEST(OwnTempName, KnowsTheNamesItMadeAndNoLookAlike)
         EXPECT_FALSE(IsOwnTempName(made.constData() + 1)) << made.constData();
     }
     // Users' names that merely look like ours.
-    for (const char* name : {".budget.pvtmp-2024", ".report.doc.pvtmp-1x9z", ".a.pvtmp-0", ".a.pvtmp-000000000000",
-                             ".report.doc.pvtmp-", ".pvtmp-1", ".report.doc", ".a.pvtmp-1.txt",
-                             "report.doc.pvtmp-1x9z"})
+    for (const char* name :
+         {".budget.pvtmp-2024", ".report.doc.pvtmp-1x9z", ".a.pvtmp-0", ".a.pvtmp-000000000000", ".report.doc.pvtmp-",
+          ".pvtmp-1", ".report.doc", ".a.pvtmp-1.txt", "report.doc.pvtmp-1x9z"})
         EXPECT_FALSE(IsOwnTempName(name)) << name;
 }
 
@@ -415,8 +421,8 @@ TEST_F(DataSafety, TemporaryFilesAreNeverCopiedAndStaleOnesAreRemoved)
     e.MirrorDelF = true;
     JobRun r;
     run(r, e);
-    EXPECT_EQ(filesBelow(mirror), (QStringList{QStringLiteral(".c.pvtmp-"), QStringLiteral("a.dwg"),
-                                               QStringLiteral("b.dwg.pvtmp-1")}));
+    EXPECT_EQ(filesBelow(mirror),
+              (QStringList{QStringLiteral(".c.pvtmp-"), QStringLiteral("a.dwg"), QStringLiteral("b.dwg.pvtmp-1")}));
     // Neither snapshot nor data file knows the temporary file.
     const QStringList snapshot = filesBelow(rev);
     EXPECT_FALSE(snapshot.filter(partial).size());
@@ -653,7 +659,8 @@ TEST_F(DataSafety, CopiedFoldersKeepTheirSourceFoldersTime)
     const QDateTime old(QDate(2023, 3, 4), QTime(5, 6, 7));
     for (const char* folder : {"target/sub/deep", "target/sub"}) {
         const struct timespec times[2] = {{0, UTIME_OMIT}, {old.toSecsSinceEpoch(), 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(tree.path(QString::fromLatin1(folder))).constData(), times, 0), 0);
+        ASSERT_EQ(
+            ::utimensat(AT_FDCWD, QFile::encodeName(tree.path(QString::fromLatin1(folder))).constData(), times, 0), 0);
     }
     TDataRec e = entry();
     e.MirrorDelF = true;

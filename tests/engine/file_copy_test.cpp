@@ -18,7 +18,7 @@ namespace {
 
 struct stat statOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     ::stat(QFile::encodeName(path).constData(), &st);
     return st;
 }
@@ -134,7 +134,12 @@ private:
 
 class RecordingSink final : public JobLineSink {
 public:
-    void reportLine(const QString& text, bool show, bool log) override { lines << text; shown << show; logged << log; }
+    void reportLine(const QString& text, bool show, bool log) override
+    {
+        lines << text;
+        shown << show;
+        logged << log;
+    }
     void reportLineEnd(const QString& text, bool, bool) override { lines << text; }
     bool errorsShown() const override { return true; }
     void countError() override { ++errors; }
@@ -167,7 +172,8 @@ TEST(CopyFileOver, FullDiskFailsCleanlyAndKeepsOldDestination)
     JobLineSink* previous = SetJobLineSink(&sink);
     EXPECT_EQ(ClassifyWriteError(true), 2);
     SetJobLineSink(previous);
-    EXPECT_EQ(sink.lines, QStringList{QStringLiteral("Error:ｺﾋﾟｰ先の容量がいっぱいか、書込できません。(code:%1)").arg(ENOSPC)});
+    EXPECT_EQ(sink.lines,
+              QStringList{QStringLiteral("Error:ｺﾋﾟｰ先の容量がいっぱいか、書込できません。(code:%1)").arg(ENOSPC)});
     EXPECT_EQ(sink.logged, QList<bool>{true});
 }
 
@@ -178,7 +184,7 @@ TEST(ClassifyWriteError, SortsErrors)
         int code;
     };
     const Case cases[] = {{ENOSPC, 2}, {EDQUOT, 2}, {EACCES, 1}, {EPERM, 1}, {EROFS, 2},
-                          {ENOENT, 1}, {EIO, 1}, {EINVAL, 1}, {0, 1}};
+                          {ENOENT, 1}, {EIO, 1},    {EINVAL, 1}, {0, 1}};
     for (const Case& c : cases) {
         SetLastSystemError(c.error);
         EXPECT_EQ(ClassifyWriteError(false), c.code) << c.error;

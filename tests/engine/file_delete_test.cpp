@@ -174,7 +174,10 @@ TEST(RecycleDelete, KeepsTheFileWhenNoTrashCanTakeIt)
     if (QFileInfo::exists(trash)) {
         ASSERT_TRUE(QDir().rename(trash, setAside));
     }
-    { QFile blocker(trash); ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); }
+    {
+        QFile blocker(trash);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
 
     const QString file = t.write(QStringLiteral("work/kept.dwg"), "kept");
     SetLastSystemError(0);
@@ -294,7 +297,10 @@ TEST(TrashMover, LeavesTheEntryWhenNoTrashCanTakeIt)
     if (QFileInfo::exists(trashFolder)) {
         ASSERT_TRUE(QDir().rename(trashFolder, setAside));
     }
-    { QFile blocker(trashFolder); ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); }
+    {
+        QFile blocker(trashFolder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
 
     TTrashMover trash;
     const QString file = t.write(QStringLiteral("stays/kept.dwg"), "kept");
@@ -327,6 +333,7 @@ TEST(TrashMover, UsesTheVolumesOwnTrashOnAStick)
     ASSERT_TRUE(moveToTrash(trash, stick.root() + QStringLiteral("mirror/sub/"), QStringLiteral("part.sldprt")));
     const QString own = stick.root() + QStringLiteral(".Trash-%1/").arg(::geteuid());
     EXPECT_EQ(TempTree::read(own + QStringLiteral("files/part.sldprt")), QByteArray("part"));
-    EXPECT_EQ(readInfo(own + QStringLiteral("info/part.sldprt.trashinfo")).path, QStringLiteral("mirror/sub/part.sldprt"));
+    EXPECT_EQ(readInfo(own + QStringLiteral("info/part.sldprt.trashinfo")).path,
+              QStringLiteral("mirror/sub/part.sldprt"));
     EXPECT_FALSE(QFileInfo::exists(stick.root() + QStringLiteral("mirror/sub/part.sldprt")));
 }

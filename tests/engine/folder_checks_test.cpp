@@ -17,8 +17,8 @@ TEST(IsValidTargetPath, RefusesSpecialFoldersAndDoubledSeparators)
         bool valid;
     };
     const Case cases[] = {
-        {"/data/Recycled Projects/", false}, {"/work//sub/", false}, {"/home/u/NetHood/x/", false},
-        {"/home/u/Local Settings/x/", false}, {"/work/sub/", true}, {"/media/u/usb/図面/", true},
+        {"/data/Recycled Projects/", false},  {"/work//sub/", false}, {"/home/u/NetHood/x/", false},
+        {"/home/u/Local Settings/x/", false}, {"/work/sub/", true},   {"/media/u/usb/図面/", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsValidTargetPath(QString::fromUtf8(c.path), false), c.valid) << c.path;
@@ -87,7 +87,8 @@ TEST(MakeFolder, CreatesParentsOrReports)
     tree.write(QStringLiteral("file"), "x");
     EXPECT_FALSE(MakeFolder(tree.path(QStringLiteral("file/sub/"))));
     ASSERT_EQ(reporter.messages.size(), 1);
-    EXPECT_TRUE(reporter.messages.first().startsWith(tree.path(QStringLiteral("file/sub/")) + QStringLiteral("\rは作成できません。")));
+    EXPECT_TRUE(reporter.messages.first().startsWith(tree.path(QStringLiteral("file/sub/"))
+                                                     + QStringLiteral("\rは作成できません。")));
 }
 
 TEST(ConfirmFolder, AsksBeforeCreating)
@@ -103,7 +104,8 @@ TEST(ConfirmFolder, AsksBeforeCreating)
     reporter.answer = true;
     EXPECT_TRUE(ConfirmFolder(tree.path(QStringLiteral("new")), folder));
     EXPECT_EQ(folder, tree.path(QStringLiteral("new/")));
-    EXPECT_EQ(reporter.questions.last(), tree.path(QStringLiteral("new/")) + QStringLiteral("\rﾌｫﾙﾀﾞは存在しません。新しく作成しますか？"));
+    EXPECT_EQ(reporter.questions.last(),
+              tree.path(QStringLiteral("new/")) + QStringLiteral("\rﾌｫﾙﾀﾞは存在しません。新しく作成しますか？"));
 
     // An existing folder is not asked about.
     reporter.questions.clear();
@@ -117,5 +119,6 @@ TEST(WaitForFile, FindsExistingAndReportsMissing)
     RecordingReporter reporter;
     EXPECT_TRUE(WaitForFile(tree.write(QStringLiteral("a.txt"), "x"), true));
     EXPECT_FALSE(WaitForFile(tree.path(QStringLiteral("none.txt")), true));
-    EXPECT_EQ(reporter.plainMessages, QStringList{tree.path(QStringLiteral("none.txt")) + QStringLiteral("\rの作成に失敗しました。")});
+    EXPECT_EQ(reporter.plainMessages,
+              QStringList{tree.path(QStringLiteral("none.txt")) + QStringLiteral("\rの作成に失敗しました。")});
 }

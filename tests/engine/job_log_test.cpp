@@ -49,12 +49,15 @@ TEST(JobLog, HeaderNamesTheJobAndTheTime)
     const QDateTime when(QDate(2024, 5, 17), QTime(14, 5, 33));
     log.WriteJobHeader(JobKindText(TbackUpState::stAllBackUP), true, when);
     ASSERT_EQ(log.LogLines.size(), 1);
-    EXPECT_EQ(log.LogLines[0], QStringLiteral("------------ すべてのｺﾋﾟｰ開始 (中止:Esc)------------\r\n2024年05月17日 金曜日 14:05"));
+    EXPECT_EQ(log.LogLines[0],
+              QStringLiteral("------------ すべてのｺﾋﾟｰ開始 (中止:Esc)------------\r\n2024年05月17日 金曜日 14:05"));
     EXPECT_EQ(pane.rows, log.LogLines);
 
     TJobLog task;
     task.WriteJobHeader(JobKindText(TbackUpState::stTask), false, QDateTime(QDate(2024, 1, 2), QTime(3, 4)));
-    EXPECT_EQ(task.LogLines[0], QStringLiteral("------------ ｽｹｼﾞｭｰﾙされたﾀｽｸの開始 (中止:Esc)------------\r\n2024年01月02日 火曜日 03:04"));
+    EXPECT_EQ(
+        task.LogLines[0],
+        QStringLiteral("------------ ｽｹｼﾞｭｰﾙされたﾀｽｸの開始 (中止:Esc)------------\r\n2024年01月02日 火曜日 03:04"));
 }
 
 TEST(JobLog, SummaryCountsEvenWhenErrorLinesWereHidden)
@@ -67,19 +70,20 @@ TEST(JobLog, SummaryCountsEvenWhenErrorLinesWereHidden)
     state.ErrorCount = 3;
     TJobLog log;
     log.WriteJobSummary(true, false, state);
-    EXPECT_EQ(log.LogLines, (QStringList{QStringLiteral("------------------------"), QStringLiteral("作業が終了しました。"),
-                                         QStringLiteral("12個のファイルをコピーしました。"),
-                                         QStringLiteral("1個のファイルを削除しました。"),
-                                         QStringLiteral("2個のフォルダを削除しました。"),
-                                         QStringLiteral("3件のエラーが発生しました。")}));
+    EXPECT_EQ(log.LogLines,
+              (QStringList{
+                  QStringLiteral("------------------------"), QStringLiteral("作業が終了しました。"),
+                  QStringLiteral("12個のファイルをコピーしました。"), QStringLiteral("1個のファイルを削除しました。"),
+                  QStringLiteral("2個のフォルダを削除しました。"), QStringLiteral("3件のエラーが発生しました。")}));
 
     state.AbortF = true;
     TJobLog mente;
     mente.WriteJobSummary(true, true, state);
-    EXPECT_EQ(mente.LogLines, (QStringList{QStringLiteral("------------------------"), QStringLiteral("作業を中断しました。"),
-                                           QStringLiteral("2個のバックアップフォルダを削除しました。"),
-                                           QStringLiteral("3件のエラーが発生しました。"),
-                                           QStringLiteral("削除したファイル: 1個、解放した容量: 0 バイト")}));
+    EXPECT_EQ(mente.LogLines,
+              (QStringList{QStringLiteral("------------------------"), QStringLiteral("作業を中断しました。"),
+                           QStringLiteral("2個のバックアップフォルダを削除しました。"),
+                           QStringLiteral("3件のエラーが発生しました。"),
+                           QStringLiteral("削除したファイル: 1個、解放した容量: 0 バイト")}));
 
     TJobLog silent;
     silent.WriteJobSummary(false, false, state);

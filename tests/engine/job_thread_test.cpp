@@ -27,10 +27,11 @@ struct Calls {
 
 class TestJob final : public TBackUpJobThread {
 public:
-    TestJob(RecordingHost& host, TJobState& state, Calls& calls, TbackUpState st, bool all, std::vector<TDataRec> entries,
-            int current, const TJobSettings& settings, const TDeleteFolderParam& del = {})
-        : TBackUpJobThread(st, all, StateIsAllMode(st), TSycCopyParam{}, del, host, std::move(entries), current, settings,
-                           state),
+    TestJob(RecordingHost& host, TJobState& state, Calls& calls, TbackUpState st, bool all,
+            std::vector<TDataRec> entries, int current, const TJobSettings& settings,
+            const TDeleteFolderParam& del = {})
+        : TBackUpJobThread(st, all, StateIsAllMode(st), TSycCopyParam{}, del, host, std::move(entries), current,
+                           settings, state),
           m_calls(calls)
     {
     }
@@ -71,7 +72,8 @@ protected:
 
 TEST_F(JobThread, AllEntriesWithOneTargetMissing)
 {
-    std::vector<TDataRec> entries{entry(QStringLiteral("one")), entry(QStringLiteral("two")), entry(QStringLiteral("three"))};
+    std::vector<TDataRec> entries{entry(QStringLiteral("one")), entry(QStringLiteral("two")),
+                                  entry(QStringLiteral("three"))};
     for (TDataRec& e : entries) {
         e.MirroringF = true;
         e.subcopy1F = true;
@@ -246,8 +248,8 @@ TEST_F(JobThread, RelayedHandOversRunOnTheWindowThread)
     QObject window;
     TWindowThreadHost relay(&window, host);
     state.BeginJob();
-    auto* job = new TBackUpJobThread(TbackUpState::stAllManualRevCopy, true, true, TSycCopyParam{}, TDeleteFolderParam{},
-                                     relay, entries, 0, settings, state);
+    auto* job = new TBackUpJobThread(TbackUpState::stAllManualRevCopy, true, true, TSycCopyParam{},
+                                     TDeleteFolderParam{}, relay, entries, 0, settings, state);
     bool ended = false;
     QObject::connect(job, &QThread::finished, &window, [&] { ended = true; });
     job->StartSelfFreeing();

@@ -17,12 +17,12 @@ namespace {
 
 struct TopLevelCase {
     const char* name;
-    QList<const char*> files;   // relative to the folder; "a/b.txt" makes a subfolder
+    QList<const char*> files; // relative to the folder; "a/b.txt" makes a subfolder
     const char* extList;
     bool expectLeftOut;
 };
 
-class TopLevel : public ::testing::TestWithParam<TopLevelCase> {};
+class TopLevel : public ::testing::TestWithParam<TopLevelCase> { };
 
 TEST_P(TopLevel, FindsFoldersWhoseFilesAreAllBelow)
 {
@@ -52,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TopLevel, MissingFolderIsNoLeftOutPass)
 {
     TempTree tree;
-    EXPECT_FALSE(OnlyLeftOutFoldersHold(tree.path(QStringLiteral("gone/")), QString(), false, false, QString(), QString()));
+    EXPECT_FALSE(
+        OnlyLeftOutFoldersHold(tree.path(QStringLiteral("gone/")), QString(), false, false, QString(), QString()));
 }
 
 class LeftOutJob : public ::testing::Test {

@@ -1,8 +1,14 @@
 #include "line_recorder.h"
 
-LineRecorder::LineRecorder() { m_previous = SetJobLineSink(this); }
+LineRecorder::LineRecorder()
+{
+    m_previous = SetJobLineSink(this);
+}
 
-LineRecorder::~LineRecorder() { SetJobLineSink(m_previous); }
+LineRecorder::~LineRecorder()
+{
+    SetJobLineSink(m_previous);
+}
 
 bool LineRecorder::contains(const QString& text) const
 {

@@ -30,7 +30,7 @@ namespace {
 class CountingSink final : public JobLineSink {
 public:
     void reportLine(const QString& text, bool, bool) override { lines << text; }
-    void reportLineEnd(const QString&, bool, bool) override {}
+    void reportLineEnd(const QString&, bool, bool) override { }
     bool errorsShown() const override { return false; }
     void countError() override { ++errors; }
     QStringList lines;
@@ -51,7 +51,8 @@ TEST(SaveJobFile, CountsAndLogsDuringJobsAndReportsOutside)
     SetJobLineSink(previous);
     EXPECT_EQ(sink.errors, 1);
     ASSERT_EQ(sink.lines.size(), 1);
-    EXPECT_TRUE(sink.lines.first().startsWith(QStringLiteral("Error:ｺﾋﾟｰ先の容量がいっぱいか、書込できません。(code:")));
+    EXPECT_TRUE(
+        sink.lines.first().startsWith(QStringLiteral("Error:ｺﾋﾟｰ先の容量がいっぱいか、書込できません。(code:")));
     EXPECT_TRUE(reporter.messages.isEmpty());
 
     EXPECT_FALSE(SaveJobFile({QStringLiteral("x")}, path, false));

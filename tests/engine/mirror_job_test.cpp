@@ -46,7 +46,7 @@ QStringList entriesOf(const QString& folder)
 
 qint64 mtimeNs(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return -1;
     return qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
@@ -54,7 +54,7 @@ qint64 mtimeNs(const QString& path)
 
 bool isLink(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
@@ -131,7 +131,8 @@ TEST_F(MirrorJobTest, FirstCopyCopiesEverySelectedFileWithItsTimeAndListsIt)
     JobRun r;
     run(r, e);
 
-    EXPECT_EQ(entriesOf(mirror), (QStringList{QStringLiteral("a.txt"), QStringLiteral("empty"), QStringLiteral("sub")}));
+    EXPECT_EQ(entriesOf(mirror),
+              (QStringList{QStringLiteral("a.txt"), QStringLiteral("empty"), QStringLiteral("sub")}));
     EXPECT_EQ(TempTree::read(mirror + QStringLiteral("sub/b.dwg")), QByteArray("bravo"));
     EXPECT_EQ(mtimeNs(mirror + QStringLiteral("a.txt")), mtimeNs(target + QStringLiteral("a.txt")));
     EXPECT_EQ(r.state.CopiedCount, 2);
@@ -207,9 +208,9 @@ TEST_F(MirrorJobTest, MirroringRemovesDeletedFilesAndRemovedFoldersWhole)
     JobRun r;
     run(r, e);
 
-    EXPECT_EQ(entriesOf(mirror), (QStringList{QStringLiteral("BackUpData.dat"), QStringLiteral("SynchroData.dat"),
-                                              QStringLiteral("keep.txt"), QStringLiteral("other.dwg"),
-                                              QStringLiteral("sub")}));
+    EXPECT_EQ(entriesOf(mirror),
+              (QStringList{QStringLiteral("BackUpData.dat"), QStringLiteral("SynchroData.dat"),
+                           QStringLiteral("keep.txt"), QStringLiteral("other.dwg"), QStringLiteral("sub")}));
     EXPECT_EQ(entriesOf(mirror + QStringLiteral("sub")), QStringList{QStringLiteral("keep.txt")});
     EXPECT_EQ(r.state.DeletedFileCount, 5);
     EXPECT_EQ(r.state.DeletedFolderCount, 1);
@@ -267,7 +268,8 @@ TEST_F(MirrorJobTest, ALinkInTheMirrorWhereAFolderBelongsIsNeverWrittenThrough)
     EXPECT_EQ(entriesOf(outside), QStringList{QStringLiteral("precious.txt")});
     EXPECT_TRUE(isLink(mirror + QStringLiteral("sub")));
     EXPECT_TRUE(r.host.has(QStringLiteral("Error:") + mirror + QStringLiteral("sub/ ﾌｫﾙﾀﾞが作成できません(006)")));
-    EXPECT_TRUE(r.host.has(QStringLiteral("Error:") + mirror + QStringLiteral("sub/deeper/ ﾌｫﾙﾀﾞが作成できません(006)")));
+    EXPECT_TRUE(
+        r.host.has(QStringLiteral("Error:") + mirror + QStringLiteral("sub/deeper/ ﾌｫﾙﾀﾞが作成できません(006)")));
     EXPECT_EQ(r.state.ErrorCount, 2);
 }
 
@@ -280,10 +282,12 @@ TEST_F(MirrorJobTest, AMissingSourceTreeDeletesNothing)
     MirrorJob job(TbackUpState::stManualMirrCopy, false, false, TSycCopyParam{}, TDeleteFolderParam{}, r.host,
                   {entry(true)}, 0, settings, r.state);
     job.deleteWalk(tree.path(QStringLiteral("copy/")), tree.path(QStringLiteral("unmounted/")));
-    EXPECT_EQ(entriesOf(tree.path(QStringLiteral("copy"))), (QStringList{QStringLiteral("a.txt"), QStringLiteral("sub")}));
+    EXPECT_EQ(entriesOf(tree.path(QStringLiteral("copy"))),
+              (QStringList{QStringLiteral("a.txt"), QStringLiteral("sub")}));
     EXPECT_EQ(r.state.DeletedFileCount, 0);
     EXPECT_EQ(r.state.ErrorCount, 1);
-    EXPECT_TRUE(r.host.has(QStringLiteral("Error:") + tree.path(QStringLiteral("unmounted/")) + QStringLiteral(" にアクセスできません")));
+    EXPECT_TRUE(r.host.has(QStringLiteral("Error:") + tree.path(QStringLiteral("unmounted/"))
+                           + QStringLiteral(" にアクセスできません")));
 }
 
 TEST_F(MirrorJobTest, MovingLeavesOnlyWhatTheMirrorCannotTake)
@@ -303,8 +307,8 @@ TEST_F(MirrorJobTest, MovingLeavesOnlyWhatTheMirrorCannotTake)
     JobRun r;
     run(r, e);
 
-    EXPECT_EQ(entriesOf(target), (QStringList{QStringLiteral("mirrornewer.txt"), QStringLiteral("other.dwg"),
-                                              QStringLiteral("sub")}));
+    EXPECT_EQ(entriesOf(target),
+              (QStringList{QStringLiteral("mirrornewer.txt"), QStringLiteral("other.dwg"), QStringLiteral("sub")}));
     EXPECT_TRUE(entriesOf(target + QStringLiteral("sub")).isEmpty());
     EXPECT_EQ(TempTree::read(mirror + QStringLiteral("moved.txt")), QByteArray("moved"));
     EXPECT_EQ(TempTree::read(mirror + QStringLiteral("sub/deep.txt")), QByteArray("deep"));
@@ -439,9 +443,10 @@ TEST_F(MirrorJobTest, FullMirrorStopsTheCopyAndLosesNothing)
     EXPECT_FALSE(QFileInfo::exists(e.MirrorPath + QStringLiteral("a/big.bin")));
     // small.txt was either moved before the failure or not reached.
     const QStringList inMirror = entriesOf(e.MirrorPath + QStringLiteral("a"));
-    EXPECT_TRUE(inMirror.isEmpty() || inMirror == QStringList{QStringLiteral("small.txt")}) << inMirror.join(u',').toStdString();
-    const QString smallCopy = inMirror.isEmpty() ? folderA + QStringLiteral("small.txt")
-                                                 : e.MirrorPath + QStringLiteral("a/small.txt");
+    EXPECT_TRUE(inMirror.isEmpty() || inMirror == QStringList{QStringLiteral("small.txt")})
+        << inMirror.join(u',').toStdString();
+    const QString smallCopy =
+        inMirror.isEmpty() ? folderA + QStringLiteral("small.txt") : e.MirrorPath + QStringLiteral("a/small.txt");
     EXPECT_EQ(TempTree::read(smallCopy), QByteArray("small"));
     EXPECT_EQ(TempTree::read(folderA + QStringLiteral("big.bin")).size(), 200 * 1024);
     EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("later.txt")));

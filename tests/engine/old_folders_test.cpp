@@ -92,11 +92,12 @@ TEST_F(OldFolders, RetentionCountsBackFromTheNewestSnapshotOfEachFolder)
 
     EXPECT_EQ(entriesOf(rev), (QStringList{QStringLiteral("BackUp 2024_05_10"), QStringLiteral("BackUp 2024_05_20"),
                                            QStringLiteral("BackUpData.dat"), QStringLiteral("sub")}));
-    EXPECT_EQ(entriesOf(rev + QStringLiteral("sub")), (QStringList{QStringLiteral("BackUp 2024_01_01"),
-                                                                   QStringLiteral("BackUp 2024_01_10")}));
+    EXPECT_EQ(entriesOf(rev + QStringLiteral("sub")),
+              (QStringList{QStringLiteral("BackUp 2024_01_01"), QStringLiteral("BackUp 2024_01_10")}));
     EXPECT_EQ(r.state.DeletedFolderCount, 2);
     EXPECT_EQ(r.state.DeletedFileCount, 2);
-    EXPECT_TRUE(r.host.paneRows.contains(QStringLiteral("   [削除] ") + rev + QStringLiteral("BackUp 2024_05_01/ <OK>")));
+    EXPECT_TRUE(
+        r.host.paneRows.contains(QStringLiteral("   [削除] ") + rev + QStringLiteral("BackUp 2024_05_01/ <OK>")));
     EXPECT_TRUE(r.host.has(QStringLiteral("   ") + rev + QStringLiteral("sub/ に削除するﾌｫﾙﾀﾞはありませんでした。")));
 }
 
@@ -138,14 +139,15 @@ TEST_F(OldFolders, RenamedSnapshotsAndLinksAreNeverDeleted)
     ASSERT_EQ(::symlink(QFile::encodeName(outside + QStringLiteral("BackUp 2020_01_01")).constData(),
                         QFile::encodeName(rev + QStringLiteral("BackUp 2020_01_02")).constData()),
               0);
-    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(rev + QStringLiteral("away")).constData()),
-              0);
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(rev + QStringLiteral("away")).constData()),
+        0);
     JobRun r;
     maintain(r, rev, 0);
     // The renamed snapshot is searched like any folder; the links stay and
     // what they point to is never entered.
-    EXPECT_EQ(entriesOf(rev), (QStringList{QStringLiteral("BackUp 2020_01_02"), QStringLiteral("BackUp 2023_01_05 final"),
-                                           QStringLiteral("away")}));
+    EXPECT_EQ(entriesOf(rev), (QStringList{QStringLiteral("BackUp 2020_01_02"),
+                                           QStringLiteral("BackUp 2023_01_05 final"), QStringLiteral("away")}));
     EXPECT_EQ(entriesOf(rev + QStringLiteral("BackUp 2023_01_05 final")), QStringList{QStringLiteral("a.txt")});
     EXPECT_EQ(TempTree::read(outside + QStringLiteral("BackUp 2020_01_01/precious.txt")), QByteArray("precious"));
 }
@@ -162,9 +164,12 @@ struct UnfinishedCase {
     bool dataFileStays;
 };
 
-void PrintTo(const UnfinishedCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const UnfinishedCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
-class UnfinishedSnapshot : public OldFolders, public ::testing::WithParamInterface<UnfinishedCase> {};
+class UnfinishedSnapshot : public OldFolders, public ::testing::WithParamInterface<UnfinishedCase> { };
 
 // A snapshot a run left unfinished goes by the same count of days as the
 // complete ones, but it is never the newest, never keeps itself, and is no
@@ -179,7 +184,8 @@ TEST_P(UnfinishedSnapshot, GoesByTheDaysOfTheCompleteOnes)
         if (!(c.days == 0 || (day != c.complete.back() && day <= c.complete.back() - c.days)))
             expected << name;
     }
-    const QString unfinished = QFile::decodeName(IncompleteSnapshotName(QStringLiteral("2024_05_%1").arg(c.unfinished)));
+    const QString unfinished =
+        QFile::decodeName(IncompleteSnapshotName(QStringLiteral("2024_05_%1").arg(c.unfinished)));
     snapshot(unfinished, QDate(2024, 5, c.unfinished));
     tree.write(QStringLiteral("rev/BackUpData.dat"), "data");
     if (c.unfinishedStays)
@@ -201,20 +207,19 @@ TEST_P(UnfinishedSnapshot, GoesByTheDaysOfTheCompleteOnes)
     EXPECT_EQ(r.state.ErrorCount, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, UnfinishedSnapshot,
-    ::testing::Values(
-        // Newer than every complete snapshot: within the days, kept, but the
-        // complete one of 1 May is measured from 20 May, not from it.
-        UnfinishedCase{"newest_of_all", {1, 20}, 25, 14, true, 1, true},
-        // As old as the old complete ones: it goes with them.
-        UnfinishedCase{"old", {1, 20}, 2, 14, false, 2, true},
-        // Retention 0 takes every snapshot, the unfinished one too.
-        UnfinishedCase{"retention_zero", {20}, 25, 0, false, 2, false},
-        // Alone: nothing to count back from, so it stays; the folder has no
-        // snapshot, so its data file goes and the next run takes it whole.
-        UnfinishedCase{"alone", {}, 2, 14, true, 0, false}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Table, UnfinishedSnapshot,
+                         ::testing::Values(
+                             // Newer than every complete snapshot: within the days, kept, but the
+                             // complete one of 1 May is measured from 20 May, not from it.
+                             UnfinishedCase{"newest_of_all", {1, 20}, 25, 14, true, 1, true},
+                             // As old as the old complete ones: it goes with them.
+                             UnfinishedCase{"old", {1, 20}, 2, 14, false, 2, true},
+                             // Retention 0 takes every snapshot, the unfinished one too.
+                             UnfinishedCase{"retention_zero", {20}, 25, 0, false, 2, false},
+                             // Alone: nothing to count back from, so it stays; the folder has no
+                             // snapshot, so its data file goes and the next run takes it whole.
+                             UnfinishedCase{"alone", {}, 2, 14, true, 0, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(OldFolders, MaintenanceOverAllEntriesSearchesEachRevisionPath)
 {
@@ -259,8 +264,8 @@ TEST_F(OldFolders, AutomaticDeletionRunsBeforeTheRevisionCopy)
     e.AutodelDay = 14;
     JobRun r;
     r.state.BeginJob();
-    TBackUpJobThread job(TbackUpState::stManualRevCopy, false, false, TSycCopyParam{}, TDeleteFolderParam{}, r.host, {e}, 0,
-                         settings, r.state);
+    TBackUpJobThread job(TbackUpState::stManualRevCopy, false, false, TSycCopyParam{}, TDeleteFolderParam{}, r.host,
+                         {e}, 0, settings, r.state);
     job.Execute();
     const QString today = QStringLiteral("BackUp ") + QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd"));
     EXPECT_EQ(entriesOf(rev), (QStringList{QStringLiteral("BackUp 2024_05_20"), today}));
@@ -285,7 +290,7 @@ qint64 bytesBelow(const QString& folder, qint64& files)
     return bytes;
 }
 
-class OldFoldersCount : public OldFolders, public ::testing::WithParamInterface<int> {};
+class OldFoldersCount : public OldFolders, public ::testing::WithParamInterface<int> { };
 
 // What the count announces is what the deletion then takes: the same
 // folders, files and bytes, for every retention.
@@ -343,7 +348,7 @@ TEST_P(OldFoldersCount, EqualsWhatTheDeletionRemoves)
     TJobLog summary;
     summary.WriteJobSummary(true, true, r.state);
     EXPECT_EQ(summary.LogLines.last(), QStringLiteral("削除したファイル: ") + QString::number(counts.files)
-                                            + QStringLiteral("個、解放した容量: ") + ByteSizeText(counts.bytes));
+                                           + QStringLiteral("個、解放した容量: ") + ByteSizeText(counts.bytes));
 }
 
 INSTANTIATE_TEST_SUITE_P(Retention, OldFoldersCount, ::testing::Values(0, 14, 1000));

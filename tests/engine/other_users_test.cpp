@@ -68,7 +68,7 @@ void own(const QString& path, uid_t id, mode_t mode)
 
 struct stat statOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << qPrintable(path);
     return st;
 }
@@ -150,7 +150,7 @@ public:
 
 // --- Set-user-ID programs -------------------------------------------------
 
-class SetIdBits : public OtherUsers, public ::testing::WithParamInterface<mode_t> {};
+class SetIdBits : public OtherUsers, public ::testing::WithParamInterface<mode_t> { };
 
 TEST_P(SetIdBits, NeverTravelOntoTheVictimsCopies)
 {
@@ -174,7 +174,8 @@ TEST_P(SetIdBits, NeverTravelOntoTheVictimsCopies)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, SetIdBits, ::testing::Values(mode_t(04755), mode_t(02755), mode_t(06755), mode_t(01755)),
+INSTANTIATE_TEST_SUITE_P(Modes, SetIdBits,
+                         ::testing::Values(mode_t(04755), mode_t(02755), mode_t(06755), mode_t(01755)),
                          [](const ::testing::TestParamInfo<mode_t>& info) {
                              return "Mode" + std::to_string((info.param >> 9) & 7) + "755";
                          });
@@ -213,7 +214,8 @@ TEST_F(OtherUsers, PrivateFoldersStayPrivateInMirrorSnapshotsAndSyncCopies)
 
     QStringList privateCopies{mirror + QStringLiteral("notes/"), sync + QStringLiteral("notes/"),
                               rev + QStringLiteral("notes/")};
-    for (const QString& snapshot : QDir(rev + QStringLiteral("notes/")).entryList({QStringLiteral("BackUp *")}, QDir::Dirs))
+    for (const QString& snapshot :
+         QDir(rev + QStringLiteral("notes/")).entryList({QStringLiteral("BackUp *")}, QDir::Dirs))
         privateCopies << rev + QStringLiteral("notes/") + snapshot + QLatin1Char('/');
     ASSERT_EQ(privateCopies.size(), 4);
     for (const QString& folder : privateCopies)
@@ -233,7 +235,7 @@ struct LookAlikeCase {
     QByteArray planted;
 };
 
-class LookAlike : public OtherUsers, public ::testing::WithParamInterface<LookAlikeCase> {};
+class LookAlike : public OtherUsers, public ::testing::WithParamInterface<LookAlikeCase> { };
 
 TEST_P(LookAlike, NeverLetsAMoveDeleteTheSource)
 {
@@ -259,7 +261,9 @@ TEST_P(LookAlike, NeverLetsAMoveDeleteTheSource)
 INSTANTIATE_TEST_SUITE_P(Plants, LookAlike,
                          ::testing::Values(LookAlikeCase{"OtherContents", "fake figures"},
                                            LookAlikeCase{"SameContents", "real figures"}),
-                         [](const ::testing::TestParamInfo<LookAlikeCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<LookAlikeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The victim's own move, with nobody else around, still moves.
 TEST_F(OtherUsers, AMoveOfTheVictimsOwnFilesDeletesTheSources)

@@ -20,7 +20,7 @@ struct CutCase {
     const char* rest;
 };
 
-class CutTokenTest : public ::testing::TestWithParam<CutCase> {};
+class CutTokenTest : public ::testing::TestWithParam<CutCase> { };
 
 TEST_P(CutTokenTest, SplitsAtFirstDelimiter)
 {
@@ -31,18 +31,21 @@ TEST_P(CutTokenTest, SplitsAtFirstDelimiter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CutTokenTest,
-    ::testing::Values(CutCase{"a|b|c", "|", "a", "b|c"}, CutCase{"|b", "|", "", "b"},
-                      CutCase{"abc", "|", "abc", ""}, CutCase{"abc", "", "abc", ""},
-                      CutCase{"", "|", "", ""}, CutCase{"a;b,c", ",;", "a", "b,c"},
-                      CutCase{"図面|模型", "|", "図面", "模型"}),
-    [](const auto& info) { return CaseName(info.index, std::string(info.param.text) + " by " + info.param.delims); });
+                         ::testing::Values(CutCase{"a|b|c", "|", "a", "b|c"}, CutCase{"|b", "|", "", "b"},
+                                           CutCase{"abc", "|", "abc", ""}, CutCase{"abc", "", "abc", ""},
+                                           CutCase{"", "|", "", ""}, CutCase{"a;b,c", ",;", "a", "b,c"},
+                                           CutCase{"図面|模型", "|", "図面", "模型"}),
+                         [](const auto& info) {
+                             return CaseName(info.index, std::string(info.param.text) + " by " + info.param.delims);
+                         });
 
 // Linux paths tell letter case apart: an item dropped from ".../Work/" must
 // never be opened or deleted as ".../work/...".
 TEST(RelativePath, RemovesBaseOnlyWhenLetterCaseMatches)
 {
     EXPECT_EQ(RelativePath(QStringLiteral("/work/Sub/a.dwg"), QStringLiteral("/work/")), QStringLiteral("Sub/a.dwg"));
-    EXPECT_EQ(RelativePath(QStringLiteral("/Work/Sub/a.dwg"), QStringLiteral("/work/")), QStringLiteral("/Work/Sub/a.dwg"));
+    EXPECT_EQ(RelativePath(QStringLiteral("/Work/Sub/a.dwg"), QStringLiteral("/work/")),
+              QStringLiteral("/Work/Sub/a.dwg"));
     EXPECT_EQ(RelativePath(QStringLiteral("/other/a.dwg"), QStringLiteral("/work/")), QStringLiteral("/other/a.dwg"));
     EXPECT_EQ(RelativePath(QStringLiteral("/wo"), QStringLiteral("/work/")), QStringLiteral("/wo"));
 }
@@ -91,7 +94,7 @@ struct UniqueCase {
     const char* expected;
 };
 
-class UniqueFileNameTest : public ::testing::TestWithParam<UniqueCase> {};
+class UniqueFileNameTest : public ::testing::TestWithParam<UniqueCase> { };
 
 TEST_P(UniqueFileNameTest, FindsFirstFreeName)
 {
@@ -103,11 +106,11 @@ TEST_P(UniqueFileNameTest, FindsFirstFreeName)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UniqueFileNameTest,
-    ::testing::Values(UniqueCase{{}, "plan.dwg", "plan.dwg"},
-                      UniqueCase{{"plan.dwg"}, "plan.dwg", "plan_(001).dwg"},
-                      UniqueCase{{"plan_(001).dwg"}, "plan_(001).dwg", "plan_(002).dwg"},
-                      UniqueCase{{"plan_(999).dwg"}, "plan_(999).dwg", "plan_(1000).dwg"},
-                      UniqueCase{{"notes", "notes_(001)"}, "notes", "notes_(002)"},
-                      UniqueCase{{"a_(x).txt"}, "a_(x).txt", "a_(001).txt"},
-                      UniqueCase{{"a_(1)b.txt"}, "a_(1)b.txt", "a_(001).txt"}),
-    [](const auto& info) { return CaseName(info.index, info.param.name); });
+                         ::testing::Values(UniqueCase{{}, "plan.dwg", "plan.dwg"},
+                                           UniqueCase{{"plan.dwg"}, "plan.dwg", "plan_(001).dwg"},
+                                           UniqueCase{{"plan_(001).dwg"}, "plan_(001).dwg", "plan_(002).dwg"},
+                                           UniqueCase{{"plan_(999).dwg"}, "plan_(999).dwg", "plan_(1000).dwg"},
+                                           UniqueCase{{"notes", "notes_(001)"}, "notes", "notes_(002)"},
+                                           UniqueCase{{"a_(x).txt"}, "a_(x).txt", "a_(001).txt"},
+                                           UniqueCase{{"a_(1)b.txt"}, "a_(1)b.txt", "a_(001).txt"}),
+                         [](const auto& info) { return CaseName(info.index, info.param.name); });

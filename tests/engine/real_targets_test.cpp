@@ -32,7 +32,6 @@ struct JobRun {
     TJobState state;
 };
 
-
 struct StickCase {
     const char* name;
     StickKind kind;
@@ -40,7 +39,7 @@ struct StickCase {
 
 qint64 mtimeNs(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return -1;
     return qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
@@ -72,8 +71,8 @@ protected:
     void run(JobRun& r, const TDataRec& e)
     {
         r.state.BeginJob();
-        TBackUpJobThread job(TbackUpState::stBackUP, false, false, TSycCopyParam{}, TDeleteFolderParam{}, r.host, {e}, 0,
-                             settings, r.state);
+        TBackUpJobThread job(TbackUpState::stBackUP, false, false, TSycCopyParam{}, TDeleteFolderParam{}, r.host, {e},
+                             0, settings, r.state);
         job.Execute();
         r.state.JobRunningF = false;
     }
@@ -83,7 +82,8 @@ protected:
     {
         const QDateTime odd(QDate(2024, 5, 17), QTime(10, 15, 31, 987));
         TempTree::setModified(tree.write(QStringLiteral("target/plan.dwg"), "plan"), odd);
-        TempTree::setModified(tree.write(QStringLiteral("target/model.sldprt"), QByteArray(100000, 'm')), odd.addSecs(3));
+        TempTree::setModified(tree.write(QStringLiteral("target/model.sldprt"), QByteArray(100000, 'm')),
+                              odd.addSecs(3));
         TempTree::setModified(tree.write(QStringLiteral("target/docs/spec.doc"), "spec"), odd.addMSecs(1));
     }
 
@@ -92,7 +92,7 @@ protected:
     TJobSettings settings;
 };
 
-class UsbStick : public StickJobs, public ::testing::WithParamInterface<StickCase> {};
+class UsbStick : public StickJobs, public ::testing::WithParamInterface<StickCase> { };
 
 TEST_P(UsbStick, MirrorCopiesEveryFileOnceAndTheSecondRunNothing)
 {
@@ -103,7 +103,8 @@ TEST_P(UsbStick, MirrorCopiesEveryFileOnceAndTheSecondRunNothing)
     const QString mirror = stick.root() + QStringLiteral("mirror/");
     JobRun first;
     run(first, entry(mirror));
-    EXPECT_EQ(first.state.ErrorCount, 0) << first.host.matching(QStringLiteral("Error:")).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(first.state.ErrorCount, 0)
+        << first.host.matching(QStringLiteral("Error:")).join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(first.state.CopiedCount, 3);
     EXPECT_EQ(TempTree::read(mirror + QStringLiteral("model.sldprt")), QByteArray(100000, 'm'));
     EXPECT_EQ(TempTree::read(mirror + QStringLiteral("docs/spec.doc")), QByteArray("spec"));
@@ -192,14 +193,16 @@ TEST_P(UsbStick, NamesDifferingOnlyInCaseAreReportedAndNeitherIsLost)
     ASSERT_EQ(left.size(), 1);
     const QStringList onStick = QDir(stick.root() + QStringLiteral("moved/")).entryList(QDir::Files);
     ASSERT_EQ(onStick.size(), 1);
-    EXPECT_NE(TempTree::read(target + left.first()), TempTree::read(stick.root() + QStringLiteral("moved/") + onStick.first()));
+    EXPECT_NE(TempTree::read(target + left.first()),
+              TempTree::read(stick.root() + QStringLiteral("moved/") + onStick.first()));
     EXPECT_TRUE(refused.first().contains(left.first())) << refused.first().toStdString();
 
     // A mirror of both names says so on every run instead of copying one
     // over the other each time.
-    tree.write(QStringLiteral("target/") + (left.first() == QStringLiteral("Plan.dwg") ? QStringLiteral("plan.dwg")
-                                                                                     : QStringLiteral("Plan.dwg")),
-               "back again");
+    tree.write(
+        QStringLiteral("target/")
+            + (left.first() == QStringLiteral("Plan.dwg") ? QStringLiteral("plan.dwg") : QStringLiteral("Plan.dwg")),
+        "back again");
     const QString mirror = stick.root() + QStringLiteral("mirror/");
     for (int round = 0; round < 2; ++round) {
         JobRun m;
@@ -225,7 +228,7 @@ struct RewriteCase {
 };
 
 class RewrittenWithinResolution : public StickJobs,
-                                  public ::testing::WithParamInterface<std::tuple<StickCase, RewriteCase>> {};
+                                  public ::testing::WithParamInterface<std::tuple<StickCase, RewriteCase>> { };
 
 TEST_P(RewrittenWithinResolution, IsTakenWhenTheTimesTellAndNeverLost)
 {
@@ -267,13 +270,13 @@ const RewriteCase rewrites[] = {
     {"MirrorInTheNextStep", 0.7, 1.2, false, 1, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    FileSystems, RewrittenWithinResolution,
-    ::testing::Combine(::testing::Values(StickCase{"Fat32", StickKind::Fat32}, StickCase{"Exfat", StickKind::Exfat}),
-                       ::testing::ValuesIn(rewrites)),
-    [](const ::testing::TestParamInfo<std::tuple<StickCase, RewriteCase>>& info) {
-        return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(FileSystems, RewrittenWithinResolution,
+                         ::testing::Combine(::testing::Values(StickCase{"Fat32", StickKind::Fat32},
+                                                              StickCase{"Exfat", StickKind::Exfat}),
+                                            ::testing::ValuesIn(rewrites)),
+                         [](const ::testing::TestParamInfo<std::tuple<StickCase, RewriteCase>>& info) {
+                             return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+                         });
 
 TEST_P(UsbStick, TimesTheStickCannotHoldAreKeptAsTheNearestItCan)
 {
@@ -287,7 +290,8 @@ TEST_P(UsbStick, TimesTheStickCannotHoldAreKeptAsTheNearestItCan)
     const QString mirror = stick.root() + QStringLiteral("mirror/");
     JobRun first;
     run(first, entry(mirror));
-    EXPECT_EQ(first.state.ErrorCount, 0) << first.host.matching(QStringLiteral("Error:")).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(first.state.ErrorCount, 0)
+        << first.host.matching(QStringLiteral("Error:")).join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(first.state.CopiedCount, 2);
     // Never wrapped round into the next century.
     EXPECT_LT(mtimeNs(mirror + QStringLiteral("old.dwg")), mtimeNs(future) / 2);
@@ -366,14 +370,13 @@ TEST(CompareFileTimes, ComparesInHundredNanosecondUnitsWithinTheResolution)
     };
     const qint64 s = 1000000000LL;
     const Case cases[] = {
-        {10 * s + 50, 10 * s + 99, 1, 0},        // one 100-ns unit (NTFS, SMB)
-        {10 * s + 99, 10 * s + 100, 1, -1},      // the next unit
-        {10 * s, 10 * s + 1000, 1, -1},          // fine file systems stay fine
-        {11 * s, 10 * s, 20000000, 0},           // FAT rounded a second away
-        {10 * s, 11 * s + s / 2, 20000000, 0},   // within two seconds
-        {10 * s, 12 * s, 20000000, -1},          // two seconds is a change
-        {13 * s, 10 * s, 20000000, 1},
-        {-s - 50, -s - 149, 1, 1},               // before 1970
+        {10 * s + 50, 10 * s + 99, 1, 0},                                 // one 100-ns unit (NTFS, SMB)
+        {10 * s + 99, 10 * s + 100, 1, -1},                               // the next unit
+        {10 * s, 10 * s + 1000, 1, -1},                                   // fine file systems stay fine
+        {11 * s, 10 * s, 20000000, 0},                                    // FAT rounded a second away
+        {10 * s, 11 * s + s / 2, 20000000, 0},                            // within two seconds
+        {10 * s, 12 * s, 20000000, -1},                                   // two seconds is a change
+        {13 * s, 10 * s, 20000000, 1},         {-s - 50, -s - 149, 1, 1}, // before 1970
     };
     for (const Case& c : cases)
         EXPECT_EQ(CompareFileTimes(c.a, c.b, c.ticks), c.expected) << c.a << " " << c.b << " " << c.ticks;

@@ -21,7 +21,7 @@ public:
         qint64 size;
     };
 
-    RecordingHost() : log(this) {}
+    RecordingHost() : log(this) { }
 
     void reportLine(const QString& text, bool show, bool logF) override;
     void reportLineEnd(const QString& text, bool show, bool logF) override;

@@ -84,7 +84,7 @@ QStringList dataLines(const QString& folder)
 
 ino_t inodeOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return 0;
     return st.st_ino;
@@ -154,9 +154,11 @@ TEST_F(RevisionJob, FirstRunSnapshotsEveryFileAndWritesTheDataFile)
 
     const QString snap = rev + snapshotName() + QLatin1Char('/');
     EXPECT_EQ(entriesOf(rev), QStringList{snapshotName()});
-    EXPECT_EQ(entriesOf(snap), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.dwg"), QStringLiteral("c.doc")}));
+    EXPECT_EQ(entriesOf(snap),
+              (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.dwg"), QStringLiteral("c.doc")}));
     EXPECT_EQ(TempTree::read(snap + QStringLiteral("c.doc")), QByteArray("charlie"));
-    EXPECT_EQ(QFileInfo(snap + QStringLiteral("a.txt")).lastModified(), QFileInfo(target + QStringLiteral("a.txt")).lastModified());
+    EXPECT_EQ(QFileInfo(snap + QStringLiteral("a.txt")).lastModified(),
+              QFileInfo(target + QStringLiteral("a.txt")).lastModified());
 
     const QStringList lines = dataLines(target);
     ASSERT_EQ(lines.size(), 6);
@@ -174,9 +176,8 @@ TEST_F(RevisionJob, FirstRunSnapshotsEveryFileAndWritesTheDataFile)
     EXPECT_EQ(r.host.stamped, QList<int>{0});
     EXPECT_EQ(r.host.trimmed, QList<int>{0});
     EXPECT_EQ(r.host.items.size(), 3);
-    EXPECT_EQ(r.host.log.LogLines,
-              (QStringList{target + QStringLiteral(" のﾊﾞｯｸｱｯﾌﾟをしています..."),
-                           target + QStringLiteral(" のﾘﾋﾞｼﾞｮﾝｺﾋﾟｰを実行しています... ")}));
+    EXPECT_EQ(r.host.log.LogLines, (QStringList{target + QStringLiteral(" のﾊﾞｯｸｱｯﾌﾟをしています..."),
+                                                target + QStringLiteral(" のﾘﾋﾞｼﾞｮﾝｺﾋﾟｰを実行しています... ")}));
     EXPECT_TRUE(r.host.paneRows.contains(QStringLiteral("   [ﾘﾋﾞｼﾞｮﾝｺﾋﾟｰ] b.dwg <OK>")));
     EXPECT_TRUE(r.host.has(QStringLiteral("------------図面------------")));
     EXPECT_TRUE(r.host.has(QStringLiteral("   ") + rev + QStringLiteral(" ﾌｫﾙﾀﾞを作成しました。")));
@@ -216,7 +217,8 @@ TEST_F(RevisionJob, NothingChangedMeansNoSnapshotAndNoRewrite)
     JobRun second;
     run(second);
     EXPECT_EQ(entriesOf(rev), QStringList{snapshotName()});
-    EXPECT_TRUE(second.host.has(QStringLiteral("   ") + target + QStringLiteral(" にﾘﾋﾞｼﾞｮﾝｺﾋﾟｰするﾌｧｲﾙはありませんでした。")));
+    EXPECT_TRUE(
+        second.host.has(QStringLiteral("   ") + target + QStringLiteral(" にﾘﾋﾞｼﾞｮﾝｺﾋﾟｰするﾌｧｲﾙはありませんでした。")));
     EXPECT_EQ(second.state.CopiedCount, 0);
     EXPECT_TRUE(second.host.items.isEmpty());
     EXPECT_EQ(TempTree::read(data), content);
@@ -239,8 +241,8 @@ TEST_F(RevisionJob, TimeSetBackIsNotAChangeButIsRecorded)
     ASSERT_EQ(after.size(), 6);
     EXPECT_NE(after, before);
     const int at = int(after.indexOf(QStringLiteral("a.txt")));
-    EXPECT_EQ(after[at + 1],
-              FormatDayNumber(FileTimeToDayNumber(LocalTimeToFileTime(QFileInfo(target + QStringLiteral("a.txt")).lastModified()))));
+    EXPECT_EQ(after[at + 1], FormatDayNumber(FileTimeToDayNumber(
+                                 LocalTimeToFileTime(QFileInfo(target + QStringLiteral("a.txt")).lastModified()))));
 }
 
 TEST_F(RevisionJob, SubfoldersGetTheirOwnSnapshotsDeepestFirst)
@@ -386,8 +388,8 @@ TEST_F(RevisionJob, StoredTimesOfTheOldPackedFormAreRead)
     const qint64 date = ((2020 - 1980) << 9) | (3 << 5) | 4;
     const qint64 packedA = (date << 16) | (10 << 11) | (20 << 5) | 15;
     const qint64 packedB = (date << 16) | (10 << 11) | (20 << 5) | 14;
-    tree.write(QStringLiteral("target/BackUpData.dat"),
-               QByteArray("a.txt\r\n") + QByteArray::number(packedA) + "\r\nb.txt\r\n" + QByteArray::number(packedB) + "\r\n");
+    tree.write(QStringLiteral("target/BackUpData.dat"), QByteArray("a.txt\r\n") + QByteArray::number(packedA)
+                                                            + "\r\nb.txt\r\n" + QByteArray::number(packedB) + "\r\n");
     JobRun r;
     run(r);
     ASSERT_EQ(r.host.items.size(), 1);
@@ -403,8 +405,7 @@ TEST_F(RevisionJob, NamesDifferingOnlyInCaseKeepTheirOwnTimes)
     TempTree::setModified(target + QStringLiteral("PLAN.txt"), QDateTime(QDate(2024, 1, 1), QTime(18, 0)));
     // The upper-case name is listed first; a lookup without case would give
     // plan.txt the later time, PLAN.txt its own.
-    tree.write(QStringLiteral("target/BackUpData.dat"),
-               "\xEF\xBB\xBFPLAN.txt\r\n45292.75\r\nplan.txt\r\n45292.25\r\n");
+    tree.write(QStringLiteral("target/BackUpData.dat"), "\xEF\xBB\xBFPLAN.txt\r\n45292.75\r\nplan.txt\r\n45292.25\r\n");
     JobRun r;
     run(r);
     EXPECT_TRUE(r.host.items.isEmpty());
@@ -423,7 +424,8 @@ TEST_F(RevisionJob, DamagedDataFilesAreReportedAndTheWalkGoesOn)
     tree.write(QStringLiteral("target/b.txt"), "2");
     tree.write(QStringLiteral("target/sub/c.txt"), "3");
     // a.txt's time is garbage, b.txt is the last line without time.
-    tree.write(QStringLiteral("target/BackUpData.dat"), "\xEF\xBB\xBF" "a.txt\r\n4x5.2.1\r\nb.txt");
+    tree.write(QStringLiteral("target/BackUpData.dat"), "\xEF\xBB\xBF"
+                                                        "a.txt\r\n4x5.2.1\r\nb.txt");
     // Pure noise.
     tree.write(QStringLiteral("target/sub/BackUpData.dat"), QByteArray("\x00\xff\xfe\x01garbage\n\n\r", 13));
     JobRun r;
@@ -483,8 +485,10 @@ TEST_F(RevisionJob, WindowsFolderNamesAreBackedUpAndNothingIsLeftOutSilently)
     ASSERT_EQ(::mkfifo(QFile::encodeName(target + QStringLiteral("skip.bak")).constData(), 0644), 0);
     JobRun r;
     run(r, {e});
-    EXPECT_EQ(entriesOf(rev + QStringLiteral("windows/") + snapshotName()), QStringList{QStringLiteral("elevation.dwg")});
-    EXPECT_EQ(entriesOf(rev + QStringLiteral("Program Files/") + snapshotName()), QStringList{QStringLiteral("list.txt")});
+    EXPECT_EQ(entriesOf(rev + QStringLiteral("windows/") + snapshotName()),
+              QStringList{QStringLiteral("elevation.dwg")});
+    EXPECT_EQ(entriesOf(rev + QStringLiteral("Program Files/") + snapshotName()),
+              QStringList{QStringLiteral("list.txt")});
     EXPECT_EQ(entriesOf(rev + snapshotName()), QStringList{QStringLiteral("a.txt")});
     EXPECT_TRUE(r.host.log.LogLines.contains(QStringLiteral("   ** 対象から除外 ** ") + target
                                              + QStringLiteral("pipe.txt (通常のﾌｧｲﾙではありません)")));
@@ -520,7 +524,7 @@ TEST_F(RevisionJob, APipeNamedLikeTheDataFileNeitherHoldsTheJobNorIsReplaced)
     EXPECT_EQ(entriesOf(rev + snapshotName()),
               (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.dwg"), QStringLiteral("c.doc")}));
     EXPECT_EQ(dataLines(target + QStringLiteral("sub/")).size(), 2);
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::lstat(pipe.constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
@@ -620,7 +624,8 @@ TEST_F(RevisionJob, AFailedCopyLeavesTheDataFileForTheNextRun)
     run(first);
     EXPECT_EQ(first.state.ErrorCount, 1);
     EXPECT_EQ(first.state.CopiedCount, 2);
-    EXPECT_TRUE(first.host.has(QStringLiteral("Error:") + target + QStringLiteral("b.dwg のﾘﾋﾞｼﾞｮﾝｺﾋﾟｰができません(005)")));
+    EXPECT_TRUE(
+        first.host.has(QStringLiteral("Error:") + target + QStringLiteral("b.dwg のﾘﾋﾞｼﾞｮﾝｺﾋﾟｰができません(005)")));
     EXPECT_TRUE(first.host.paneRows.contains(QStringLiteral("   [ﾘﾋﾞｼﾞｮﾝｺﾋﾟｰ] b.dwg <NG>")));
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("BackUpData.dat")));
 

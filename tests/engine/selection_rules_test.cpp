@@ -24,9 +24,12 @@ struct FileCase {
     bool expected;
 };
 
-void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name << " [" << c.list << "] " << c.onlyListed; }
+void PrintTo(const FileCase& c, std::ostream* os)
+{
+    *os << c.name << " [" << c.list << "] " << c.onlyListed;
+}
 
-class IsCopyFileTest : public ::testing::TestWithParam<FileCase> {};
+class IsCopyFileTest : public ::testing::TestWithParam<FileCase> { };
 
 TEST_P(IsCopyFileTest, SelectsByExtensionList)
 {
@@ -35,28 +38,30 @@ TEST_P(IsCopyFileTest, SelectsByExtensionList)
         << c.name << " / " << c.list << " / " << c.onlyListed;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, IsCopyFileTest,
-    ::testing::Values(
-        // Lock files: never with a list, always without one.
-        FileCase{"~$plan.doc", ".doc", true, false}, FileCase{"~$plan.doc", ".xls", false, false},
-        FileCase{"~$plan.doc", "", true, true},
-        // The reserved data files, compared with their exact case.
-        FileCase{"BackUpData.dat", "", true, false}, FileCase{"SynchroData.dat", "", false, false},
-        FileCase{"backupdata.dat", "", true, true}, FileCase{"BackUpData.dat", ".dat", true, false},
-        // Letter case of the name, whole extensions only.
-        FileCase{"a.DOC", ".doc.xls", true, true}, FileCase{"a.do", ".doc", true, false},
-        FileCase{"a.doc", ".do", true, false}, FileCase{"Plan.DWG", ".dwg", true, true},
-        FileCase{"Plan.DWG", ".dwg", false, false}, FileCase{"archive.tar.gz", ".gz", true, true},
-        FileCase{"archive.tar.gz", ".tar", true, false},
-        // Names without extension.
-        FileCase{"README", ".txt", false, true}, FileCase{"README", ".txt", true, false},
-        FileCase{"README", ".txt..doc", true, true}, FileCase{"README", ".txt..doc", false, false},
-        // The list is compared as stored (the dialogs store it lower-case).
-        FileCase{"a.doc", ".DOC", true, false},
-        // Japanese names.
-        FileCase{"図面.SLDPRT", ".sldprt", true, true}, FileCase{"図面", "", true, true}),
-    [](const auto& info) { return CaseName(info.index, std::string(info.param.name) + " in " + info.param.list); });
+INSTANTIATE_TEST_SUITE_P(Table, IsCopyFileTest,
+                         ::testing::Values(
+                             // Lock files: never with a list, always without one.
+                             FileCase{"~$plan.doc", ".doc", true, false}, FileCase{"~$plan.doc", ".xls", false, false},
+                             FileCase{"~$plan.doc", "", true, true},
+                             // The reserved data files, compared with their exact case.
+                             FileCase{"BackUpData.dat", "", true, false}, FileCase{"SynchroData.dat", "", false, false},
+                             FileCase{"backupdata.dat", "", true, true},
+                             FileCase{"BackUpData.dat", ".dat", true, false},
+                             // Letter case of the name, whole extensions only.
+                             FileCase{"a.DOC", ".doc.xls", true, true}, FileCase{"a.do", ".doc", true, false},
+                             FileCase{"a.doc", ".do", true, false}, FileCase{"Plan.DWG", ".dwg", true, true},
+                             FileCase{"Plan.DWG", ".dwg", false, false}, FileCase{"archive.tar.gz", ".gz", true, true},
+                             FileCase{"archive.tar.gz", ".tar", true, false},
+                             // Names without extension.
+                             FileCase{"README", ".txt", false, true}, FileCase{"README", ".txt", true, false},
+                             FileCase{"README", ".txt..doc", true, true}, FileCase{"README", ".txt..doc", false, false},
+                             // The list is compared as stored (the dialogs store it lower-case).
+                             FileCase{"a.doc", ".DOC", true, false},
+                             // Japanese names.
+                             FileCase{"図面.SLDPRT", ".sldprt", true, true}, FileCase{"図面", "", true, true}),
+                         [](const auto& info) {
+                             return CaseName(info.index, std::string(info.param.name) + " in " + info.param.list);
+                         });
 
 struct FolderCase {
     const char* name;
@@ -67,9 +72,12 @@ struct FolderCase {
     bool expected;
 };
 
-void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name << " deeper=" << c.deeper; }
+void PrintTo(const FolderCase& c, std::ostream* os)
+{
+    *os << c.name << " deeper=" << c.deeper;
+}
 
-class IsCopyFolderTest : public ::testing::TestWithParam<FolderCase> {};
+class IsCopyFolderTest : public ::testing::TestWithParam<FolderCase> { };
 
 TEST_P(IsCopyFolderTest, DecidesDescent)
 {
@@ -109,13 +117,15 @@ INSTANTIATE_TEST_SUITE_P(
         // architect's "windows" drawings), and so are names of the system's
         // own trees when they are not the system's.
         FolderCase{"Windows", "windows", "", false, true, true}, FolderCase{"Program Files", "", "", true, false, true},
-        FolderCase{"winnt", "", "", false, false, true}, FolderCase{"Documents and Settings", "", "", true, false, true},
+        FolderCase{"winnt", "", "", false, false, true},
+        FolderCase{"Documents and Settings", "", "", true, false, true},
         FolderCase{"windows", "", "windows", true, false, false}, FolderCase{"etc", "", "", false, false, true},
         FolderCase{"proc", "", "", true, false, true},
         // Hidden folders.
         FolderCase{".git", "", "", false, false, false}, FolderCase{".cache", ".cache", "", false, true, false},
         // Japanese names follow the same rules.
-        FolderCase{"図面", "図面|資料", "", false, true, true}, FolderCase{"資料2", "図面|資料", "", false, true, false}),
+        FolderCase{"図面", "図面|資料", "", false, true, true},
+        FolderCase{"資料2", "図面|資料", "", false, true, false}),
     [](const auto& info) {
         return CaseName(info.index, std::string(info.param.name) + " in " + info.param.firstList);
     });
@@ -129,8 +139,8 @@ TEST(IsCopyFolder, RefusesTheSystemsOwnTreesWithALoggedLine)
         EXPECT_FALSE(IsCopyFolder(QString(), QString(), QStringLiteral("/"), false, false, QString::fromUtf8(name)))
             << name;
         ASSERT_EQ(lines.lines.size(), 1) << name;
-        EXPECT_EQ(lines.lines[0].text,
-                  QStringLiteral("   ** 対象から除外 ** /") + QString::fromUtf8(name) + QStringLiteral("/ (ｼｽﾃﾑのﾌｫﾙﾀﾞ)"));
+        EXPECT_EQ(lines.lines[0].text, QStringLiteral("   ** 対象から除外 ** /") + QString::fromUtf8(name)
+                                           + QStringLiteral("/ (ｼｽﾃﾑのﾌｫﾙﾀﾞ)"));
         EXPECT_TRUE(lines.lines[0].log);
     }
 }
@@ -150,7 +160,8 @@ TEST(IsCopyFolder, RefusesAPseudoFileSystemInsideAWorkingFolder)
     LineRecorder lines;
     const QString parent = tree.path(QStringLiteral("work/chroot/"));
     EXPECT_FALSE(IsCopyFolder(QString(), QString(), parent, true, false, QStringLiteral("proc")));
-    EXPECT_FALSE(IsCopyFolder(QString(), QString(), parent + QStringLiteral("proc/"), true, false, QStringLiteral("self")));
+    EXPECT_FALSE(
+        IsCopyFolder(QString(), QString(), parent + QStringLiteral("proc/"), true, false, QStringLiteral("self")));
     ASSERT_EQ(lines.lines.size(), 2);
     EXPECT_TRUE(lines.lines[0].text.endsWith(QStringLiteral(" (ｼｽﾃﾑのﾌｫﾙﾀﾞ)")));
     EXPECT_TRUE(lines.lines[0].log);
@@ -179,9 +190,12 @@ struct NameCase {
     bool expected;
 };
 
-void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class RevisionFolderNameTest : public ::testing::TestWithParam<NameCase> {};
+class RevisionFolderNameTest : public ::testing::TestWithParam<NameCase> { };
 
 TEST_P(RevisionFolderNameTest, MatchesWholeName)
 {
@@ -190,12 +204,12 @@ TEST_P(RevisionFolderNameTest, MatchesWholeName)
 
 INSTANTIATE_TEST_SUITE_P(Table, RevisionFolderNameTest,
                          ::testing::Values(NameCase{"BackUp 2024_05_17", true}, NameCase{"BackUp 2024_05_17_2", true},
-                                           NameCase{"BackUp 2024_05_17_12", true}, NameCase{"BackUp 12", true}, NameCase{"BackUp 1", false},
-                                           NameCase{"backup 2024_05_17", false},
+                                           NameCase{"BackUp 2024_05_17_12", true}, NameCase{"BackUp 12", true},
+                                           NameCase{"BackUp 1", false}, NameCase{"backup 2024_05_17", false},
                                            NameCase{"BackUp 2024_05_17 old", false}, NameCase{"BackUp _", false},
                                            NameCase{"BackUp 2024_05_17_", false}, NameCase{"BackUp ", false},
                                            NameCase{"xBackUp 2024_05_17", false}, NameCase{"", false}),
-    [](const auto& info) { return CaseName(info.index, info.param.name); });
+                         [](const auto& info) { return CaseName(info.index, info.param.name); });
 
 TEST(IsInRevisionFolder, FindsThePatternAnywhere)
 {
@@ -230,9 +244,12 @@ struct TempCase {
     bool expected;
 };
 
-void PrintTo(const TempCase& c, std::ostream* os) { *os << c.name << " " << c.office << c.numbered; }
+void PrintTo(const TempCase& c, std::ostream* os)
+{
+    *os << c.name << " " << c.office << c.numbered;
+}
 
-class TempFileNameTest : public ::testing::TestWithParam<TempCase> {};
+class TempFileNameTest : public ::testing::TestWithParam<TempCase> { };
 
 TEST_P(TempFileNameTest, Patterns)
 {
@@ -308,8 +325,8 @@ TEST(GetFolderFiles, ListsPlainVisibleFilesThatPassTheFilters)
 
     TItemList filtered;
     GetFolderFiles(tree.path(QStringLiteral("*.*")), filtered, true, QStringLiteral("^plan"), false);
-    EXPECT_EQ(names(filtered), (QStringList{QStringLiteral("Plan2.DWG"), QStringLiteral("plan.dwg"),
-                                            QStringLiteral("plan~(2).dwg")}));
+    EXPECT_EQ(names(filtered),
+              (QStringList{QStringLiteral("Plan2.DWG"), QStringLiteral("plan.dwg"), QStringLiteral("plan~(2).dwg")}));
     const auto plan = std::find_if(filtered.begin(), filtered.end(),
                                    [](const TItemRec& r) { return r.name == QLatin1String("plan.dwg"); });
     ASSERT_NE(plan, filtered.end());

@@ -151,7 +151,7 @@ TEST_F(SyncCopy, BothWaysWithIdenticalTreesCopiesNothing)
     EXPECT_FALSE(quiet.host.has(none));
 }
 
-class OneWay : public SyncCopy, public ::testing::WithParamInterface<bool> {};
+class OneWay : public SyncCopy, public ::testing::WithParamInterface<bool> { };
 
 TEST_P(OneWay, NewerFilesOfFolderTwoFollowTheKeepOption)
 {
@@ -161,15 +161,17 @@ TEST_P(OneWay, NewerFilesOfFolderTwoFollowTheKeepOption)
     write(QStringLiteral("one/sub/b.txt"), "b", Older);
     JobRun r;
     runOneWay(r, false, dontNewWriteF);
-    EXPECT_EQ(TempTree::read(two + QStringLiteral("a.txt")), dontNewWriteF ? QByteArray("two new") : QByteArray("one old"));
+    EXPECT_EQ(TempTree::read(two + QStringLiteral("a.txt")),
+              dontNewWriteF ? QByteArray("two new") : QByteArray("one old"));
     EXPECT_EQ(TempTree::read(two + QStringLiteral("sub/b.txt")), QByteArray("b"));
     EXPECT_EQ(TempTree::read(one + QStringLiteral("a.txt")), QByteArray("one old"));
     EXPECT_TRUE(r.host.has(QStringLiteral("図面 の上書ｺﾋﾟｰ(1)をしています...")));
     EXPECT_TRUE(r.host.questions.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(KeepNewer, OneWay, ::testing::Bool(),
-    [](const auto& info) { return std::string(info.param ? "KeepsNewerFiles" : "OverwritesNewerFiles"); });
+INSTANTIATE_TEST_SUITE_P(KeepNewer, OneWay, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "KeepsNewerFiles" : "OverwritesNewerFiles");
+});
 
 TEST_F(SyncCopy, OneWayWithDeletionEmptiesFolderTwoOfWhatFolderOneLacks)
 {
@@ -197,7 +199,8 @@ TEST_F(SyncCopy, FolderTwoHoldingFolderOneRefusesTheCopy)
         two = tree.path(QStringLiteral("usb/"));
         JobRun r;
         runOneWay(r, true, false);
-        EXPECT_EQ(TempTree::read(tree.path(QStringLiteral("usb/work/a.txt"))), QByteArray("a")) << spelling.toStdString();
+        EXPECT_EQ(TempTree::read(tree.path(QStringLiteral("usb/work/a.txt"))), QByteArray("a"))
+            << spelling.toStdString();
         EXPECT_TRUE(QFileInfo::exists(tree.path(QStringLiteral("usb/stray.txt")))) << spelling.toStdString();
         EXPECT_EQ(r.state.ErrorCount, 1) << spelling.toStdString();
         EXPECT_EQ(r.host.matching(QStringLiteral("同じﾌｫﾙﾀﾞか、一方が他方の中にあるため")).size(), 1);
@@ -224,14 +227,16 @@ TEST_F(SyncCopy, HandOverFileHoldsTheOptionsOnlyAfterASuccessfulUnstoppedCopy)
     EXPECT_FALSE(QFileInfo::exists(two + QStringLiteral("SynchroData.dat")));
 
     EXPECT_TRUE(WriteHandOverAtJobEnd(p, true, state, log, true));
-    EXPECT_EQ(TempTree::read(two + QStringLiteral("SynchroData.dat")), QByteArray("\xEF\xBB\xBF" "3\r\n"));
+    EXPECT_EQ(TempTree::read(two + QStringLiteral("SynchroData.dat")), QByteArray("\xEF\xBB\xBF"
+                                                                                  "3\r\n"));
     const THandOver h = ReadHandOverFile(two);
     EXPECT_TRUE(h.present && h.readable && h.delFileF && h.dontNewWriteF);
 
     p.cDelFileF = false;
     p.cDontNewWriteF = true;
     EXPECT_TRUE(WriteHandOverAtJobEnd(p, true, state, log, true));
-    EXPECT_EQ(TempTree::read(two + QStringLiteral("SynchroData.dat")), QByteArray("\xEF\xBB\xBF" "2\r\n"));
+    EXPECT_EQ(TempTree::read(two + QStringLiteral("SynchroData.dat")), QByteArray("\xEF\xBB\xBF"
+                                                                                  "2\r\n"));
     // The dialog-started copy clears old hand-overs before it copies.
     EXPECT_TRUE(DeleteHandOverFile(two));
     EXPECT_FALSE(ReadHandOverFile(two).present);
@@ -251,7 +256,8 @@ TEST_F(SyncCopy, EntryJobRunsAHandOverFromFolderTwoOnceAndTheCloseCopyLeavesIt)
     write(QStringLiteral("one/BackUpData.dat"), "data", Older);
     write(QStringLiteral("two/a.txt"), "two old", Older);
     write(QStringLiteral("two/b.txt"), "b", Older);
-    tree.write(QStringLiteral("two/SynchroData.dat"), "\xEF\xBB\xBF" "3\r\n");
+    tree.write(QStringLiteral("two/SynchroData.dat"), "\xEF\xBB\xBF"
+                                                      "3\r\n");
 
     JobRun close;
     run(close, {entry()}, TbackUpState::stClose);
@@ -269,13 +275,15 @@ TEST_F(SyncCopy, EntryJobRunsAHandOverFromFolderTwoOnceAndTheCloseCopyLeavesIt)
     JobRun r;
     run(r, {entry()});
     ASSERT_EQ(r.host.questions.size(), 1);
-    EXPECT_EQ(r.host.questions[0], QStringLiteral("次の上書きｺﾋﾟｰを実行しますか？\r") + two + QStringLiteral(" -> ") + one
+    EXPECT_EQ(r.host.questions[0], QStringLiteral("次の上書きｺﾋﾟｰを実行しますか？\r") + two + QStringLiteral(" -> ")
+                                       + one
                                        + QStringLiteral("\r\r注意! ｺﾋﾟｰ先にある関連のないﾌｧｲﾙはすべて削除されます。"));
     EXPECT_TRUE(r.host.has(QStringLiteral("図面 の上書ｺﾋﾟｰ(1)をしています...")));
     // Folder 2 wins except for the newer file of folder 1; what folder 2
     // lacks is deleted from folder 1, the data file is left alone.
     EXPECT_EQ(TempTree::read(one + QStringLiteral("a.txt")), QByteArray("one new"));
-    EXPECT_EQ(entriesOf(one), (QStringList{QStringLiteral("BackUpData.dat"), QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+    EXPECT_EQ(entriesOf(one),
+              (QStringList{QStringLiteral("BackUpData.dat"), QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
     EXPECT_EQ(r.state.UsedSynchroFiles, QStringList{two + QStringLiteral("SynchroData.dat")});
     DeleteUsedSynchroFiles(r.state);
     EXPECT_FALSE(QFileInfo::exists(two + QStringLiteral("SynchroData.dat")));
@@ -335,8 +343,8 @@ TEST_F(SyncCopy, AStopDuringTheFirstPassSkipsTheSecond)
     write(QStringLiteral("two/b.txt"), "b", Older);
     JobRun r;
     r.state.BeginJob();
-    TBackUpJobThread job(TbackUpState::stBackUP, false, false, TSycCopyParam{}, TDeleteFolderParam{}, r.host, {entry()}, 0,
-                         settings, r.state);
+    TBackUpJobThread job(TbackUpState::stBackUP, false, false, TSycCopyParam{}, TDeleteFolderParam{}, r.host, {entry()},
+                         0, settings, r.state);
     r.host.onLine = [&job](const QString& text) {
         if (text.startsWith(QStringLiteral("   [同期ｺﾋﾟｰ]")))
             job.RequestStop();
@@ -393,10 +401,13 @@ struct StoredFolderCase {
     const char* folder;
 };
 
-void PrintTo(const StoredFolderCase& c, std::ostream* os) { *os << c.folder; }
+void PrintTo(const StoredFolderCase& c, std::ostream* os)
+{
+    *os << c.folder;
+}
 
 class RelativeStoredFolder : public SyncCopy,
-                             public ::testing::WithParamInterface<std::tuple<StoredFolderCase, int>> {};
+                             public ::testing::WithParamInterface<std::tuple<StoredFolderCase, int>> { };
 
 TEST_P(RelativeStoredFolder, IsRefusedWithAnErrorLineAndNothingIsMade)
 {
@@ -406,7 +417,8 @@ TEST_P(RelativeStoredFolder, IsRefusedWithAnErrorLineAndNothingIsMade)
     // The same name made ready in the working folder and in the home folder:
     // a job that read the stored folder there would copy from or into it.
     const QString underHome = QString(folder).remove(QRegularExpression(QStringLiteral("^~/?")));
-    for (const QString& there : {places.workDir() + folder + QLatin1Char('/'), places.home() + underHome + QLatin1Char('/')}) {
+    for (const QString& there :
+         {places.workDir() + folder + QLatin1Char('/'), places.home() + underHome + QLatin1Char('/')}) {
         ASSERT_TRUE(QDir().mkpath(there));
         QFile bait(there + QStringLiteral("bait.txt"));
         ASSERT_TRUE(bait.open(QIODevice::WriteOnly));
@@ -424,7 +436,8 @@ TEST_P(RelativeStoredFolder, IsRefusedWithAnErrorLineAndNothingIsMade)
 
     const QString shown = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     const QString line = QStringLiteral("Error:") + shown
-        + (position == 1 ? QStringLiteral("が見つかりません(020)") : QStringLiteral("が見つからないか、書き込みができません(021)"));
+                         + (position == 1 ? QStringLiteral("が見つかりません(020)")
+                                          : QStringLiteral("が見つからないか、書き込みができません(021)"));
     EXPECT_TRUE(r.host.has(line)) << r.host.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(r.state.ErrorCount, 1);
     EXPECT_TRUE(r.host.matching(QStringLiteral("をしています...")).isEmpty());
@@ -441,7 +454,8 @@ INSTANTIATE_TEST_SUITE_P(
                                          StoredFolderCase{"dotted", "./usb/"}, StoredFolderCase{"blanks", "  "}),
                        ::testing::Values(1, 2)),
     [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == 1 ? "AsFolderOne" : "AsFolderTwo");
+        return std::string(std::get<0>(info.param).name)
+               + (std::get<1>(info.param) == 1 ? "AsFolderOne" : "AsFolderTwo");
     });
 
 } // namespace

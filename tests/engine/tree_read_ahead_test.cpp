@@ -22,7 +22,10 @@
 
 namespace {
 
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
 
 // What a walk sees of one entry.
 struct Seen {
@@ -44,7 +47,7 @@ std::map<std::string, Seen> walk(DirReader& dir)
     std::map<std::string, Seen> seen;
     while (dir.next()) {
         Seen s{dir.kind(), dir.nameIsText(), false, -1, -1};
-        struct stat st {};
+        struct stat st { };
         if (s.kind != DirReader::Kind::Gone && dir.status(st)) {
             s.haveStatus = true;
             s.size = S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
@@ -88,8 +91,8 @@ TEST_F(FolderRecordTest, DeliversWhatALiveListingDelivers)
         EXPECT_EQ(walk(replay), expected);
         EXPECT_EQ(replay.error(), 0);
 
-        struct stat self {};
-        struct stat now {};
+        struct stat self { };
+        struct stat now { };
         ASSERT_TRUE(replay.folderStatus(self));
         ASSERT_EQ(::stat(native(folder).constData(), &now), 0);
         EXPECT_EQ(self.st_ino, now.st_ino);
@@ -110,7 +113,7 @@ TEST_F(FolderRecordTest, KeepsTheStatusItReadAndReadsAnyOtherWhenAskedFor)
         while (dir.next()) {
             if (qstrcmp(dir.rawName(), name) != 0)
                 continue;
-            struct stat st {};
+            struct stat st { };
             return dir.status(st) ? qint64(st.st_size) : -qint64(dir.statusError());
         }
         return -1000;
@@ -137,7 +140,8 @@ TEST(FolderRecord, AReadingStandsForItsFolderOnlyWhileNothingInItChanged)
     };
     const std::vector<Change> changes{
         {"nothing", [](const QString&, TempTree&) {}, true},
-        {"a file's content", [](const QString&, TempTree& tree) { tree.write(QStringLiteral("f/a.txt"), "new"); }, true},
+        {"a file's content", [](const QString&, TempTree& tree) { tree.write(QStringLiteral("f/a.txt"), "new"); },
+         true},
         {"a file added", [](const QString&, TempTree& tree) { tree.write(QStringLiteral("f/b.txt"), "b"); }, false},
         {"a file removed", [](const QString& f, TempTree&) { QFile::remove(f + QStringLiteral("a.txt")); }, false},
         {"a file renamed",
@@ -191,11 +195,12 @@ TEST(FolderRecord, AReadingStandsForItsFolderOnlyWhileNothingInItChanged)
 TEST(FolderRecord, AFolderThatCannotBeReadGivesItsErrorAndNoEntries)
 {
     TempTree tree;
-    DirReader replay(std::shared_ptr<const TFolderRecord>(TFolderRecord::read(tree.path(QStringLiteral("gone/")), true)));
+    DirReader replay(
+        std::shared_ptr<const TFolderRecord>(TFolderRecord::read(tree.path(QStringLiteral("gone/")), true)));
     EXPECT_FALSE(replay.isOpen());
     EXPECT_EQ(replay.error(), ENOENT);
     EXPECT_FALSE(replay.next());
-    struct stat st {};
+    struct stat st { };
     EXPECT_FALSE(replay.folderStatus(st));
 }
 
@@ -263,12 +268,15 @@ TEST_F(TreeReadAheadTest, DeliversEveryFolderOfTheWalkInItsOrder)
     for (const TReadAheadLimits limits : {TReadAheadLimits{}, TReadAheadLimits{3, 4}, TReadAheadLimits{1, 1}}) {
         SCOPED_TRACE(limits.units);
         std::atomic<int> partners{0};
-        TTreeReadAhead ahead(root, reader(true), [&](const QString& folder, TReadAheadUnit& unit) {
-            auto listing = std::make_shared<FolderListing>();
-            listing->read(folder, false);
-            unit.partner = listing;
-            ++partners;
-        }, limits);
+        TTreeReadAhead ahead(
+            root, reader(true),
+            [&](const QString& folder, TReadAheadUnit& unit) {
+                auto listing = std::make_shared<FolderListing>();
+                listing->read(folder, false);
+                unit.partner = listing;
+                ++partners;
+            },
+            limits);
         int readItself = 0;
         const QStringList visited = walkTree(ahead, root, readItself);
         EXPECT_EQ(visited.size(), 1 + 6 + 30 + 90);

@@ -38,7 +38,7 @@ std::map<std::string, std::string> verdicts(const TWalkPolicy& policy, const QSt
                 seen[raw] = "not admitted";
             continue;
         }
-        struct stat st {};
+        struct stat st { };
         seen[raw] = Names[int(policy.file(dir, kind, name, st))];
     }
     return seen;
@@ -59,7 +59,9 @@ protected:
         temp = OwnTempName("plan.dwg").toStdString();
         tree.write(QStringLiteral("t/") + QString::fromStdString(temp), "partial");
         t = QFile::encodeName(tree.path(QStringLiteral("t/")));
-        ASSERT_EQ(::symlink(QFile::encodeName(tree.path(QStringLiteral("t/sub"))).constData(), (t + "sublink").constData()), 0);
+        ASSERT_EQ(
+            ::symlink(QFile::encodeName(tree.path(QStringLiteral("t/sub"))).constData(), (t + "sublink").constData()),
+            0);
         ASSERT_EQ(::symlink((t + "nowhere").constData(), (t + "dangling.dwg").constData()), 0);
         ::close(::open((t + "bad\xff.dwg").constData(), O_WRONLY | O_CREAT, 0644));
         ASSERT_EQ(::mkdir((t + "bad\xfe").constData(), 0755), 0);
@@ -91,14 +93,28 @@ TEST_F(WalkPolicyTest, SortsEveryKindOfEntryAsEveryWalkDoes)
     };
     const Case cases[] = {
         {true,
-         {{"plan.dwg", "file"}, {"notes.tmp", "skip"}, {"sub", "descend"}, {"BackUp 2024_01_02", "skip"},
-          {"～work", "descend"}, {temp, "own"}, {"sublink", "link"}, {"dangling.dwg", "not a file"},
-          {"bad\xff.dwg", "unusable"}, {"bad\xfe", "unusable"}}},
+         {{"plan.dwg", "file"},
+          {"notes.tmp", "skip"},
+          {"sub", "descend"},
+          {"BackUp 2024_01_02", "skip"},
+          {"～work", "descend"},
+          {temp, "own"},
+          {"sublink", "link"},
+          {"dangling.dwg", "not a file"},
+          {"bad\xff.dwg", "unusable"},
+          {"bad\xfe", "unusable"}}},
         // The backup walk without the incremental copy leaves "～" folders out.
         {false,
-         {{"plan.dwg", "file"}, {"notes.tmp", "skip"}, {"sub", "descend"}, {"BackUp 2024_01_02", "skip"},
-          {"～work", "not admitted"}, {temp, "own"}, {"sublink", "link"}, {"dangling.dwg", "not a file"},
-          {"bad\xff.dwg", "unusable"}, {"bad\xfe", "unusable"}}},
+         {{"plan.dwg", "file"},
+          {"notes.tmp", "skip"},
+          {"sub", "descend"},
+          {"BackUp 2024_01_02", "skip"},
+          {"～work", "not admitted"},
+          {temp, "own"},
+          {"sublink", "link"},
+          {"dangling.dwg", "not a file"},
+          {"bad\xff.dwg", "unusable"},
+          {"bad\xfe", "unusable"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.waveDashF);

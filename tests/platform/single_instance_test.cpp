@@ -76,7 +76,7 @@ protected:
 
     static mode_t modeOf(const QString& path)
     {
-        struct stat st {};
+        struct stat st { };
         ::lstat(QFile::encodeName(path).constData(), &st);
         return st.st_mode & 07777;
     }
@@ -140,16 +140,19 @@ TEST_F(RuntimeFolderChoice, RefusesPlantedFolders)
     const QString elsewhere = m_root + QStringLiteral("elsewhere");
     makeFolder(elsewhere, 0700);
     const Plant plants[] = {
-        {"a folder of another user", [](const QString& at) {
+        {"a folder of another user",
+         [](const QString& at) {
              makeFolder(at, 0700);
              return giveAway(at);
          }},
         {"a link to a private folder", [&](const QString& at) { return QFile::link(elsewhere, at); }},
-        {"a folder others can enter", [](const QString& at) {
+        {"a folder others can enter",
+         [](const QString& at) {
              makeFolder(at, 0755);
              return true;
          }},
-        {"a file", [](const QString& at) {
+        {"a file",
+         [](const QString& at) {
              QFile f(at);
              return f.open(QIODevice::WriteOnly);
          }},
@@ -308,18 +311,20 @@ protected:
     // (or after two seconds).
     QString firstOutputHolding(const QString& text, int times = 1)
     {
-        WaitUntil([&] {
-            m_collected += QString::fromUtf8(m_first.readAllStandardError());
-            return m_collected.count(text) >= times;
-        }, 2000, 20);
+        WaitUntil(
+            [&] {
+                m_collected += QString::fromUtf8(m_first.readAllStandardError());
+                return m_collected.count(text) >= times;
+            },
+            2000, 20);
         return m_collected;
     }
 
     QString settingsFolder() const { return m_home.path() + QStringLiteral("/config/Corvane_Ridge SoftWare/Parvell/"); }
 
     QTemporaryDir m_home;
-    QString m_runtime; // the first copy's XDG_RUNTIME_DIR, with "/"
-    bool m_cron = false; // no XDG_RUNTIME_DIR for either copy
+    QString m_runtime;           // the first copy's XDG_RUNTIME_DIR, with "/"
+    bool m_cron = false;         // no XDG_RUNTIME_DIR for either copy
     std::optional<uid_t> m_user; // both copies run as this user
     QProcessEnvironment m_env;
     QProcess m_first;
@@ -358,11 +363,12 @@ protected:
             GTEST_SKIP() << "the victim has a runtime folder from the system here";
         ASSERT_TRUE(m_home.isValid());
         // The intruder's folder, made before the victim's first start.
-        ASSERT_EQ(RunAsUser(IntruderUid, [this] {
-                      ::mkdir(m_planted.constData(), 0700);
-                      struct stat st {};
-                      return ::lstat(m_planted.constData(), &st) == 0 && st.st_uid == IntruderUid ? 0 : 1;
-                  }),
+        ASSERT_EQ(RunAsUser(IntruderUid,
+                            [this] {
+                                ::mkdir(m_planted.constData(), 0700);
+                                struct stat st { };
+                                return ::lstat(m_planted.constData(), &st) == 0 && st.st_uid == IntruderUid ? 0 : 1;
+                            }),
                   0)
             << "the folder was there already, made by someone else";
         m_user = VictimUid;

@@ -105,8 +105,9 @@ MountedStick::MountedStick(const TempTree& tree, StickKind kind, int megabytes)
         return;
     }
     image.close();
-    const QStringList mkfsArgs = kind == StickKind::Fat32 ? QStringList{QStringLiteral("-F"), QStringLiteral("32"), m_image}
-                                                          : QStringList{m_image};
+    const QStringList mkfsArgs = kind == StickKind::Fat32
+                                     ? QStringList{QStringLiteral("-F"), QStringLiteral("32"), m_image}
+                                     : QStringList{m_image};
     if (RunTool(mkfsPath, mkfsArgs) != 0) {
         m_skip = mkfs + QStringLiteral(" failed");
         return;
@@ -122,8 +123,9 @@ MountedStick::MountedStick(const TempTree& tree, StickKind kind, int megabytes)
         }
         device = m_loop;
     }
-    const QStringList mountArgs = kind == StickKind::Fat32 ? QStringList{QStringLiteral("-o"), QStringLiteral("rw+"), device, m_mount}
-                                                           : QStringList{device, m_mount};
+    const QStringList mountArgs = kind == StickKind::Fat32
+                                      ? QStringList{QStringLiteral("-o"), QStringLiteral("rw+"), device, m_mount}
+                                      : QStringList{device, m_mount};
     if (RunTool(mounterPath, mountArgs) != 0) {
         m_skip = mounter + QStringLiteral(" could not mount the image");
         return;

@@ -16,7 +16,10 @@ bool become(uid_t uid)
 
 } // namespace
 
-bool CanActAsOtherUsers() { return ::geteuid() == 0; }
+bool CanActAsOtherUsers()
+{
+    return ::geteuid() == 0;
+}
 
 int RunAsUser(uid_t uid, const std::function<int()>& body)
 {

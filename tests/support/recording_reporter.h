@@ -13,8 +13,16 @@ public:
 
     void messageOK(const QString& text) override { messages << text; }
     void messagePlain(const QString& text) override { plainMessages << text; }
-    bool confirmOKCancel(const QString& text) override { questions << text; return answer; }
-    bool confirmYesNo(const QString& text) override { questions << text; return answer; }
+    bool confirmOKCancel(const QString& text) override
+    {
+        questions << text;
+        return answer;
+    }
+    bool confirmYesNo(const QString& text) override
+    {
+        questions << text;
+        return answer;
+    }
     int confirmYesNoAll(const QString& text, bool withAll) override
     {
         questions << text;

@@ -13,10 +13,16 @@ namespace {
 
 const QString Python = QStringLiteral("/usr/bin/python3");
 
-QString scriptPath() { return QStringLiteral(PARVELL_TEST_SUPPORT_DIR "/slow_fs.py"); }
+QString scriptPath()
+{
+    return QStringLiteral(PARVELL_TEST_SUPPORT_DIR "/slow_fs.py");
+}
 
 // Each field of /proc/self/mounts writes a space as "\040".
-QString mountField(const QByteArray& field) { return QString::fromLocal8Bit(QByteArray(field).replace("\\040", " ")); }
+QString mountField(const QByteArray& field)
+{
+    return QString::fromLocal8Bit(QByteArray(field).replace("\\040", " "));
+}
 
 } // namespace
 
@@ -42,13 +48,21 @@ SlowMount::SlowMount(const TempTree& tree, const Options& options)
         m_skip = QStringLiteral("FUSE mounts need the superuser and /dev/fuse");
         return;
     }
-    if (!QFileInfo(Python).isExecutable() || !QFileInfo::exists(QStringLiteral("/usr/lib/python3/dist-packages/fusepy.py"))) {
+    if (!QFileInfo(Python).isExecutable()
+        || !QFileInfo::exists(QStringLiteral("/usr/lib/python3/dist-packages/fusepy.py"))) {
         m_skip = QStringLiteral("python3-fusepy is not installed (scripts/install-deps.sh)");
         return;
     }
-    QStringList arguments{scriptPath(), m_mount, QStringLiteral("--delay"), QString::number(options.delayMs),
-                          QStringLiteral("--read-delay"), QString::number(options.readDelayMs), QStringLiteral("--files"),
-                          QString::number(options.files), QStringLiteral("--big"), QString::number(options.bigBytes)};
+    QStringList arguments{scriptPath(),
+                          m_mount,
+                          QStringLiteral("--delay"),
+                          QString::number(options.delayMs),
+                          QStringLiteral("--read-delay"),
+                          QString::number(options.readDelayMs),
+                          QStringLiteral("--files"),
+                          QString::number(options.files),
+                          QStringLiteral("--big"),
+                          QString::number(options.bigBytes)};
     if (options.dead)
         arguments << QStringLiteral("--dead");
     m_server = std::make_unique<QProcess>();

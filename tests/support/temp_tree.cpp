@@ -11,9 +11,15 @@ TempTree::TempTree()
     EXPECT_TRUE(m_dir.isValid());
 }
 
-QString TempTree::root() const { return m_dir.path() + QLatin1Char('/'); }
+QString TempTree::root() const
+{
+    return m_dir.path() + QLatin1Char('/');
+}
 
-QString TempTree::path(const QString& relative) const { return root() + relative; }
+QString TempTree::path(const QString& relative) const
+{
+    return root() + relative;
+}
 
 QString TempTree::write(const QString& relative, const QByteArray& content)
 {

@@ -21,7 +21,8 @@ QString probe()
 {
     const QByteArray display = qgetenv("PARVELL_TEST_X_DISPLAY");
     if (display.isEmpty())
-        return QStringLiteral("no X display for the x11 tests: PARVELL_TEST_X_DISPLAY is not set (scripts/test.sh starts Xvfb and trayer)");
+        return QStringLiteral("no X display for the x11 tests: PARVELL_TEST_X_DISPLAY is not set (scripts/test.sh "
+                              "starts Xvfb and trayer)");
     xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
     const bool answers = xcb_connection_has_error(connection) == 0;
     xcb_disconnect(connection);
@@ -32,7 +33,10 @@ QString probe()
 
 } // namespace
 
-QString XDisplayMissing() { return g_missing; }
+QString XDisplayMissing()
+{
+    return g_missing;
+}
 
 int main(int argc, char** argv)
 {

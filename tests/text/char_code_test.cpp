@@ -44,23 +44,22 @@ struct UnicodeCase {
     bool needsUnicode;
 };
 
-class NeedsUnicodeTest : public ::testing::TestWithParam<UnicodeCase> {};
+class NeedsUnicodeTest : public ::testing::TestWithParam<UnicodeCase> { };
 
 TEST_P(NeedsUnicodeTest, TellsWhetherShiftJisHoldsEveryCharacter)
 {
     EXPECT_EQ(NeedsUnicode(QString::fromUtf16(GetParam().text)), GetParam().needsUnicode);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, NeedsUnicodeTest, ::testing::Values(
-    UnicodeCase{u"", false},
-    UnicodeCase{u"plain ASCII $ \\ ~", false},
-    UnicodeCase{u"日本語のテキストｱｲｳ①Ⅱ～", false},
-    UnicodeCase{u"\u301C", true},            // wave dash: code page 932 holds only U+FF5E
-    UnicodeCase{u"caf\u00E9", true},
-    UnicodeCase{u"\u00A9 2024", true},
-    UnicodeCase{u"\U0001F600", true},
-    UnicodeCase{u"\u304B\u3099", true}),     // decomposed ga: no exact form as it stands
-    [](const auto& info) { return CaseName(info.index, QString::fromUtf16(info.param.text)); });
+INSTANTIATE_TEST_SUITE_P(Texts, NeedsUnicodeTest,
+                         ::testing::Values(UnicodeCase{u"", false}, UnicodeCase{u"plain ASCII $ \\ ~", false},
+                                           UnicodeCase{u"日本語のテキストｱｲｳ①Ⅱ～", false},
+                                           UnicodeCase{u"\u301C", true}, // wave dash: code page 932 holds only U+FF5E
+                                           UnicodeCase{u"caf\u00E9", true}, UnicodeCase{u"\u00A9 2024", true},
+                                           UnicodeCase{u"\U0001F600", true},
+                                           UnicodeCase{u"\u304B\u3099",
+                                                       true}), // decomposed ga: no exact form as it stands
+                         [](const auto& info) { return CaseName(info.index, QString::fromUtf16(info.param.text)); });
 
 TEST(ShiftJis, UsesWindowsCodePage932Mappings)
 {
@@ -130,7 +129,7 @@ TEST(FromAnsiEx, TurnsEscapesBackAndLeavesOtherDollarsAlone)
     EXPECT_EQ(FromAnsiEx(QByteArray("$$0041")), QStringLiteral("$A"));
 }
 
-class AnsiExRoundTrip : public ::testing::TestWithParam<const char16_t*> {};
+class AnsiExRoundTrip : public ::testing::TestWithParam<const char16_t*> { };
 
 TEST_P(AnsiExRoundTrip, GivesBackTheText)
 {
@@ -138,9 +137,9 @@ TEST_P(AnsiExRoundTrip, GivesBackTheText)
     EXPECT_EQ(FromAnsiEx(ToAnsiEx(text)), text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, AnsiExRoundTrip, ::testing::Values(
-    u"plain", u"$", u"$$0024", u"price $5", u"日本語ｶﾀｶﾅ", u"\u301C\u2016\u00E9", u"\U0001F600 smile",
-    u"\u0001 marker", u"mixed あ$\u00E9\u0001z"),
-    [](const auto& info) { return CaseName(info.index, QString::fromUtf16(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Texts, AnsiExRoundTrip,
+                         ::testing::Values(u"plain", u"$", u"$$0024", u"price $5", u"日本語ｶﾀｶﾅ", u"\u301C\u2016\u00E9",
+                                           u"\U0001F600 smile", u"\u0001 marker", u"mixed あ$\u00E9\u0001z"),
+                         [](const auto& info) { return CaseName(info.index, QString::fromUtf16(info.param)); });
 
 } // namespace

@@ -16,7 +16,7 @@ namespace {
 // Remembers the row's original position, to check stability.
 class Origin final : public TRowObject {
 public:
-    explicit Origin(int at) : position(at) {}
+    explicit Origin(int at) : position(at) { }
     int position;
 };
 
@@ -86,7 +86,7 @@ int DefaultOrder(TJUStrings& list, int i1, int i2)
     return list.CompareStrings(list.Get(i1), list.Get(i2));
 }
 
-class SortCaseTest : public ::testing::TestWithParam<bool> {};
+class SortCaseTest : public ::testing::TestWithParam<bool> { };
 
 TEST_P(SortCaseTest, MergeSortIsStableAgainstTheReference)
 {
@@ -136,8 +136,10 @@ TEST_P(SortCaseTest, UniqueVariantsLeaveOneRowPerEqualGroup)
     const auto reference = StableReference(rows, GetParam());
     std::vector<int> firsts;
     for (size_t i = 0; i < reference.size(); ++i) {
-        if (i == 0 || (GetParam() ? LocaleCompare(reference[i].text, reference[i - 1].text)
-                                  : LocaleCompareText(reference[i].text, reference[i - 1].text)) != 0)
+        if (i == 0
+            || (GetParam() ? LocaleCompare(reference[i].text, reference[i - 1].text)
+                           : LocaleCompareText(reference[i].text, reference[i - 1].text))
+                   != 0)
             firsts.push_back(reference[i].origin);
     }
     auto check = [&](TJUStrings& list) {
@@ -161,8 +163,9 @@ TEST_P(SortCaseTest, UniqueVariantsLeaveOneRowPerEqualGroup)
     check(insertion.list);
 }
 
-INSTANTIATE_TEST_SUITE_P(CaseSensitivity, SortCaseTest, ::testing::Bool(),
-    [](const auto& info) { return std::string(info.param ? "CaseSensitive" : "CaseInsensitive"); });
+INSTANTIATE_TEST_SUITE_P(CaseSensitivity, SortCaseTest, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "CaseSensitive" : "CaseInsensitive");
+});
 
 TEST(MergeSort, CustomCompareAndRangeKeepOtherRows)
 {
@@ -205,8 +208,7 @@ TEST(FileSort, NaturalOrderWithEmptyRowFirst)
     for (const char* s : {"name10", "dir/b", "name2", "", "Name2", "dir/a10", "dir/a9"})
         list.Add(QString::fromLatin1(s));
     list.FileSort();
-    EXPECT_EQ(list.RawStrings().Rows(),
-              (QStringList{"", "name2", "Name2", "name10", "dir/a9", "dir/a10", "dir/b"}));
+    EXPECT_EQ(list.RawStrings().Rows(), (QStringList{"", "name2", "Name2", "name10", "dir/a9", "dir/a10", "dir/b"}));
 
     list.FileSort(true);
     EXPECT_EQ(list.RawStrings().Rows(), (QStringList{"", "name2", "name10", "dir/a9", "dir/a10", "dir/b"}));

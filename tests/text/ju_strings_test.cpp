@@ -27,7 +27,7 @@ QString S(const char16_t* text, qsizetype size = -1)
 // An attached object that counts its own deletion.
 class CountedObject final : public TRowObject {
 public:
-    explicit CountedObject(int* deleted) : m_deleted(deleted) {}
+    explicit CountedObject(int* deleted) : m_deleted(deleted) { }
     ~CountedObject() override { ++*m_deleted; }
 
 private:
@@ -58,9 +58,12 @@ struct AddTextCase {
     TEOLCode eol;
 };
 
-void PrintTo(const AddTextCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AddTextCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class AddTextTest : public ::testing::TestWithParam<AddTextCase> {};
+class AddTextTest : public ::testing::TestWithParam<AddTextCase> { };
 
 TEST_P(AddTextTest, SplitsLinesAndKeepsTheRowConvention)
 {
@@ -71,18 +74,27 @@ TEST_P(AddTextTest, SplitsLinesAndKeepsTheRowConvention)
     EXPECT_EQ(list.EOLCode(), GetParam().eol);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, AddTextTest, ::testing::Values(
-    AddTextCase{"empty", QString(), {kMark}, nlCRLF},
-    AddTextCase{"LF", QStringLiteral("a\nb\n"), {QStringLiteral("a\r\n"), QStringLiteral("b\r\n"), kMark}, nlLF},
-    AddTextCase{"CRLF", QStringLiteral("a\r\nb"), {QStringLiteral("a\r\n"), S(u"b\0", 2)}, nlCRLF},
-    AddTextCase{"CR", QStringLiteral("a\rb"), {QStringLiteral("a\r\n"), S(u"b\0", 2)}, nlCR},
-    AddTextCase{"mixed", QStringLiteral("a\rb\nc"), {QStringLiteral("a\r\n"), QStringLiteral("b\r\n"), S(u"c\0", 2)}, nlCRLF},
-    AddTextCase{"blank lines", QStringLiteral("a\n\n\nb"),
-                {QStringLiteral("a\r\n"), QStringLiteral("\r\n"), QStringLiteral("\r\n"), S(u"b\0", 2)}, nlLF},
-    AddTextCase{"LF CR is two ends", QStringLiteral("a\n\rb"),
-                {QStringLiteral("a\r\n"), QStringLiteral("\r\n"), S(u"b\0", 2)}, nlCRLF},
-    AddTextCase{"embedded NUL ends the text", S(u"a\nb\0c\nd", 7), {QStringLiteral("a\r\n"), S(u"b\0", 2)}, nlLF},
-    AddTextCase{"leading NUL", S(u"\0abc", 4), {kMark}, nlCRLF}),
+INSTANTIATE_TEST_SUITE_P(
+    Texts, AddTextTest,
+    ::testing::Values(
+        AddTextCase{"empty", QString(), {kMark}, nlCRLF},
+        AddTextCase{"LF", QStringLiteral("a\nb\n"), {QStringLiteral("a\r\n"), QStringLiteral("b\r\n"), kMark}, nlLF},
+        AddTextCase{"CRLF", QStringLiteral("a\r\nb"), {QStringLiteral("a\r\n"), S(u"b\0", 2)}, nlCRLF},
+        AddTextCase{"CR", QStringLiteral("a\rb"), {QStringLiteral("a\r\n"), S(u"b\0", 2)}, nlCR},
+        AddTextCase{"mixed",
+                    QStringLiteral("a\rb\nc"),
+                    {QStringLiteral("a\r\n"), QStringLiteral("b\r\n"), S(u"c\0", 2)},
+                    nlCRLF},
+        AddTextCase{"blank lines",
+                    QStringLiteral("a\n\n\nb"),
+                    {QStringLiteral("a\r\n"), QStringLiteral("\r\n"), QStringLiteral("\r\n"), S(u"b\0", 2)},
+                    nlLF},
+        AddTextCase{"LF CR is two ends",
+                    QStringLiteral("a\n\rb"),
+                    {QStringLiteral("a\r\n"), QStringLiteral("\r\n"), S(u"b\0", 2)},
+                    nlCRLF},
+        AddTextCase{"embedded NUL ends the text", S(u"a\nb\0c\nd", 7), {QStringLiteral("a\r\n"), S(u"b\0", 2)}, nlLF},
+        AddTextCase{"leading NUL", S(u"\0abc", 4), {kMark}, nlCRLF}),
     [](const auto& info) { return CaseName(info.index, info.param.name); });
 
 TEST(TJUStrings, TextReadsBackWithoutTheMark)
@@ -116,7 +128,8 @@ TEST(TJUStrings, SaveToFileWritesTheChosenLineEnds)
     // The list remembers LF from the text it was given.
     list.SetCharCode(cdUTF_8_BOM);
     ASSERT_TRUE(list.SaveToFile(tree.path("own.txt")));
-    EXPECT_EQ(TempTree::read(tree.path("own.txt")), QByteArray("\xEF\xBB\xBF" "a\nb\n"));
+    EXPECT_EQ(TempTree::read(tree.path("own.txt")), QByteArray("\xEF\xBB\xBF"
+                                                               "a\nb\n"));
 }
 
 TEST(TJUStrings, LoadFromFileAndAddFile)
@@ -124,7 +137,8 @@ TEST(TJUStrings, LoadFromFileAndAddFile)
     TempTree tree;
     RecordingReporter reporter;
     const QString sjis = tree.write("a.txt", QByteArray("\x83\x41\r\nb"));
-    const QString utf8 = tree.write("b.txt", QByteArray("\xEF\xBB\xBF" "c\nd\n"));
+    const QString utf8 = tree.write("b.txt", QByteArray("\xEF\xBB\xBF"
+                                                        "c\nd\n"));
 
     TJUStrings list;
     list.LoadFromFile(sjis);
@@ -226,7 +240,7 @@ TEST(TJUStrings, SortedListKeepsOrderAndHandlesDuplicates)
     EXPECT_TRUE(reporter.messages.isEmpty());
 
     list.SetDuplicates(dupError);
-    EXPECT_EQ(list.Add(QStringLiteral("B")), 2);   // equal ignoring case
+    EXPECT_EQ(list.Add(QStringLiteral("B")), 2); // equal ignoring case
     EXPECT_EQ(list.Count(), 3);
     EXPECT_EQ(reporter.messages, QStringList{QStringLiteral("文字列リストは重複を許しません")});
 

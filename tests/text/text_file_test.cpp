@@ -20,7 +20,7 @@ QString Load(const QString& path, TCharCode& code, qint64 count = -1)
 
 struct RoundTripCase {
     TCharCode code;
-    TCharCode detected;  // what automatic detection names for the saved file
+    TCharCode detected; // what automatic detection names for the saved file
 };
 
 // The code's name as in TCharCode, without "cd".
@@ -32,9 +32,12 @@ const char* CodeName(TCharCode code)
     return code < std::size(names) ? names[code] : "unknown";
 }
 
-void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << CodeName(c.code); }
+void PrintTo(const RoundTripCase& c, std::ostream* os)
+{
+    *os << CodeName(c.code);
+}
 
-class RoundTripTest : public ::testing::TestWithParam<RoundTripCase> {};
+class RoundTripTest : public ::testing::TestWithParam<RoundTripCase> { };
 
 TEST_P(RoundTripTest, SavedTextLoadsBackWithTheCodeGivenAndDetected)
 {
@@ -57,18 +60,15 @@ TEST_P(RoundTripTest, SavedTextLoadsBackWithTheCodeGivenAndDetected)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, RoundTripTest, ::testing::Values(
-    RoundTripCase{cdSJis, cdSJis},
-    RoundTripCase{cdUTF_16LE_BOM, cdUTF_16LE_BOM},
-    RoundTripCase{cdUTF_16LE, cdUTF_16LE},
-    RoundTripCase{cdUTF_16BE_BOM, cdUTF_16BE_BOM},
-    RoundTripCase{cdUTF_16BE, cdUTF_16BE},
-    RoundTripCase{cdUTF_8_BOM, cdUTF_8_BOM},
-    RoundTripCase{cdUTF_8, cdUTF_8},
-    RoundTripCase{cdUTF_7, cdSJis},   // UTF-7 is 7-bit text to the detector
-    RoundTripCase{cdJIS, cdJIS},
-    RoundTripCase{cdEUC, cdEUC}),
-    [](const auto& info) { return CaseName(info.index, CodeName(info.param.code)); });
+INSTANTIATE_TEST_SUITE_P(Codes, RoundTripTest,
+                         ::testing::Values(RoundTripCase{cdSJis, cdSJis}, RoundTripCase{cdUTF_16LE_BOM, cdUTF_16LE_BOM},
+                                           RoundTripCase{cdUTF_16LE, cdUTF_16LE},
+                                           RoundTripCase{cdUTF_16BE_BOM, cdUTF_16BE_BOM},
+                                           RoundTripCase{cdUTF_16BE, cdUTF_16BE},
+                                           RoundTripCase{cdUTF_8_BOM, cdUTF_8_BOM}, RoundTripCase{cdUTF_8, cdUTF_8},
+                                           RoundTripCase{cdUTF_7, cdSJis}, // UTF-7 is 7-bit text to the detector
+                                           RoundTripCase{cdJIS, cdJIS}, RoundTripCase{cdEUC, cdEUC}),
+                         [](const auto& info) { return CaseName(info.index, CodeName(info.param.code)); });
 
 TEST(LoadTextFile, EmptyFileIsShiftJisWithoutText)
 {
@@ -104,17 +104,27 @@ TEST(LoadTextFile, ControlByteAfterTheFirstMarksBinaryButKeepsTheText)
 {
     TempTree tree;
     TCharCode code = cdAuto;
-    EXPECT_EQ(Load(tree.write("esc.txt", QByteArray("ab\x1B" "cd")), code), QStringLiteral("ab\x1B" "cd"));
+    EXPECT_EQ(Load(tree.write("esc.txt", QByteArray("ab\x1B"
+                                                    "cd")),
+                   code),
+              QStringLiteral("ab\x1B"
+                             "cd"));
     EXPECT_EQ(code, cdBIN);
 
     // A control byte in the very first byte is not looked at.
     code = cdAuto;
-    EXPECT_EQ(Load(tree.write("first.txt", QByteArray("\x01" "abc")), code), QStringLiteral("\x01" "abc"));
+    EXPECT_EQ(Load(tree.write("first.txt", QByteArray("\x01"
+                                                      "abc")),
+                   code),
+              QStringLiteral("\x01"
+                             "abc"));
     EXPECT_EQ(code, cdSJis);
 
     // Only an automatic detection looks for control bytes.
     code = cdSJis;
-    Load(tree.write("given.txt", QByteArray("ab\x1B" "cd")), code);
+    Load(tree.write("given.txt", QByteArray("ab\x1B"
+                                            "cd")),
+         code);
     EXPECT_EQ(code, cdSJis);
 }
 
@@ -230,11 +240,14 @@ TEST(SaveTextFile, WritesExactlyOneMark)
     TempTree tree;
     const QString text = QString::fromUtf16(u"\uFEFFab");
     ASSERT_TRUE(SaveTextFile(tree.path("le.txt"), text, cdUTF_16LE_BOM));
-    EXPECT_EQ(TempTree::read(tree.path("le.txt")), QByteArray("\xFF\xFE" "a\0b\0", 6));
+    EXPECT_EQ(TempTree::read(tree.path("le.txt")), QByteArray("\xFF\xFE"
+                                                              "a\0b\0",
+                                                              6));
     ASSERT_TRUE(SaveTextFile(tree.path("be.txt"), text, cdUTF_16BE));
     EXPECT_EQ(TempTree::read(tree.path("be.txt")), QByteArray("\0a\0b", 4));
     ASSERT_TRUE(SaveTextFile(tree.path("u8.txt"), text, cdUTF_8_BOM));
-    EXPECT_EQ(TempTree::read(tree.path("u8.txt")), QByteArray("\xEF\xBB\xBF" "ab"));
+    EXPECT_EQ(TempTree::read(tree.path("u8.txt")), QByteArray("\xEF\xBB\xBF"
+                                                              "ab"));
     ASSERT_TRUE(SaveTextFile(tree.path("u8plain.txt"), text, cdUTF_8));
     EXPECT_EQ(TempTree::read(tree.path("u8plain.txt")), QByteArray("ab"));
 }

@@ -31,11 +31,13 @@ const QString NotFound = QStringLiteral("SolidWorks Explorer が見つかりま�
 QStringList toolArguments(const QString& file)
 {
     QByteArray bytes;
-    const bool written = WaitUntil([&] {
-        QFile out(file);
-        bytes = out.open(QIODevice::ReadOnly) ? out.readAll() : QByteArray();
-        return bytes.endsWith("\n--end--\n");
-    }, 10000, 20);
+    const bool written = WaitUntil(
+        [&] {
+            QFile out(file);
+            bytes = out.open(QIODevice::ReadOnly) ? out.readAll() : QByteArray();
+            return bytes.endsWith("\n--end--\n");
+        },
+        10000, 20);
     if (!written)
         return {QStringLiteral("<the tool was not started>")};
     const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
@@ -46,16 +48,19 @@ enum class Stop { None, Button, Esc };
 
 struct StartCase {
     const char* what;
-    const char* toolAt;   // folder of the tool below the applications folder; nullptr = none
-    bool executable;      // whether the tool can be started
-    bool searchAllowed;   // AppAutoSearchF
-    const char* stored;   // SolidWorksPath before ("@tool" = the tool's folder)
+    const char* toolAt; // folder of the tool below the applications folder; nullptr = none
+    bool executable;    // whether the tool can be started
+    bool searchAllowed; // AppAutoSearchF
+    const char* stored; // SolidWorksPath before ("@tool" = the tool's folder)
     Stop stop;
     bool started;
     const char* storedAfter; // "@tool" = the tool's folder
 };
 
-void PrintTo(const StartCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const StartCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class CadExplorerStart : public ProgramFixture, public ::testing::WithParamInterface<StartCase> {
 protected:
@@ -75,10 +80,10 @@ protected:
     // A stand-in for the tool that writes its arguments, one a line.
     QString installTool(const QString& folder, bool executable)
     {
-        const QString path = m_tree.write(
-            QStringLiteral("opt/") + folder + QStringLiteral("SolidWorksExplorer.exe"),
-            QByteArray("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '") + QFile::encodeName(m_output)
-                + "'\nprintf -- '--end--\\n' >> '" + QFile::encodeName(m_output) + "'\n");
+        const QString path =
+            m_tree.write(QStringLiteral("opt/") + folder + QStringLiteral("SolidWorksExplorer.exe"),
+                         QByteArray("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '") + QFile::encodeName(m_output)
+                             + "'\nprintf -- '--end--\\n' >> '" + QFile::encodeName(m_output) + "'\n");
         if (executable)
             QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
         return m_root + folder;

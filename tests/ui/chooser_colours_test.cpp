@@ -95,14 +95,16 @@ TEST_F(ChooserColours, ChoosersShowTheColoursOfTheDialogsEntry)
         std::function<void()> open;
     };
     const Case cases[] = {
-        {"sync-copy folder 2", [this] {
+        {"sync-copy folder 2",
+         [this] {
              TSubCopyForm form(m_state);
              form.recindex = 1;
              form.OpcopyNo = 1;
              form.dataload();
              form.RefButton2->click();
          }},
-        {"sync-copy folder list", [this] {
+        {"sync-copy folder list",
+         [this] {
              TSubCopyForm form(m_state);
              form.recindex = 1;
              form.OpcopyNo = 1;
@@ -110,7 +112,8 @@ TEST_F(ChooserColours, ChoosersShowTheColoursOfTheDialogsEntry)
              form.SubFolderCheck->click();
              form.SelectF->click();
          }},
-        {"maintenance folder", [this] {
+        {"maintenance folder",
+         [this] {
              TMenteForm form(m_state, tree.path(QStringLiteral("Parvell.ini")));
              form.recindex = 1;
              form.show();

@@ -149,7 +149,8 @@ TEST_F(CloseTimeCopy, ClosingTheWindowCopiesThenEnds)
     EXPECT_GE(seen.closedMs - seen.openMs, 360);
     EXPECT_TRUE(seen.paneText.startsWith(QStringLiteral("終了時のｺﾋﾟｰを準備しています...")));
     EXPECT_TRUE(seen.paneText.contains(QStringLiteral("作業が終了しました。"))) << seen.paneText.toStdString();
-    EXPECT_TRUE(seen.paneText.contains(QStringLiteral("301個のファイルをコピーしました。"))) << seen.paneText.toStdString();
+    EXPECT_TRUE(seen.paneText.contains(QStringLiteral("301個のファイルをコピーしました。")))
+        << seen.paneText.toStdString();
     EXPECT_FALSE(seen.paneText.contains(QStringLiteral("開始 (中止:Esc)"))) << "the close-time job writes no header";
 
     EXPECT_EQ(TempTree::read(m_mirror + QStringLiteral("plan0.dwg")), QByteArray(2048, 'x'));
@@ -212,7 +213,8 @@ TEST_F(CloseTimeCopy, EscDuringTheWaitSkipsTheCopy)
     ASSERT_TRUE(seen.opened);
     ASSERT_TRUE(escPressed);
     EXPECT_FALSE(jobSeen);
-    EXPECT_TRUE(seen.paneText.contains(QStringLiteral("終了時の自動処理は中止されました。"))) << seen.paneText.toStdString();
+    EXPECT_TRUE(seen.paneText.contains(QStringLiteral("終了時の自動処理は中止されました。")))
+        << seen.paneText.toStdString();
     // It still closes its closing wait after the wait ended (coarse timers
     // may fire a little early, so only the order of magnitude is checked).
     EXPECT_GE(seen.closedMs - seen.openMs, 450);
@@ -256,7 +258,8 @@ TEST_F(CloseTimeCopy, ErrorsOfTheCloseTimeCopyAreShownAtTheNextStart)
         window.show();
         const DialogSeen seen = closeWindow(window);
         ASSERT_TRUE(seen.opened);
-        EXPECT_TRUE(seen.paneText.contains(QStringLiteral("2件のエラーが発生しました。"))) << seen.paneText.toStdString();
+        EXPECT_TRUE(seen.paneText.contains(QStringLiteral("2件のエラーが発生しました。")))
+            << seen.paneText.toStdString();
         EXPECT_TRUE(m_state.settings.LastErrorF);
     }
     IniFile ini;
@@ -271,7 +274,8 @@ TEST_F(CloseTimeCopy, ErrorsOfTheCloseTimeCopyAreShownAtTheNextStart)
     InstallDialogHooks(next);
     next.show();
     next.flushLogPane();
-    EXPECT_TRUE(next.logPane()->Text().startsWith(QStringLiteral("前回のﾊﾞｯｸｱｯﾌﾟでｴﾗｰが発生しました。\r\nﾛｸﾞの記録を参照ください。")))
+    EXPECT_TRUE(next.logPane()->Text().startsWith(
+        QStringLiteral("前回のﾊﾞｯｸｱｯﾌﾟでｴﾗｰが発生しました。\r\nﾛｸﾞの記録を参照ください。")))
         << next.logPane()->Text().toStdString();
     EXPECT_FALSE(m_state.settings.LastErrorF) << "shown once, then forgotten";
 

@@ -89,9 +89,9 @@ public:
     // The server's signals about a notification it showed.
     void send(const char* name, uint id, const QVariant& second)
     {
-        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
-                                                         QStringLiteral("org.freedesktop.Notifications"),
-                                                         QString::fromLatin1(name));
+        QDBusMessage signal =
+            QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                       QStringLiteral("org.freedesktop.Notifications"), QString::fromLatin1(name));
         signal << id << second;
         m_server.send(signal);
     }
@@ -202,8 +202,8 @@ TEST_F(NoticeTest, ACleanRunSaysNothingAndTheSettingSilencesIt)
     };
     // Each window reads the settings the one before it wrote.
     save();
-    for (const Case& c : {Case{"clean run", true, true, 0}, Case{"setting off", false, false, 0},
-                          Case{"errors", false, true, 1}}) {
+    for (const Case& c :
+         {Case{"clean run", true, true, 0}, Case{"setting off", false, false, 0}, Case{"errors", false, true, 1}}) {
         SCOPED_TRACE(c.label);
         m_bus.server.received.clear();
         if (c.stickThere)

@@ -37,7 +37,10 @@ bool waitFor(const std::function<bool()>& done)
     return WaitUntil(done, 10000);
 }
 
-const QDateTime May(int day) { return QDateTime(QDate(2024, 5, day), QTime(10, 0)); }
+const QDateTime May(int day)
+{
+    return QDateTime(QDate(2024, 5, day), QTime(10, 0));
+}
 
 const QString RestoreQuestion =
     QStringLiteral("選択したﾌｧｲﾙを復元します。既存のﾌｧｲﾙは上書きされます。\rよろしいですか?");
@@ -62,7 +65,7 @@ public:
             onEachFile();
         return eachFile;
     }
-    void soundBeep(int) override {}
+    void soundBeep(int) override { }
 
     QStringList messages;
     QStringList questions;
@@ -148,8 +151,8 @@ TEST_F(HistoryTest, ListsTheMirrorThenTheSnapshotsNewestFirst)
                                              QStringLiteral("2024/05/10"), QStringLiteral("2024/05/01")}));
     EXPECT_EQ(column(*form, 1), (QStringList{QStringLiteral("24/05/20 10:00"), QStringLiteral("24/05/20 10:00"),
                                              QStringLiteral("24/05/10 10:00"), QStringLiteral("24/05/01 10:00")}));
-    EXPECT_EQ(column(*form, 2), (QStringList{QStringLiteral("14"), QStringLiteral("14"), QStringLiteral("14"),
-                                             QStringLiteral("13")}));
+    EXPECT_EQ(column(*form, 2),
+              (QStringList{QStringLiteral("14"), QStringLiteral("14"), QStringLiteral("14"), QStringLiteral("13")}));
     EXPECT_EQ(column(*form, 3), (QStringList{QStringLiteral("同じ"), QStringLiteral("同じ"), QStringLiteral("異なる"),
                                              QStringLiteral("異なる")}));
     EXPECT_TRUE(form->workingLabel()->text().contains(m_working));

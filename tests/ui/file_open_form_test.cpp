@@ -127,7 +127,10 @@ protected:
         return form;
     }
 
-    static QString AddFolderSlash(const QString& folder) { return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'); }
+    static QString AddFolderSlash(const QString& folder)
+    {
+        return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    }
 
     void selectRows(TFileOpenForm& form, const QStringList& names)
     {
@@ -138,9 +141,10 @@ protected:
         for (const QString& name : names) {
             const int row = rowNames(form).indexOf(name);
             ASSERT_GE(row, 0) << name.toStdString();
-            list->selectionModel()->setCurrentIndex(form.fileModel()->index(row, 0),
-                                                    (first ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select)
-                                                        | QItemSelectionModel::Rows);
+            list->selectionModel()->setCurrentIndex(
+                form.fileModel()->index(row, 0),
+                (first ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select)
+                    | QItemSelectionModel::Rows);
             first = false;
         }
     }
@@ -278,7 +282,8 @@ TEST_F(FileOpenTest, ColumnClicksSortAndReverseAndF5ListsByTimeAgain)
     }
     QTest::keyClick(form->fileList(), Qt::Key_F5);
     ASSERT_TRUE(waitFor([&] { return !form->listingPending(); }));
-    EXPECT_EQ(rowNames(*form), (QStringList{QStringLiteral("a.txt"), QStringLiteral("c.txt"), QStringLiteral("b.txt")}));
+    EXPECT_EQ(rowNames(*form),
+              (QStringList{QStringLiteral("a.txt"), QStringLiteral("c.txt"), QStringLiteral("b.txt")}));
 }
 
 TEST_F(FileOpenTest, RestoreBringsFileAndTimeBackAndAsksBeforeReplacingNewerWork)
@@ -305,7 +310,8 @@ TEST_F(FileOpenTest, RestoreBringsFileAndTimeBackAndAsksBeforeReplacingNewerWork
     ASSERT_EQ(m_reporter.questions.size(), 2);
     EXPECT_EQ(m_reporter.questions[0],
               QStringLiteral("選択したﾌｧｲﾙを復元します。既存のﾌｧｲﾙは上書きされます。\rよろしいですか?"));
-    EXPECT_EQ(m_reporter.questions[1], m_work + QStringLiteral("plan.dwg\rは復元するﾌｧｲﾙより新しいﾌｧｲﾙです。上書きしますか？"));
+    EXPECT_EQ(m_reporter.questions[1],
+              m_work + QStringLiteral("plan.dwg\rは復元するﾌｧｲﾙより新しいﾌｧｲﾙです。上書きしますか？"));
     EXPECT_EQ(TempTree::read(m_work + QStringLiteral("plan.dwg")), QByteArray("plan of today"));
     EXPECT_EQ(TempTree::read(m_work + QStringLiteral("note.txt")), QByteArray("note of May"));
     EXPECT_EQ(QFileInfo(m_work + QStringLiteral("note.txt")).lastModified(), SnapshotTime);
@@ -361,9 +367,12 @@ struct RestoreLayout {
     const char* restored;
 };
 
-void PrintTo(const RestoreLayout& c, std::ostream* os) { *os << c.snapshot; }
+void PrintTo(const RestoreLayout& c, std::ostream* os)
+{
+    *os << c.snapshot;
+}
 
-class RestoreLayouts : public FileOpenTest, public ::testing::WithParamInterface<RestoreLayout> {};
+class RestoreLayouts : public FileOpenTest, public ::testing::WithParamInterface<RestoreLayout> { };
 
 TEST_P(RestoreLayouts, FileComesBackToItsWorkingPlaceOnly)
 {
@@ -379,7 +388,8 @@ TEST_P(RestoreLayouts, FileComesBackToItsWorkingPlaceOnly)
     form->MoveMainFolderAll->trigger();
 
     QStringList copies;
-    QDirIterator it(m_home.root(), {QStringLiteral("plan.dwg")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(m_home.root(), {QStringLiteral("plan.dwg")}, QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString found = it.next();
         if (found != source)
@@ -401,13 +411,14 @@ INSTANTIATE_TEST_SUITE_P(
                       "u/BackUp files/plan.dwg"},
         RestoreLayout{"TargetNamedBackUpSubFolder", "u/BackUp files/", "u/BackUp files/",
                       "u/BackUp files/sub/BackUp 2024_05_17_2/", "u/BackUp files/sub/plan.dwg"},
-        RestoreLayout{"RevisionPathNamedBackUp", "u/work/", "u/BackUp store/", "u/BackUp store/sub/BackUp 2024_05_17_1/",
-                      "u/work/sub/plan.dwg"},
+        RestoreLayout{"RevisionPathNamedBackUp", "u/work/", "u/BackUp store/",
+                      "u/BackUp store/sub/BackUp 2024_05_17_1/", "u/work/sub/plan.dwg"},
         RestoreLayout{"TargetNamedLikeASnapshot", "BackUp 2023_01_01/", "BackUp 2023_01_01/",
                       "BackUp 2023_01_01/BackUp 2024_05_17/", "BackUp 2023_01_01/plan.dwg"},
-        RestoreLayout{"SubFolderNamedLikeASnapshot", "u/work/", "u/work/", "u/work/BackUp 2020_01_01/BackUp 2024_05_17_12/",
-                      "u/work/BackUp 2020_01_01/plan.dwg"},
-        RestoreLayout{"NestedSubFolders", "u/work/", "u/work/", "u/work/a/b/BackUp 2024_05_17_3/", "u/work/a/b/plan.dwg"},
+        RestoreLayout{"SubFolderNamedLikeASnapshot", "u/work/", "u/work/",
+                      "u/work/BackUp 2020_01_01/BackUp 2024_05_17_12/", "u/work/BackUp 2020_01_01/plan.dwg"},
+        RestoreLayout{"NestedSubFolders", "u/work/", "u/work/", "u/work/a/b/BackUp 2024_05_17_3/",
+                      "u/work/a/b/plan.dwg"},
         RestoreLayout{"RenamedSnapshot", "u/work/", "u/work/", "u/work/BackUp 2024_05_17 final/", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -582,7 +593,8 @@ TEST_F(FileOpenTest, DeleteAsksPerFileAndCancelLeavesTheRestUntouched)
 {
     for (const char* name : {"d1.txt", "d2.txt", "d3.txt"})
         m_home.write(QStringLiteral("work/") + QString::fromUtf8(name), name);
-    m_state.entries.EntryAt(0)->FileList = {TItemRec{QStringLiteral("d1.txt"), 1, 0}, TItemRec{QStringLiteral("d2.txt"), 1, 0}};
+    m_state.entries.EntryAt(0)->FileList = {TItemRec{QStringLiteral("d1.txt"), 1, 0},
+                                            TItemRec{QStringLiteral("d2.txt"), 1, 0}};
     auto form = openOn(m_work);
     selectRows(*form, {QStringLiteral("d1.txt"), QStringLiteral("d2.txt"), QStringLiteral("d3.txt")});
     const QStringList order = [&] {
@@ -711,7 +723,8 @@ TEST_F(FileOpenTest, ClosingAfterADeleteShowsTheItemListAgainAndSharesTheClipboa
 {
     m_home.write(QStringLiteral("work/d1.txt"), "1");
     m_home.write(QStringLiteral("work/d2.txt"), "2");
-    m_state.entries.EntryAt(0)->FileList = {TItemRec{QStringLiteral("d1.txt"), 1, 0}, TItemRec{QStringLiteral("d2.txt"), 1, 0}};
+    m_state.entries.EntryAt(0)->FileList = {TItemRec{QStringLiteral("d1.txt"), 1, 0},
+                                            TItemRec{QStringLiteral("d2.txt"), 1, 0}};
     storeAndForget();
 
     TParvellMainForm window(m_state);
@@ -766,7 +779,8 @@ TEST(FolderTreeModel, ReadsFoldersInTheBackgroundAndKeepsTheWayToASelectedOne)
     QStringList children;
     for (int row = 0; row < model.rowCount(top); ++row)
         children << model.index(row, 0, top).data().toString();
-    EXPECT_EQ(children, (QStringList{QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("m"), QStringLiteral("x")}));
+    EXPECT_EQ(children,
+              (QStringList{QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("m"), QStringLiteral("x")}));
     // A folder without subfolders loses its mark once read.
     const QModelIndex leaf = model.index(children.indexOf(QStringLiteral("m")), 0, top);
     EXPECT_TRUE(model.hasChildren(leaf));

@@ -39,7 +39,7 @@ void closeLeftoverDialogs()
 
 // A new user's first start: the properties dialog opens for the first entry,
 // the working folder is picked with the folder chooser, OK, and BackUP copies.
-class FirstStart : public ProgramFixture {};
+class FirstStart : public ProgramFixture { };
 
 TEST_F(FirstStart, PropertiesDialogSetsUpTheFirstEntryAndBackUpCopies)
 {
@@ -89,7 +89,8 @@ TEST_F(FirstStart, PropertiesDialogSetsUpTheFirstEntryAndBackUpCopies)
     ASSERT_FALSE(window.jobRunning());
     const QStringList snapshots = QDir(work).entryList({QStringLiteral("BackUp *")}, QDir::Dirs);
     ASSERT_EQ(snapshots.size(), 1) << window.jobLog().LogLines.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(TempTree::read(work + QStringLiteral("/") + snapshots.at(0) + QStringLiteral("/plan.dwg")), QByteArray("plan"));
+    EXPECT_EQ(TempTree::read(work + QStringLiteral("/") + snapshots.at(0) + QStringLiteral("/plan.dwg")),
+              QByteArray("plan"));
     window.hide();
     m_state.entries.FreeAllEntries();
 }

@@ -42,9 +42,7 @@ void showAndWait(TFolderChooserBase& chooser)
 
 class FolderChooserTest : public ProgramFixture {
 protected:
-    void SetUp() override
-    {
-    }
+    void SetUp() override { }
 
     static QStringList paneNames(const TFolderChooserBase& chooser)
     {
@@ -189,7 +187,8 @@ TEST_F(FolderChooserTest, TreeShowsHomeRootAndNoHiddenFolders)
         QStringList names;
         for (int row = 0; row < model.rowCount(p); ++row)
             names << model.data(model.index(row, 0, p), Qt::DisplayRole).toString();
-        EXPECT_EQ(names, hidden ? QStringList({QStringLiteral(".dot"), QStringLiteral("seen")}) : QStringList{QStringLiteral("seen")});
+        EXPECT_EQ(names, hidden ? QStringList({QStringLiteral(".dot"), QStringLiteral("seen")})
+                                : QStringList{QStringLiteral("seen")});
     }
 }
 
@@ -230,12 +229,9 @@ TEST_F(FolderListChooserTest, ClicksAddAndRemoveDirectSubfolders)
         bool refused;
     };
     const Step steps[] = {
-        {"work/cad", "cad", false},
-        {"copy/x", "x|cad", false},
-        {"work/cad", "x", false},
-        {"work/cad/parts", "x", true},
-        {"work", "x", true},
-        {"work/BackUp 2024_05_17_1", "x", false},  // snapshots are never listed
+        {"work/cad", "cad", false}, {"copy/x", "x|cad", false},
+        {"work/cad", "x", false},   {"work/cad/parts", "x", true},
+        {"work", "x", true},        {"work/BackUp 2024_05_17_1", "x", false}, // snapshots are never listed
     };
     for (const Step& s : steps) {
         m_reporter.messages.clear();
@@ -279,7 +275,8 @@ TEST_F(FolderListChooserTest, ClickAfterAnExpansionTogglesNothing)
 
 TEST_F(FolderListChooserTest, RootsWithoutTrailingSlashAdmitNothingAndCancelKeepsTheList)
 {
-    TFolderSelectForm chooser(m_state, m_tree.path(QStringLiteral("work")), m_tree.path(QStringLiteral("copy")), QStringLiteral("keep"));
+    TFolderSelectForm chooser(m_state, m_tree.path(QStringLiteral("work")), m_tree.path(QStringLiteral("copy")),
+                              QStringLiteral("keep"));
     showAndWait(chooser);
     clickFolder(chooser, m_tree.path(QStringLiteral("work/cad")));
     EXPECT_EQ(m_reporter.messages.value(0), QStringLiteral("対象の直下以外は選択できません。"));

@@ -49,7 +49,7 @@ const QString BuiltCollection = QStringLiteral(PARVELL_HELP_COLLECTION);
 
 // A help window on the collection of the build, closed with the test.
 struct HelpWindowHolder {
-    HelpWindowHolder() : window(new THelpWindow(BuiltCollection)) {}
+    HelpWindowHolder() : window(new THelpWindow(BuiltCollection)) { }
     ~HelpWindowHolder() { delete window.data(); }
     QPointer<THelpWindow> window;
 };
@@ -63,7 +63,7 @@ QString PageText(const QUrl& url, THelpWindow& help)
 // ---------------------------------------------------------------------------
 // Every context number resolves to a page of the built collection.
 
-class HelpTopic : public ::testing::TestWithParam<int> {};
+class HelpTopic : public ::testing::TestWithParam<int> { };
 
 TEST_P(HelpTopic, ResolvesToAPageWithContent)
 {
@@ -83,7 +83,9 @@ TEST_P(HelpTopic, ResolvesToAPageWithContent)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryContextNumber, HelpTopic, ::testing::ValuesIn(HelpContext::AllTopics),
-                         [](const ::testing::TestParamInfo<int>& info) { return "context_" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "context_" + std::to_string(info.param);
+                         });
 
 // Every link and image of every page names something the collection holds.
 TEST(HelpPages, EveryLinkAndImageResolves)
@@ -122,7 +124,7 @@ TEST(HelpContexts, WindowsAskOnlyForNumbersOfTheTable)
 {
     const auto known = [](int n) {
         return std::find(std::begin(HelpContext::AllTopics), std::end(HelpContext::AllTopics), n)
-            != std::end(HelpContext::AllTopics);
+               != std::end(HelpContext::AllTopics);
     };
     for (bool setupDone : {false, true}) {
         for (int page = TopPage; page <= LinkPage; ++page)
@@ -150,12 +152,13 @@ TEST(HelpFiles, CollectionIsFoundBesideTheProgramOrInstalled)
 {
     struct Case {
         const char* name;
-        QStringList files;   // made under the tree
-        QString expected;    // relative to the tree; empty: none found
+        QStringList files; // made under the tree
+        QString expected;  // relative to the tree; empty: none found
     };
     const Case cases[] = {
         {"build tree", {"bin/help/parvell.qhc", "bin/help/parvell.qch"}, "bin/help/parvell.qhc"},
-        {"installed", {"share/parvell/help/parvell.qhc", "share/parvell/help/parvell.qch"},
+        {"installed",
+         {"share/parvell/help/parvell.qhc", "share/parvell/help/parvell.qch"},
          "share/parvell/help/parvell.qhc"},
         {"beside the program first",
          {"bin/help/parvell.qhc", "bin/help/parvell.qch", "share/parvell/help/parvell.qhc",
@@ -239,7 +242,8 @@ TEST(HelpSearch, EveryWordMustBeFoundAndTitleHitsComeFirst)
 {
     const std::vector<HelpPageText> pages = {
         {QUrl(QStringLiteral("qthelp://x/doc/a.html")), QStringLiteral("ミラーリング"), QStringLiteral("削除します")},
-        {QUrl(QStringLiteral("qthelp://x/doc/b.html")), QStringLiteral("増分コピー"), QStringLiteral("ミラーリングで削除")},
+        {QUrl(QStringLiteral("qthelp://x/doc/b.html")), QStringLiteral("増分コピー"),
+         QStringLiteral("ミラーリングで削除")},
         {QUrl(QStringLiteral("qthelp://x/doc/c.html")), QStringLiteral("USBメモリ"), QStringLiteral("FAT と exFAT")},
     };
     const auto urls = [&](const QString& query) {
@@ -277,7 +281,9 @@ TEST(HelpSearch, TheWindowFindsLogCodesInTheBuiltPages)
     // Asked before the texts are read, the search answers once they are.
     help.search(QStringLiteral("(006)"));
     ASSERT_TRUE(WaitUntil([&] { return help.searchReady(); }, 20000));
-    ASSERT_TRUE(WaitUntil([&] { return help.SearchResults->count() > 0 && help.SearchResults->item(0)->data(Qt::UserRole).isValid(); }, 20000))
+    ASSERT_TRUE(WaitUntil(
+        [&] { return help.SearchResults->count() > 0 && help.SearchResults->item(0)->data(Qt::UserRole).isValid(); },
+        20000))
         << (help.SearchResults->count() ? help.SearchResults->item(0)->text().toStdString() : std::string("no rows"));
     QStringList found;
     for (int i = 0; i < help.SearchResults->count(); ++i)
@@ -412,11 +418,21 @@ std::unique_ptr<QWidget> SettingsPage(ProgramState& state, int page, int expecte
 QStringList g_clipboard;
 
 const DialogCase DialogCases[] = {
-    {"maintenance", [](ProgramState& s, int& c) { c = HelpContext::MaintenanceDialog; return std::unique_ptr<QWidget>(new TMenteForm(s, s.process.folders.iniPath)); }},
-    {"sync_copy", [](ProgramState& s, int& c) { c = HelpContext::SyncCopyDialog; return std::unique_ptr<QWidget>(new TSubCopyForm(s)); }},
+    {"maintenance",
+     [](ProgramState& s, int& c) {
+         c = HelpContext::MaintenanceDialog;
+         return std::unique_ptr<QWidget>(new TMenteForm(s, s.process.folders.iniPath));
+     }},
+    {"sync_copy",
+     [](ProgramState& s, int& c) {
+         c = HelpContext::SyncCopyDialog;
+         return std::unique_ptr<QWidget>(new TSubCopyForm(s));
+     }},
     {"settings_general", [](ProgramState& s, int& c) { return SettingsPage(s, 0, HelpContext::SettingsGeneral, c); }},
-    {"settings_start_end", [](ProgramState& s, int& c) { return SettingsPage(s, 1, HelpContext::SettingsStartEnd, c); }},
-    {"settings_applications", [](ProgramState& s, int& c) { return SettingsPage(s, 2, HelpContext::SettingsApplications, c); }},
+    {"settings_start_end",
+     [](ProgramState& s, int& c) { return SettingsPage(s, 1, HelpContext::SettingsStartEnd, c); }},
+    {"settings_applications",
+     [](ProgramState& s, int& c) { return SettingsPage(s, 2, HelpContext::SettingsApplications, c); }},
     {"property_target", [](ProgramState& s, int& c) { return PropertyPage<TpropatyForm>(s, TopPage, true, c); }},
     {"property_first_setup", [](ProgramState& s, int& c) { return PropertyPage<TpropatyForm>(s, TopPage, false, c); }},
     {"property_revision", [](ProgramState& s, int& c) { return PropertyPage<TpropatyForm>(s, RevisionPage, true, c); }},
@@ -425,10 +441,29 @@ const DialogCase DialogCases[] = {
     {"property_sync2", [](ProgramState& s, int& c) { return PropertyPage<TpropatyForm>(s, SubCopy2Page, true, c); }},
     {"property_list", [](ProgramState& s, int& c) { return PropertyPage<TpropatyForm>(s, ListPage, true, c); }},
     {"property_link", [](ProgramState& s, int& c) { return PropertyPage<TpropatyForm>(s, LinkPage, true, c); }},
-    {"browse", [](ProgramState& s, int& c) { c = HelpContext::BrowseDialog; return std::unique_ptr<QWidget>(new TFileOpenForm(s, s.entries.EntryAt(0)->TagetDir, g_clipboard)); }},
-    {"folder_browse_chooser", [](ProgramState& s, int& c) { c = HelpContext::FolderChooser; return std::unique_ptr<QWidget>(new TDirSelectForm(s, s.entries.EntryAt(0)->TagetDir)); }},
-    {"file_history", [](ProgramState& s, int& c) { c = HelpContext::FileHistory; return std::unique_ptr<QWidget>(new TFileHistoryForm(*s.entries.EntryAt(0), s.entries.EntryAt(0)->TagetDir + QStringLiteral("a.dwg"))); }, false},
-    {"folder_list_chooser", [](ProgramState& s, int& c) { c = HelpContext::FolderChooser; return std::unique_ptr<QWidget>(new TFolderSelectForm(s, s.entries.EntryAt(0)->TagetDir, s.entries.EntryAt(1)->TagetDir, QString())); }},
+    {"browse",
+     [](ProgramState& s, int& c) {
+         c = HelpContext::BrowseDialog;
+         return std::unique_ptr<QWidget>(new TFileOpenForm(s, s.entries.EntryAt(0)->TagetDir, g_clipboard));
+     }},
+    {"folder_browse_chooser",
+     [](ProgramState& s, int& c) {
+         c = HelpContext::FolderChooser;
+         return std::unique_ptr<QWidget>(new TDirSelectForm(s, s.entries.EntryAt(0)->TagetDir));
+     }},
+    {"file_history",
+     [](ProgramState& s, int& c) {
+         c = HelpContext::FileHistory;
+         return std::unique_ptr<QWidget>(
+             new TFileHistoryForm(*s.entries.EntryAt(0), s.entries.EntryAt(0)->TagetDir + QStringLiteral("a.dwg")));
+     },
+     false},
+    {"folder_list_chooser",
+     [](ProgramState& s, int& c) {
+         c = HelpContext::FolderChooser;
+         return std::unique_ptr<QWidget>(
+             new TFolderSelectForm(s, s.entries.EntryAt(0)->TagetDir, s.entries.EntryAt(1)->TagetDir, QString()));
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryDialog, DialogHelp, ::testing::ValuesIn(DialogCases),

@@ -16,7 +16,7 @@ namespace {
 
 // Dropping files on an entry that has no usable target folder copies
 // nothing, least of all into the folder the program runs in.
-class ItemDropRefusal : public ProgramFixture {};
+class ItemDropRefusal : public ProgramFixture { };
 
 TEST_F(ItemDropRefusal, EntryWithoutTargetFolderTakesNoFiles)
 {

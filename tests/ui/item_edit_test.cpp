@@ -85,7 +85,8 @@ private:
     QTimer m_timer;
 };
 
-const QMessageBox::StandardButtons SeveralFiles = QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll | QMessageBox::Cancel;
+const QMessageBox::StandardButtons SeveralFiles =
+    QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll | QMessageBox::Cancel;
 
 class ItemEditTest : public ItemCommandsTest {
 protected:
@@ -125,12 +126,15 @@ struct RenameCase {
     const char* what;
     const char* typed;
     Qt::Key closing;
-    const char* onDisk;  // the name a.dwg has afterwards
+    const char* onDisk; // the name a.dwg has afterwards
 };
 
-void PrintTo(const RenameCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const RenameCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
-class RenameThroughTheWidget : public ItemEditTest, public ::testing::WithParamInterface<RenameCase> {};
+class RenameThroughTheWidget : public ItemEditTest, public ::testing::WithParamInterface<RenameCase> { };
 
 TEST_P(RenameThroughTheWidget, RenamesTheFileOnDisk)
 {
@@ -193,16 +197,17 @@ TEST_F(ItemEditTest, AnEditLeftForAnotherControlStillRenames)
 TEST_F(ItemEditTest, APartFileGoesToTheCadToolInsteadOfTheEditor)
 {
     const QString output = m_home.path(QStringLiteral("tool-arguments.txt"));
-    const QString tool = m_home.write(
-        QStringLiteral("opt/SOLIDWORKS Corp/SOLIDWORKS Explorer/solidworksexplorer.exe"),
-        QByteArray("#!/bin/sh\nprintf '%s\\n' \"$@\" > '") + QFile::encodeName(output) + "'\n");
+    const QString tool =
+        m_home.write(QStringLiteral("opt/SOLIDWORKS Corp/SOLIDWORKS Explorer/solidworksexplorer.exe"),
+                     QByteArray("#!/bin/sh\nprintf '%s\\n' \"$@\" > '") + QFile::encodeName(output) + "'\n");
     QFile::setPermissions(tool, QFile::permissions(tool) | QFileDevice::ExeOwner);
     SetCadSearchRoot(m_home.path(QStringLiteral("opt/")));
     const QString part = m_home.write(QStringLiteral("one/sub/bracket.SLDPRT"), "part");
 
     TParvellMainForm window(m_state);
     m_state.settings.AppAutoSearchF = true;
-    m_state.entries.EntryAt(0)->FileList.insert(m_state.entries.EntryAt(0)->FileList.begin(), TItemRec{QStringLiteral("sub/bracket.SLDPRT"), 4, 0});
+    m_state.entries.EntryAt(0)->FileList.insert(m_state.entries.EntryAt(0)->FileList.begin(),
+                                                TItemRec{QStringLiteral("sub/bracket.SLDPRT"), 4, 0});
     window.ShowEntry(0);
     showWith(window, 0);
     QTest::keyClick(window.itemList(), Qt::Key_F2);
@@ -232,10 +237,10 @@ TEST_F(ItemEditTest, SeveralPastedFilesFollowTheSelectedRowInClipboardOrder)
     window.commands()->FileCopyAction->trigger();
     selectRows(window, {4}); // other/x.dwg
     window.commands()->PasteAction->trigger();
-    EXPECT_EQ(itemNames(m_state), (QStringList{QStringLiteral("a.dwg"), QStringLiteral("b.dwg"), QStringLiteral("c.dwg"),
-                                        QStringLiteral("sub/a.dwg"), QStringLiteral("other/x.dwg"),
-                                        QStringLiteral("other/a.dwg"), QStringLiteral("other/b.dwg"),
-                                        QStringLiteral("other/c.dwg"), QStringLiteral("last.dwg")}));
+    EXPECT_EQ(itemNames(m_state),
+              (QStringList{QStringLiteral("a.dwg"), QStringLiteral("b.dwg"), QStringLiteral("c.dwg"),
+                           QStringLiteral("sub/a.dwg"), QStringLiteral("other/x.dwg"), QStringLiteral("other/a.dwg"),
+                           QStringLiteral("other/b.dwg"), QStringLiteral("other/c.dwg"), QStringLiteral("last.dwg")}));
     EXPECT_EQ(window.itemList()->firstSelectedRow(), 7);
     EXPECT_TRUE(m_reporter.questions.isEmpty());
 }
@@ -246,7 +251,7 @@ TEST_F(ItemEditTest, AFileThatCannotBePastedDoesNotEndThePaste)
     window.show();
     selectRows(window, {0, 1, 2});
     window.commands()->FileCopyAction->trigger();
-    ASSERT_TRUE(QFile::remove(m_target + QStringLiteral("a.dwg")));      // gone since it was copied
+    ASSERT_TRUE(QFile::remove(m_target + QStringLiteral("a.dwg"))); // gone since it was copied
     ASSERT_TRUE(QFile::remove(m_target + QStringLiteral("sub/b.dwg")));
     QDir(m_target).mkpath(QStringLiteral("sub/b.dwg")); // a folder where the copy should go
     selectRows(window, {3});                            // sub/a.dwg
@@ -298,7 +303,8 @@ TEST_F(ItemEditTest, CancelInTheDeleteQuestionEndsTheDelete)
     EXPECT_FALSE(QFileInfo::exists(m_target + QStringLiteral("a.dwg")));
     EXPECT_TRUE(QFileInfo::exists(m_target + QStringLiteral("b.dwg")));
     EXPECT_TRUE(QFileInfo::exists(m_target + QStringLiteral("c.dwg")));
-    EXPECT_EQ(itemNames(m_state), (QStringList{QStringLiteral("b.dwg"), QStringLiteral("c.dwg"), QStringLiteral("sub/a.dwg")}));
+    EXPECT_EQ(itemNames(m_state),
+              (QStringList{QStringLiteral("b.dwg"), QStringLiteral("c.dwg"), QStringLiteral("sub/a.dwg")}));
 
     // One file: Yes and No only, and Esc is No.
     selectRows(window, {0});

@@ -106,12 +106,14 @@ protected:
         start(program);
         const int sources = int(filesBelow(work).size());
         QStringList seen;
-        WaitUntil([&] {
-            if (program.state() != QProcess::Running)
-                return true;
-            seen = QFileInfo::exists(mirror) ? filesBelow(mirror) : QStringList();
-            return seen.size() >= count;
-        }, 60000, 0);
+        WaitUntil(
+            [&] {
+                if (program.state() != QProcess::Running)
+                    return true;
+                seen = QFileInfo::exists(mirror) ? filesBelow(mirror) : QStringList();
+                return seen.size() >= count;
+            },
+            60000, 0);
         const bool running = program.state() == QProcess::Running;
         ::kill(pid_t(program.processId()), SIGKILL);
         program.waitForFinished(10000);

@@ -79,9 +79,10 @@ void checkText(const QWidget* w, QStringList& faults)
         const QRect room = label->contentsRect();
         if (label->wordWrap()) {
             if (label->heightForWidth(label->width()) > label->height())
-                faults << nameOf(w) + QStringLiteral(" is cut (wrapped text needs %1 px, has %2)")
-                                          .arg(label->heightForWidth(label->width()))
-                                          .arg(label->height());
+                faults << nameOf(w)
+                              + QStringLiteral(" is cut (wrapped text needs %1 px, has %2)")
+                                    .arg(label->heightForWidth(label->width()))
+                                    .arg(label->height());
             return;
         }
         const QString text = label->textFormat() == Qt::RichText || Qt::mightBeRichText(label->text())
@@ -97,23 +98,29 @@ void checkText(const QWidget* w, QStringList& faults)
             widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
         const int lines = int(text.count(QLatin1Char('\n'))) + 1;
         if (widest > room.width() + 1 || lines * label->fontMetrics().height() > room.height() + 2)
-            faults << nameOf(w) + QStringLiteral(" is cut (needs %1x%2, has %3x%4)")
-                                      .arg(widest)
-                                      .arg(lines * label->fontMetrics().height())
-                                      .arg(room.width())
-                                      .arg(room.height());
+            faults << nameOf(w)
+                          + QStringLiteral(" is cut (needs %1x%2, has %3x%4)")
+                                .arg(widest)
+                                .arg(lines * label->fontMetrics().height())
+                                .arg(room.width())
+                                .arg(room.height());
         return;
     }
     if (const auto* box = qobject_cast<const QCheckBox*>(w); box || qobject_cast<const QRadioButton*>(w)) {
         const auto* button = static_cast<const QAbstractButton*>(w);
         if (!button->text().isEmpty() && button->width() < button->sizeHint().width())
-            faults << nameOf(w) + QStringLiteral(" is cut (needs %1, has %2)").arg(button->sizeHint().width()).arg(button->width());
+            faults << nameOf(w)
+                          + QStringLiteral(" is cut (needs %1, has %2)")
+                                .arg(button->sizeHint().width())
+                                .arg(button->width());
         return;
     }
     if (const auto* tool = qobject_cast<const QToolButton*>(w)) {
         if (tool->toolButtonStyle() != Qt::ToolButtonIconOnly && !tool->text().isEmpty()
             && tool->width() < tool->sizeHint().width())
-            faults << nameOf(w) + QStringLiteral(" is cut (needs %1, has %2)").arg(tool->sizeHint().width()).arg(tool->width());
+            faults
+                << nameOf(w)
+                       + QStringLiteral(" is cut (needs %1, has %2)").arg(tool->sizeHint().width()).arg(tool->width());
         return;
     }
     if (const auto* button = qobject_cast<const QPushButton*>(w)) {

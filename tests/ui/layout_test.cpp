@@ -118,7 +118,8 @@ TEST_F(Layout, Dialogs)
         {"properties", [this] { return std::make_unique<TpropatyForm>(m_state, 0); }},
         {"browse", [&] { return std::make_unique<TFileOpenForm>(m_state, target, clipboard); }},
         {"folder-chooser", [&] { return std::make_unique<TDirSelectForm>(m_state, target); }},
-        {"folder-list-chooser", [&] { return std::make_unique<TFolderSelectForm>(m_state, target, target, QString()); }},
+        {"folder-list-chooser",
+         [&] { return std::make_unique<TFolderSelectForm>(m_state, target, target, QString()); }},
         {"sync-copy",
          [this] {
              auto form = std::make_unique<TSubCopyForm>(m_state);
@@ -127,8 +128,10 @@ TEST_F(Layout, Dialogs)
              form->dataload();
              return form;
          }},
-        {"maintenance", [this] { return std::make_unique<TMenteForm>(m_state, m_settings + QStringLiteral("Parvell.ini")); }},
-        {"copy-as", [&] { return std::make_unique<TNamedCopyForm>(target + QStringLiteral("設計図面_第3版_最終.dwg")); }},
+        {"maintenance",
+         [this] { return std::make_unique<TMenteForm>(m_state, m_settings + QStringLiteral("Parvell.ini")); }},
+        {"copy-as",
+         [&] { return std::make_unique<TNamedCopyForm>(target + QStringLiteral("設計図面_第3版_最終.dwg")); }},
         {"tool-search", [] { return std::make_unique<TSearchDirInfoForm>(); }},
         {"system-settings", [this] { return std::make_unique<TSystempropatyForm>(m_state, TSettingsEffects{}); }},
         {"version", [this] { return std::make_unique<TverForm>(m_state); }},

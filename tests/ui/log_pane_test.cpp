@@ -125,7 +125,8 @@ TEST_F(LogPaneTest, TheEditorChangesOnlyWhenFlushed)
     EXPECT_NE(withEnd, written);
     view.endDraw(QStringLiteral(" <NG>"));
     EXPECT_EQ(pane.Text(), withEnd);
-    EXPECT_EQ(lines(), (QStringList{QStringLiteral("   [ｺﾋﾟｰ] /w/a.dwg <OK>"), QStringLiteral("   [ｺﾋﾟｰ] /w/b.dwg <NG>")}));
+    EXPECT_EQ(lines(),
+              (QStringList{QStringLiteral("   [ｺﾋﾟｰ] /w/a.dwg <OK>"), QStringLiteral("   [ｺﾋﾟｰ] /w/b.dwg <NG>")}));
 }
 
 // A line end that arrives after its line was written lands behind the last
@@ -198,9 +199,12 @@ TEST_F(LogPaneTest, UserCanSelectAndCopyButNotEditOrDrag)
     view.flush();
     const QString text = pane.Text();
     pane.SetSelLine(0, 0, 7, 0);
-    for (const auto& [key, mods] : std::vector<std::pair<int, Qt::KeyboardModifiers>>{
-             {Qt::Key_X, Qt::ControlModifier}, {Qt::Key_Delete, Qt::NoModifier}, {Qt::Key_V, Qt::ControlModifier},
-             {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Backspace, Qt::NoModifier}}) {
+    for (const auto& [key, mods] :
+         std::vector<std::pair<int, Qt::KeyboardModifiers>>{{Qt::Key_X, Qt::ControlModifier},
+                                                            {Qt::Key_Delete, Qt::NoModifier},
+                                                            {Qt::Key_V, Qt::ControlModifier},
+                                                            {Qt::Key_Return, Qt::NoModifier},
+                                                            {Qt::Key_Backspace, Qt::NoModifier}}) {
         QKeyEvent e(QEvent::KeyPress, key, mods);
         QApplication::sendEvent(&pane, &e);
     }
@@ -212,11 +216,11 @@ TEST_F(LogPaneTest, UserCanSelectAndCopyButNotEditOrDrag)
     int px = 0, py = 0;
     pane.GetCurPostoPix(3, 0, px, py);
     const QPointF at(px + 1, py + 2);
-    QMouseEvent press(QEvent::MouseButtonPress, at, pane.viewport()->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, pane.viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(pane.viewport(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, pane.viewport()->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, pane.viewport()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(pane.viewport(), &release);
     EXPECT_FALSE(pane.Selmode());
     EXPECT_EQ(pane.CurposX(), 3);
@@ -259,7 +263,7 @@ TEST_F(LogPaneTest, AScreenReaderFollowsTheGrowingLogButCannotEditIt)
     ASSERT_EQ(text->selectionCount(), 1);
     text->selection(0, &start, &end);
     EXPECT_EQ(text->text(start, end), QStringLiteral("line"));
-    auto* editable = static_cast<QAccessibleEditableTextInterface*>(
-        iface->interface_cast(QAccessible::EditableTextInterface));
+    auto* editable =
+        static_cast<QAccessibleEditableTextInterface*>(iface->interface_cast(QAccessible::EditableTextInterface));
     EXPECT_EQ(editable, nullptr);
 }

@@ -25,12 +25,14 @@ TEST_F(MainCommandsTest, MenusAndToolBarsInOrder)
     QStringList menus;
     for (QAction* action : window.menuBar()->actions())
         menus << action->text();
-    EXPECT_EQ(menus, (QStringList{QStringLiteral("ファイル(&F)"), QStringLiteral("バックアップ(&B)"),
-                                  QStringLiteral("編集(&E)"), QStringLiteral("設定(&S)"), QStringLiteral("ヘルプ(&H)")}));
+    EXPECT_EQ(menus,
+              (QStringList{QStringLiteral("ファイル(&F)"), QStringLiteral("バックアップ(&B)"),
+                           QStringLiteral("編集(&E)"), QStringLiteral("設定(&S)"), QStringLiteral("ヘルプ(&H)")}));
     QList<QAction*> backUpBar = commands.BackUpBar->actions();
     backUpBar.removeIf([](QAction* a) { return a->isSeparator(); });
-    EXPECT_EQ(backUpBar, (QList<QAction*>{commands.ALLBackUpAction, commands.BackUpAction, commands.RevisionCopyAction,
-                                          commands.MirrorCopyAction, commands.OptionCopy1Action, commands.OptionCopy2Action}));
+    EXPECT_EQ(backUpBar,
+              (QList<QAction*>{commands.ALLBackUpAction, commands.BackUpAction, commands.RevisionCopyAction,
+                               commands.MirrorCopyAction, commands.OptionCopy1Action, commands.OptionCopy2Action}));
     EXPECT_EQ(commands.FindErrAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
     EXPECT_EQ(commands.buttonText(commands.BackUpPropertyAction), QStringLiteral("ﾌﾟﾛﾊﾟﾃｨ..."));
     EXPECT_FALSE(commands.BackUpAction->icon().isNull());

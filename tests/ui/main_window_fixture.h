@@ -26,7 +26,8 @@ protected:
         m_state.settings.SetupDoneF = true;
         for (const char* name : {"one", "two", "three"})
             addEntry(QString::fromUtf8(name))->TagetDir = m_home.mkdir(QString::fromUtf8(name));
-        m_state.entries.EntryAt(0)->FileList = {TItemRec{QStringLiteral("sub/a.dwg"), 1234567, 0}, TItemRec{QStringLiteral("b.txt"), 5, 0}};
+        m_state.entries.EntryAt(0)->FileList = {TItemRec{QStringLiteral("sub/a.dwg"), 1234567, 0},
+                                                TItemRec{QStringLiteral("b.txt"), 5, 0}};
         m_state.entries.SetCurrent(0);
         storeAndForget();
     }

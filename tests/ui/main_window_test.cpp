@@ -370,7 +370,8 @@ TEST_F(MainWindowTest, TitleAndLastBackUpLineInBothModes)
     m_state.entries.EntryAt(0)->LastBackUp = QStringLiteral("2024年05月17日 14:05");
     window.ShowEntry(0);
     const QString line = QStringLiteral("最終BackUp 2024年05月17日 14:05");
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Parvell ＞ BackUP:[ ") + m_state.entries.EntryAt(0)->TagetDir + QStringLiteral(" ]"));
+    EXPECT_EQ(window.windowTitle(),
+              QStringLiteral("Parvell ＞ BackUP:[ ") + m_state.entries.EntryAt(0)->TagetDir + QStringLiteral(" ]"));
     EXPECT_EQ(window.lastBackUpLabel()->text(), line);
 
     window.commands()->ALLBackUpAction->trigger();

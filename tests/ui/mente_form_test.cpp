@@ -86,10 +86,7 @@ protected:
     }
 
     // The settings as the window reads them at its creation.
-    void reload()
-    {
-        forgetLoaded();
-    }
+    void reload() { forgetLoaded(); }
 
     QString snapshot(const QString& folder, int day)
     {
@@ -122,10 +119,8 @@ TEST_F(MenteTest, DaysMustBeAWholeNumberOfDays)
         int days;
     };
     const Case cases[] = {
-        {QStringLiteral("abc"), false, 0},
-        {QStringLiteral("-1"), false, 0},
-        {QStringLiteral("1.5"), false, 0},
-        {QString(), true, 0},
+        {QStringLiteral("abc"), false, 0}, {QStringLiteral("-1"), false, 0},
+        {QStringLiteral("1.5"), false, 0}, {QString(), true, 0},
         {QStringLiteral("30"), true, 30},
     };
     for (const Case& c : cases) {
@@ -235,8 +230,9 @@ TEST_F(MenteTest, TypedFolderIsReadAsMeant)
         const char* typed;
         QString chosen; // empty: refused
     };
-    for (const Case& c : {Case{"~/rev", places.home() + QStringLiteral("rev/")}, Case{" ~ ", places.home()},
-                          Case{"rev", QString()}, Case{"./rev", QString()}, Case{"", QString()}, Case{"  ", QString()}}) {
+    for (const Case& c :
+         {Case{"~/rev", places.home() + QStringLiteral("rev/")}, Case{" ~ ", places.home()}, Case{"rev", QString()},
+          Case{"./rev", QString()}, Case{"", QString()}, Case{"  ", QString()}}) {
         SCOPED_TRACE(c.typed);
         reporter.messages.clear();
         TMenteForm form(m_state, iniPath);
@@ -274,7 +270,8 @@ TEST_F(MenteTest, DeletionOverAllEntriesKeepsTheRetentionInEachRevisionFolder)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(snapshotsIn(m_state.entries.EntryAt(i)->RevisionPath), 2);
-        EXPECT_FALSE(QFileInfo::exists(m_state.entries.EntryAt(i)->RevisionPath + QStringLiteral("BackUp 2024_05_01_0900")));
+        EXPECT_FALSE(
+            QFileInfo::exists(m_state.entries.EntryAt(i)->RevisionPath + QStringLiteral("BackUp 2024_05_01_0900")));
     }
     EXPECT_EQ(window.jobState().DeletedFolderCount.load(), 3);
     EXPECT_TRUE(window.commands()->MenteAction->isEnabled());
@@ -327,7 +324,6 @@ TEST_F(MenteTest, ClosingWithoutDeletionStartsNoJobAndGivesTheCommandsBack)
     EXPECT_EQ(snapshotsIn(m_state.entries.EntryAt(0)->RevisionPath), 3);
 }
 
-
 // The dialog counts what the days typed would delete before anything is
 // deleted, and the job's log then ends with the same figures.
 TEST_F(MenteTest, CountShownBeforeTheDeletionIsWhatItRemoves)
@@ -352,10 +348,11 @@ TEST_F(MenteTest, CountShownBeforeTheDeletionIsWhatItRemoves)
     EXPECT_EQ(shownFor0, QStringLiteral("削除されるもの: ﾊﾞｯｸｱｯﾌﾟﾌｫﾙﾀﾞ 3個、ﾌｧｲﾙ 3個、3 バイト"));
     EXPECT_EQ(shownFor14, QStringLiteral("削除されるもの: ﾊﾞｯｸｱｯﾌﾟﾌｫﾙﾀﾞ 1個、ﾌｧｲﾙ 1個、1 バイト"));
     EXPECT_EQ(snapshotsIn(m_state.entries.EntryAt(0)->RevisionPath), 2);
-    const QString log = QString::fromUtf8(
-        TempTree::read(m_state.process.folders.settings + QStringLiteral("log/ParvellLog1.txt")));
+    const QString log =
+        QString::fromUtf8(TempTree::read(m_state.process.folders.settings + QStringLiteral("log/ParvellLog1.txt")));
     EXPECT_TRUE(log.contains(QStringLiteral("1個のバックアップフォルダを削除しました。")));
-    EXPECT_TRUE(log.trimmed().endsWith(QStringLiteral("削除したファイル: 1個、解放した容量: 1 バイト"))) << log.toStdString();
+    EXPECT_TRUE(log.trimmed().endsWith(QStringLiteral("削除したファイル: 1個、解放した容量: 1 バイト")))
+        << log.toStdString();
 }
 
 TEST_F(MenteTest, AStoppedCountShowsNoFigures)

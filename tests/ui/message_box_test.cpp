@@ -14,7 +14,10 @@
 
 namespace {
 
-QMessageBox* openBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
+QMessageBox* openBox()
+{
+    return qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+}
 
 } // namespace
 
@@ -38,7 +41,8 @@ TEST(UnattendedBoxes, TakeTheirSafeAnswerAndSaySo)
     } cases[] = {
         {"Yes/No", [&] { return int(reporter.confirmYesNo(question)); }, 0, "いいえ"},
         {"Yes/No/All", [&] { return reporter.confirmYesNoAll(question, true); }, AnswerNo, "いいえ"},
-        {"Yes/No/All/Cancel of a file run", [&] { return reporter.confirmEachFile(question, true); }, AnswerCancel, "ｷｬﾝｾﾙ"},
+        {"Yes/No/All/Cancel of a file run", [&] { return reporter.confirmEachFile(question, true); }, AnswerCancel,
+         "ｷｬﾝｾﾙ"},
         {"one file of a run", [&] { return reporter.confirmEachFile(question, false); }, AnswerNo, "いいえ"},
         {"OK/Cancel", [&] { return int(reporter.confirmOKCancel(question)); }, 0, "ｷｬﾝｾﾙ"},
     };
@@ -49,7 +53,8 @@ TEST(UnattendedBoxes, TakeTheirSafeAnswerAndSaySo)
         EXPECT_EQ(notes, QStringList{UnansweredBoxNote(QString::fromUtf8(c.answer), question)});
         EXPECT_EQ(openBox(), nullptr);
     }
-    EXPECT_TRUE(UnansweredBoxNote(QStringLiteral("いいえ"), question).contains(QStringLiteral("plan.dwg を上書きしますか?")));
+    EXPECT_TRUE(
+        UnansweredBoxNote(QStringLiteral("いいえ"), question).contains(QStringLiteral("plan.dwg を上書きしますか?")));
 }
 
 // A notice with only OK has nothing to ask: an unattended run shows no box

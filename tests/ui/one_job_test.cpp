@@ -31,7 +31,7 @@ struct CommandCase {
     bool on;
 };
 
-class CommandTable : public ProgramFixture, public ::testing::WithParamInterface<CommandCase> {};
+class CommandTable : public ProgramFixture, public ::testing::WithParamInterface<CommandCase> { };
 
 // Closes whatever modal dialog opens, and counts them.
 class DialogCloser final {
@@ -102,9 +102,9 @@ TEST_F(MainWindowTest, ADialogClosedDuringAJobLeavesTheJobsCommandsOff)
     ASSERT_TRUE(c->VersionAction->isEnabled());
     c->VersionAction->trigger();
     EXPECT_EQ(shown, 1);
-    for (QAction* action : {c->BackUpAction, c->BackUpPropertyAction, c->MenteAction, c->OptionCopy1Action,
-                            c->OptionCopy2Action, c->CreateNewBackUpAction, c->DeleteBackUpItemAction,
-                            c->CopyBackUpItemAction, c->SystemPropertyAction})
+    for (QAction* action :
+         {c->BackUpAction, c->BackUpPropertyAction, c->MenteAction, c->OptionCopy1Action, c->OptionCopy2Action,
+          c->CreateNewBackUpAction, c->DeleteBackUpItemAction, c->CopyBackUpItemAction, c->SystemPropertyAction})
         EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
     EXPECT_FALSE(window.tabStrip()->isEnabled());
 

@@ -55,7 +55,7 @@ protected:
 // boxes' limits, and only combinations the enabling rules allow.
 class RandomEntry {
 public:
-    explicit RandomEntry(quint32 seed) : m_random(seed) {}
+    explicit RandomEntry(quint32 seed) : m_random(seed) { }
 
     TDataRec make(const QString& uniqueName)
     {
@@ -69,15 +69,27 @@ public:
         e.AllRejectPath = list();
         e.MirrorPath = coin() ? QString() : QStringLiteral("/m/") + word(1, 30) + QStringLiteral("/");
         e.RevisionPath = coin() ? e.TagetDir : folder();
-        for (bool* flag : {&e.ExttaisyoF, &e.SubFoldercopyF, &e.FoldertaisyoF, &e.RevisionCopyF, &e.UpdateListF,
-                           &e.AutodelF, &e.AddcopyUpdateF, &e.AllSycF_r, &e.BackUpSycF_r, &e.OpenSycF_r, &e.CloseSycF_r,
-                           &e.TaskSycF_r, &e.MirroringF, &e.MirrorDelF, &e.ZoubunDelF, &e.AllSycF_m, &e.BackUpSycF_m,
-                           &e.OpenSycF_m, &e.CloseSycF_m, &e.TaskSycF_m, &e.subcopy1F, &e.subcopy2F,
-                           &e.Subcopy1UpdateListF, &e.Subcopy2UpdateListF, &e.subcopy1ExttaisyoF,
-                           &e.subcopy1FoldertaisyoF, &e.subcopy2ExttaisyoF, &e.subcopy2FoldertaisyoF,
-                           &e.SubFoldercopyop1, &e.SubFoldercopyop2, &e.AllSycF_C1, &e.BackUpSycF_C1, &e.OpenSycF_C1,
-                           &e.CloseSycF_C1, &e.TaskSycF_C1, &e.AllSycF_C2, &e.BackUpSycF_C2, &e.OpenSycF_C2,
-                           &e.CloseSycF_C2, &e.TaskSycF_C2, &e.DontNewWriteF_C1, &e.DontNewWriteF_C2})
+        for (bool* flag : {&e.ExttaisyoF,          &e.SubFoldercopyF,
+                           &e.FoldertaisyoF,       &e.RevisionCopyF,
+                           &e.UpdateListF,         &e.AutodelF,
+                           &e.AddcopyUpdateF,      &e.AllSycF_r,
+                           &e.BackUpSycF_r,        &e.OpenSycF_r,
+                           &e.CloseSycF_r,         &e.TaskSycF_r,
+                           &e.MirroringF,          &e.MirrorDelF,
+                           &e.ZoubunDelF,          &e.AllSycF_m,
+                           &e.BackUpSycF_m,        &e.OpenSycF_m,
+                           &e.CloseSycF_m,         &e.TaskSycF_m,
+                           &e.subcopy1F,           &e.subcopy2F,
+                           &e.Subcopy1UpdateListF, &e.Subcopy2UpdateListF,
+                           &e.subcopy1ExttaisyoF,  &e.subcopy1FoldertaisyoF,
+                           &e.subcopy2ExttaisyoF,  &e.subcopy2FoldertaisyoF,
+                           &e.SubFoldercopyop1,    &e.SubFoldercopyop2,
+                           &e.AllSycF_C1,          &e.BackUpSycF_C1,
+                           &e.OpenSycF_C1,         &e.CloseSycF_C1,
+                           &e.TaskSycF_C1,         &e.AllSycF_C2,
+                           &e.BackUpSycF_C2,       &e.OpenSycF_C2,
+                           &e.CloseSycF_C2,        &e.TaskSycF_C2,
+                           &e.DontNewWriteF_C1,    &e.DontNewWriteF_C2})
             *flag = coin();
         if (e.RevisionCopyF && e.UpdateListF)
             e.AddcopyUpdateF = false;
@@ -149,7 +161,8 @@ TEST_F(PropertyFormTest, UntouchedDialogGivesBackEveryField)
         *m_state.entries.EntryAt(1) = random.make(QStringLiteral("B"));
         const TDataRec before = *m_state.entries.EntryAt(0);
         TpropatyForm form(m_state, m_state.entries.Current());
-        ASSERT_TRUE(form.ParamGet(0)) << "seed " << seed << ": " << m_reporter.messages.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(form.ParamGet(0)) << "seed " << seed << ": "
+                                      << m_reporter.messages.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(before == *m_state.entries.EntryAt(0)) << "seed " << seed;
         EXPECT_TRUE(m_reporter.messages.isEmpty()) << "seed " << seed;
     }
@@ -172,14 +185,20 @@ TEST_F(PropertyFormTest, EachFailingStepNamesItsPageAndBox)
     auto is = [](const char* text) { return [t = QString::fromUtf8(text)](const QString& m) { return m == t; }; };
     const Case cases[] = {
         {"name of another entry in other letter case",
-         [](TpropatyForm& f) { f.BackUpNameBox->setText(QStringLiteral("TWO")); },
-         is("TWO は既に使われています。"), TopPage, [](TpropatyForm& f) { return f.BackUpNameBox; }, 1},
+         [](TpropatyForm& f) { f.BackUpNameBox->setText(QStringLiteral("TWO")); }, is("TWO は既に使われています。"),
+         TopPage, [](TpropatyForm& f) { return f.BackUpNameBox; }, 1},
         {"empty target folder of a new entry",
-         [](TpropatyForm& f) { f.TagetDirBox->setText(QString()); f.TagetDirBox->setModified(true); },
+         [](TpropatyForm& f) {
+             f.TagetDirBox->setText(QString());
+             f.TagetDirBox->setModified(true);
+         },
          [](const QString& m) { return m.startsWith(QStringLiteral("\rは作成できません。")); }, TopPage,
          [](TpropatyForm& f) { return f.TagetDirBox; }, 2},
         {"relative target folder",
-         [](TpropatyForm& f) { f.TagetDirBox->setText(QStringLiteral("rel/dir")); f.TagetDirBox->setModified(true); },
+         [](TpropatyForm& f) {
+             f.TagetDirBox->setText(QStringLiteral("rel/dir"));
+             f.TagetDirBox->setModified(true);
+         },
          [](const QString& m) { return m.startsWith(QStringLiteral("rel/dir/\rは作成できません。")); }, TopPage,
          [](TpropatyForm& f) { return f.TagetDirBox; }, 2},
         {"target folder below a file",
@@ -190,7 +209,10 @@ TEST_F(PropertyFormTest, EachFailingStepNamesItsPageAndBox)
          [](const QString& m) { return m.contains(QStringLiteral("は作成できません。")); }, TopPage,
          [](TpropatyForm& f) { return f.TagetDirBox; }, 2},
         {"revision path with a doubled separator",
-         [](TpropatyForm& f) { f.RevisionPathBox->setText(QStringLiteral("/a//b")); f.RevisionPathBox->setModified(true); },
+         [](TpropatyForm& f) {
+             f.RevisionPathBox->setText(QStringLiteral("/a//b"));
+             f.RevisionPathBox->setModified(true);
+         },
          is("ﾌｫﾙﾀﾞの指定が間違っています。"), RevisionPage, [](TpropatyForm& f) { return f.RevisionPathBox; }, 3},
         {"mirror path above a target folder",
          [this](TpropatyForm& f) {
@@ -237,8 +259,7 @@ TEST_F(PropertyFormTest, EachFailingStepNamesItsPageAndBox)
              f.AutodelChk->click();
              f.DateBox->setText(QStringLiteral("1x"));
          },
-         is("不正な値です。"),
-         RevisionPage, [](TpropatyForm& f) { return f.DateBox; }, 5},
+         is("不正な値です。"), RevisionPage, [](TpropatyForm& f) { return f.DateBox; }, 5},
         {"item count that is no number", [](TpropatyForm& f) { f.MaxPrintItemBox->setText(QStringLiteral("9a")); },
          is("不正な値です。"), ListPage, [](TpropatyForm& f) { return f.MaxPrintItemBox; }, 12},
     };
@@ -268,7 +289,8 @@ TEST_F(PropertyFormTest, EachFailingStepNamesItsPageAndBox)
             EXPECT_EQ(after.TagetDir, before.TagetDir) << c.what;
         }
     }
-    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(QStringLiteral("rel")))) << "nothing is made in the working folder";
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(QStringLiteral("rel"))))
+        << "nothing is made in the working folder";
 }
 
 TEST_F(PropertyFormTest, WritingBackFollowsTheStoredForms)
@@ -292,7 +314,8 @@ TEST_F(PropertyFormTest, WritingBackFollowsTheStoredForms)
     EXPECT_EQ(e.AutodelDay, 0);
     EXPECT_EQ(e.maxlistc, 50);
     EXPECT_EQ(e.RejectPath, QStringLiteral("a|b"));
-    EXPECT_EQ(e.SubcopyPath1_1, m_home.path(QStringLiteral("work/one/"))) << "copy 1 starts at the target folder shown at load";
+    EXPECT_EQ(e.SubcopyPath1_1, m_home.path(QStringLiteral("work/one/")))
+        << "copy 1 starts at the target folder shown at load";
 
     // "~/" stands for the home folder.
     const QByteArray home = qgetenv("HOME");
@@ -532,7 +555,8 @@ TEST_F(PropertyFormTest, FirstSetUpAsksForNameAndFolder)
     TpropatyForm form(m_state, m_state.entries.Current());
     form.show();
     ASSERT_EQ(m_reporter.messages.size(), 1);
-    EXPECT_TRUE(m_reporter.messages.at(0).startsWith(QStringLiteral("最初に「ﾊﾞｯｸｱｯﾌﾟの名前」と、「対象ﾌｫﾙﾀﾞ」を入力してください。\r")));
+    EXPECT_TRUE(m_reporter.messages.at(0).startsWith(
+        QStringLiteral("最初に「ﾊﾞｯｸｱｯﾌﾟの名前」と、「対象ﾌｫﾙﾀﾞ」を入力してください。\r")));
     EXPECT_EQ(form.focusWidget(), form.BackUpNameBox);
 }
 
@@ -541,7 +565,7 @@ TEST_F(PropertyFormTest, FirstSetUpAsksForNameAndFolder)
 // before anything of the copies is written. Run from a scratch working
 // folder: nothing may appear there.
 class SyncPageFolder : public PropertyFormTest,
-                       public ::testing::WithParamInterface<std::tuple<TypedFolderCase, int>> {};
+                       public ::testing::WithParamInterface<std::tuple<TypedFolderCase, int>> { };
 
 TEST_P(SyncPageFolder, IsReadAsMeantOrRefusedOnItsPage)
 {
@@ -586,10 +610,11 @@ std::string SyncPageBoxName(int which)
     return boxes[which];
 }
 
-INSTANTIATE_TEST_SUITE_P(Boxes, SyncPageFolder, ::testing::Combine(::testing::ValuesIn(TypedFolders), ::testing::Range(0, 4)),
+INSTANTIATE_TEST_SUITE_P(Boxes, SyncPageFolder,
+                         ::testing::Combine(::testing::ValuesIn(TypedFolders), ::testing::Range(0, 4)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "In"
-                                 + SyncPageBoxName(std::get<1>(info.param));
+                                    + SyncPageBoxName(std::get<1>(info.param));
                          });
 
 } // namespace

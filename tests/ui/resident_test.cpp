@@ -209,8 +209,9 @@ TEST_F(ResidentTest, SessionEndDuringAJobIsRefused)
 
     EXPECT_FALSE(window.sessionEndQuery(true));
     EXPECT_EQ(m_reporter.messages,
-              QStringList{QStringLiteral("Parvellがﾊﾞｯｸｱｯﾌﾟを実行中です。\r[OK]を押すと作業を継続します。Windowsを終了させたい場合は、"
-                                         "\r[中止]ボタンを押してから終了してください。")});
+              QStringList{QStringLiteral(
+                  "Parvellがﾊﾞｯｸｱｯﾌﾟを実行中です。\r[OK]を押すと作業を継続します。Windowsを終了させたい場合は、"
+                  "\r[中止]ボタンを押してから終了してください。")});
     EXPECT_TRUE(window.isVisible());
     // Without leave to talk to the user the answer is the same, silently.
     EXPECT_FALSE(window.sessionEndQuery(false));
@@ -319,7 +320,8 @@ TEST(HotKeyText, ReadsTheAcceptedCombinations)
 
 TEST(HotKeyText, PortalTriggers)
 {
-    EXPECT_EQ(TPortalHotKey::TriggerText({Qt::Key_A, Qt::ControlModifier | Qt::AltModifier}), QStringLiteral("CTRL+ALT+a"));
+    EXPECT_EQ(TPortalHotKey::TriggerText({Qt::Key_A, Qt::ControlModifier | Qt::AltModifier}),
+              QStringLiteral("CTRL+ALT+a"));
     EXPECT_EQ(TPortalHotKey::TriggerText({Qt::Key_F5, Qt::ShiftModifier}), QStringLiteral("SHIFT+F5"));
     EXPECT_EQ(TPortalHotKey::TriggerText({Qt::Key_Insert, Qt::ControlModifier}), QString());
 }

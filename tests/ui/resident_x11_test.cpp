@@ -37,7 +37,10 @@
 namespace {
 
 // Some time for a key that should do nothing to have done it.
-void settle(int ms = 700) { RunEventsFor(ms); }
+void settle(int ms = 700)
+{
+    RunEventsFor(ms);
+}
 
 // Runs xdotool on the test display with an argument list.
 bool xdotool(const QStringList& arguments, QString* out = nullptr)
@@ -51,12 +54,15 @@ bool xdotool(const QStringList& arguments, QString* out = nullptr)
     return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
-bool press(const QString& keys) { return xdotool({QStringLiteral("key"), keys}); }
+bool press(const QString& keys)
+{
+    return xdotool({QStringLiteral("key"), keys});
+}
 
-#define SKIP_WITHOUT_XDOTOOL()                                                                    \
-    do {                                                                                          \
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())                  \
-            SKIP_OR_FAIL_WITHOUT_X("xdotool is not installed (Debian package xdotool)");           \
+#define SKIP_WITHOUT_XDOTOOL()                                                                                         \
+    do {                                                                                                               \
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())                                       \
+            SKIP_OR_FAIL_WITHOUT_X("xdotool is not installed (Debian package xdotool)");                               \
     } while (0)
 
 // A set-up user in tray mode with one entry.
@@ -115,12 +121,14 @@ TEST_F(ResidentX11Test, ALeftClickOnTheIconShowsTheHiddenStart)
     // The icon is this process's only mapped window while the main window
     // is hidden; the click goes where the tray host put it.
     QString found;
-    ASSERT_TRUE(WaitUntil([&] {
-        xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                 QString::number(QCoreApplication::applicationPid())},
-                &found);
-        return !found.trimmed().isEmpty();
-    }, 5000));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                     QString::number(QCoreApplication::applicationPid())},
+                    &found);
+            return !found.trimmed().isEmpty();
+        },
+        5000));
     const QString iconWindow = found.trimmed().split(u'\n').first();
     ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), iconWindow, QStringLiteral("8"),
                          QStringLiteral("8"), QStringLiteral("click"), QStringLiteral("1")}));
@@ -183,9 +191,9 @@ TEST_F(ResidentX11Test, AKeyAnotherProgramHoldsIsNotReported)
     xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, 'c');
     ASSERT_TRUE(codes && codes[0] != XCB_NO_SYMBOL);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
-    xcb_generic_error_t* error = xcb_request_check(
-        other, xcb_grab_key_checked(other, 1, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, codes[0],
-                                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    xcb_generic_error_t* error =
+        xcb_request_check(other, xcb_grab_key_checked(other, 1, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, codes[0],
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     ASSERT_EQ(error, nullptr);
     std::free(codes);
     xcb_key_symbols_free(symbols);
@@ -270,8 +278,8 @@ protected:
     bool windowShown(qint64 pid)
     {
         QString out;
-        xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                 QString::number(pid), QStringLiteral("--name"), QStringLiteral("BackUP")},
+        xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                 QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), QStringLiteral("BackUP")},
                 &out);
         return !out.trimmed().isEmpty();
     }
@@ -295,10 +303,12 @@ TEST_F(ResidentProgramTest, AScheduledRunInTrayModeCopiesAndEnds)
     start(m_first, {QStringLiteral("/t")});
     ASSERT_TRUE(m_first.waitForStarted(10000));
     bool everShown = false;
-    WaitUntil([&] {
-        everShown = everShown || windowShown(m_first.processId());
-        return m_first.state() == QProcess::NotRunning;
-    }, 60000, 200);
+    WaitUntil(
+        [&] {
+            everShown = everShown || windowShown(m_first.processId());
+            return m_first.state() == QProcess::NotRunning;
+        },
+        60000, 200);
     ASSERT_EQ(m_first.state(), QProcess::NotRunning) << "the scheduled run did not end: " << log().toStdString();
     EXPECT_EQ(m_first.exitCode(), 0) << m_first.readAllStandardError().toStdString();
     EXPECT_FALSE(everShown) << log().toStdString();

@@ -59,7 +59,9 @@ protected:
             calls << QStringLiteral("tray %1 closeCopy=%2").arg(visible).arg(m_state.settings.AppCloseAutoExecF);
         };
         effects.setDeleteImage = [this](bool recycleF) {
-            calls << QStringLiteral("delete image %1 startVisible=%2").arg(recycleF).arg(m_state.process.flags.startVisible);
+            calls << QStringLiteral("delete image %1 startVisible=%2")
+                         .arg(recycleF)
+                         .arg(m_state.process.flags.startVisible);
         };
         return effects;
     }
@@ -219,7 +221,8 @@ TEST(HotKeyEntry, TakesOnlyCombinationsOfAKeyAndTwoModifiers)
         QString shown; // the entry afterwards, starting from Ctrl+Alt+A
     } cases[] = {
         {"Ctrl+Alt+key", Qt::Key_B, ctrlAlt, QStringLiteral("Ctrl+Alt+B")},
-        {"Shift+Ctrl+function key", Qt::Key_F5, Qt::ShiftModifier | Qt::ControlModifier, QStringLiteral("Ctrl+Shift+F5")},
+        {"Shift+Ctrl+function key", Qt::Key_F5, Qt::ShiftModifier | Qt::ControlModifier,
+         QStringLiteral("Ctrl+Shift+F5")},
         {"Shift+Alt+digit", Qt::Key_7, Qt::ShiftModifier | Qt::AltModifier, QStringLiteral("Alt+Shift+7")},
         {"all three", Qt::Key_Z, ctrlAlt | Qt::ShiftModifier, QStringLiteral("Ctrl+Alt+Shift+Z")},
         {"keypad key", Qt::Key_5, ctrlAlt | Qt::KeypadModifier, QStringLiteral("Ctrl+Alt+5")},

@@ -54,7 +54,7 @@ SlowMount::Options deadShare()
     return options;
 }
 
-class SlowShareTest : public MainWindowTest {};
+class SlowShareTest : public MainWindowTest { };
 
 } // namespace
 
@@ -75,7 +75,8 @@ TEST_F(SlowShareTest, ChoosersOnADeadShareStayUsableAndCancel)
         EXPECT_TRUE(chooser.busy()) << "the share answers nothing";
         chooser.PathBox->setText(local);
         chooser.pathEntered();
-        ASSERT_TRUE(waitFor([&] { return chooser.currentFolder() == local && chooser.FileView->topLevelItemCount() == 1; }));
+        ASSERT_TRUE(
+            waitFor([&] { return chooser.currentFolder() == local && chooser.FileView->topLevelItemCount() == 1; }));
         EXPECT_EQ(chooser.FileView->topLevelItem(0)->text(0), QStringLiteral("here.txt"));
         chooser.reject();
         EXPECT_EQ(chooser.result(), QDialog::Rejected);
@@ -149,11 +150,13 @@ TEST_F(SlowShareTest, DropFromASlowShareCanBeCancelled)
     };
     const Case cases[] = {
         {"cancel button", [&] { window.copyCancelButton()->click(); }},
-        {"Esc in the log pane", [&] {
+        {"Esc in the log pane",
+         [&] {
              window.logPane()->setFocus();
              QTest::keyClick(window.logPane(), Qt::Key_Escape);
          }},
-        {"Esc after a menu closed", [&] {
+        {"Esc after a menu closed",
+         [&] {
              QMenu menu(&window);
              menu.addAction(QStringLiteral("x"));
              menu.popup(window.mapToGlobal(QPoint(10, 10)));
@@ -178,7 +181,8 @@ TEST_F(SlowShareTest, DropFromASlowShareCanBeCancelled)
         EXPECT_EQ(barText, QStringLiteral("中止しています…")) << c.name;
         EXPECT_FALSE(QFile::exists(target + QStringLiteral("big.bin"))) << c.name;
         EXPECT_FALSE(anyOwnTemp(target)) << c.name;
-        EXPECT_TRUE(m_reporter.messages.isEmpty()) << c.name << ": " << m_reporter.messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(m_reporter.messages.isEmpty())
+            << c.name << ": " << m_reporter.messages.join(QLatin1Char('|')).toStdString();
     }
 }
 

@@ -178,8 +178,9 @@ TEST_F(SubCopyFormTest, HandOverInFolderTwoAcceptedLeavesOnlyTheCopyFromFolderTw
     EXPECT_FALSE(form.BattoncopyF);
     // The one-way question names the direction and warns of the deletion.
     ASSERT_EQ(reporter.questions.size(), 1);
-    EXPECT_EQ(reporter.questions.first(), QStringLiteral("次の上書きｺﾋﾟｰを実行しますか？\r") + two + QStringLiteral(" -> ")
-                                              + one + QStringLiteral("\r\r注意! ｺﾋﾟｰ先にある関連のないﾌｧｲﾙはすべて削除されます。"));
+    EXPECT_EQ(reporter.questions.first(),
+              QStringLiteral("次の上書きｺﾋﾟｰを実行しますか？\r") + two + QStringLiteral(" -> ") + one
+                  + QStringLiteral("\r\r注意! ｺﾋﾟｰ先にある関連のないﾌｧｲﾙはすべて削除されます。"));
     EXPECT_EQ(reporter.beeps.last(), 3);
 }
 
@@ -324,8 +325,8 @@ TEST_F(SubCopyFormTest, ChoosersFillTheBoxesAndCancelChangesNothing)
         return answer;
     };
     QStringList roots;
-    ChooseFolderList() = [&](QWidget*, const ProgramState&, const QString& root1, const QString& root2, bool freeF, int colourEntry,
-                             QString& list) {
+    ChooseFolderList() = [&](QWidget*, const ProgramState&, const QString& root1, const QString& root2, bool freeF,
+                             int colourEntry, QString& list) {
         roots << root1 << root2 << (freeF ? QStringLiteral("free") : QStringLiteral("direct"));
         colourEntries << colourEntry;
         list = ToggleFolderName(list, QStringLiteral("Sub"));
@@ -347,8 +348,8 @@ TEST_F(SubCopyFormTest, ChoosersFillTheBoxesAndCancelChangesNothing)
     EXPECT_EQ(form.RejBox->text(), QStringLiteral("a"));
     form.SelectI->click();
     EXPECT_EQ(form.AllRejBox->text(), QStringLiteral("Sub"));
-    EXPECT_EQ(roots, (QStringList{form.FolderBox2->text(), one, QStringLiteral("direct"), one,
-                                  form.FolderBox2->text(), QStringLiteral("free")}));
+    EXPECT_EQ(roots, (QStringList{form.FolderBox2->text(), one, QStringLiteral("direct"), one, form.FolderBox2->text(),
+                                  QStringLiteral("free")}));
 
     ChooseFolder() = savedChooser;
     ChooseFolderList() = savedListChooser;
@@ -358,7 +359,7 @@ TEST_F(SubCopyFormTest, ChoosersFillTheBoxesAndCancelChangesNothing)
 // folder, surrounding blanks are dropped, and a relative folder (which would
 // be made in whatever folder the program runs in) is refused. The tests run
 // from a scratch working folder with a scratch home folder.
-class TypedFolder : public SubCopyFormTest, public ::testing::WithParamInterface<std::tuple<TypedFolderCase, int>> {};
+class TypedFolder : public SubCopyFormTest, public ::testing::WithParamInterface<std::tuple<TypedFolderCase, int>> { };
 
 TEST_P(TypedFolder, CopyButtonReadsItAsMeantAndMakesNothingInTheWorkingFolder)
 {
@@ -385,7 +386,8 @@ TEST_P(TypedFolder, CopyButtonReadsItAsMeantAndMakesNothingInTheWorkingFolder)
     ASSERT_EQ(form.result(), QDialog::Accepted) << reporter.messages.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(box == 1 ? form.path1 : form.path2, expected);
     EXPECT_EQ((box == 1 ? form.FolderBox1 : form.FolderBox2)->text(), expected);
-    EXPECT_EQ(box == 1 ? m_state.entries.EntryAt(0)->SubcopyPath1_1 : m_state.entries.EntryAt(0)->SubcopyPath1_2, expected);
+    EXPECT_EQ(box == 1 ? m_state.entries.EntryAt(0)->SubcopyPath1_1 : m_state.entries.EntryAt(0)->SubcopyPath1_2,
+              expected);
     // Folder 1 must exist before the copy (made after the question); folder
     // 2 is made by the copy itself.
     if (box == 1) {
@@ -406,7 +408,8 @@ TEST_P(TypedFolder, OkKeepsItAsMeantOrRefusesIt)
 
     EXPECT_TRUE(places.workEntries().isEmpty());
     EXPECT_TRUE(form.path1.isEmpty());
-    const QString& stored = box == 1 ? m_state.entries.EntryAt(0)->SubcopyPath1_1 : m_state.entries.EntryAt(0)->SubcopyPath1_2;
+    const QString& stored =
+        box == 1 ? m_state.entries.EntryAt(0)->SubcopyPath1_1 : m_state.entries.EntryAt(0)->SubcopyPath1_2;
     const bool blank = QString::fromUtf8(c.typed).trimmed().isEmpty();
     if (c.underHome || blank) {
         // An empty box leaves the copy unset.
@@ -429,7 +432,8 @@ TEST_F(SubCopyFormTest, HandOverIsReadAndDiscardedOnlyWhereTheBoxPoints)
     ScratchPlaces places;
     const QString homeStick = places.home() + QStringLiteral("usb/");
     ASSERT_TRUE(QDir().mkpath(homeStick));
-    for (const QString& folder : {places.workDir() + QStringLiteral("usb/"), places.workDir() + QStringLiteral("~/usb/"), homeStick}) {
+    for (const QString& folder :
+         {places.workDir() + QStringLiteral("usb/"), places.workDir() + QStringLiteral("~/usb/"), homeStick}) {
         ASSERT_TRUE(QDir().mkpath(folder));
         QFile file(folder + SynchroDataFileName);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -451,8 +455,9 @@ TEST_F(SubCopyFormTest, HandOverIsReadAndDiscardedOnlyWhereTheBoxPoints)
     EXPECT_FALSE(QFileInfo::exists(homeStick + SynchroDataFileName));
 }
 
-INSTANTIATE_TEST_SUITE_P(Boxes, TypedFolder, ::testing::Combine(::testing::ValuesIn(TypedFolders), ::testing::Values(1, 2)),
+INSTANTIATE_TEST_SUITE_P(Boxes, TypedFolder,
+                         ::testing::Combine(::testing::ValuesIn(TypedFolders), ::testing::Values(1, 2)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name)
-                                 + (std::get<1>(info.param) == 1 ? "InFolderBox1" : "InFolderBox2");
+                                    + (std::get<1>(info.param) == 1 ? "InFolderBox1" : "InFolderBox2");
                          });

@@ -136,7 +136,8 @@ TEST_F(SyncRoundTrip, OneWayCopyHandedOverThroughTheStickRunsOnTheOtherComputerW
     EXPECT_TRUE(handOver.readable);
     EXPECT_TRUE(handOver.delFileF);
     EXPECT_TRUE(handOver.dontNewWriteF);
-    EXPECT_EQ(TempTree::read(stick + SynchroDataFileName), QByteArray("\xEF\xBB\xBF" "3\r\n"));
+    EXPECT_EQ(TempTree::read(stick + SynchroDataFileName), QByteArray("\xEF\xBB\xBF"
+                                                                      "3\r\n"));
 
     // Computer B has an unrelated file and a newer plan of its own.
     const QString workB = useComputer(QStringLiteral("b"));
@@ -158,8 +159,9 @@ TEST_F(SyncRoundTrip, OneWayCopyHandedOverThroughTheStickRunsOnTheOtherComputerW
     }
     ASSERT_GE(reporter.questions.size(), 2);
     EXPECT_EQ(reporter.questions.at(0), stick + QStringLiteral(" に引継ぎ情報があります。\r[ｷｬﾝｾﾙ]で無視します。"));
-    EXPECT_TRUE(reporter.questions.at(1).endsWith(stick + QStringLiteral(" -> ") + workB
-                                                  + QStringLiteral("\r\r注意! ｺﾋﾟｰ先にある関連のないﾌｧｲﾙはすべて削除されます。")));
+    EXPECT_TRUE(reporter.questions.at(1).endsWith(
+        stick + QStringLiteral(" -> ") + workB
+        + QStringLiteral("\r\r注意! ｺﾋﾟｰ先にある関連のないﾌｧｲﾙはすべて削除されます。")));
     // A's options ran on B: what the stick lacks is gone, a newer file kept.
     EXPECT_EQ(TempTree::read(workB + QStringLiteral("sub/detail.dwg")), QByteArray("detail from A"));
     EXPECT_FALSE(QFileInfo::exists(workB + QStringLiteral("unrelated.txt")));

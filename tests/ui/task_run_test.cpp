@@ -126,7 +126,10 @@ protected:
         SaveSystemSettings(state);
     }
 
-    QString log() const { return QString::fromUtf8(TempTree::read(m_settings + QStringLiteral("log/ParvellLog1.txt"))); }
+    QString log() const
+    {
+        return QString::fromUtf8(TempTree::read(m_settings + QStringLiteral("log/ParvellLog1.txt")));
+    }
 
     // The copies of both entries were made and the run was logged.
     void expectCopiesAndLog(const RunResult& result)
@@ -183,7 +186,8 @@ TEST_F(ScheduledRun, CopiesWritesItsLogAndEnds)
     // Mirror deletions go to the trash (the default), which is made when missing.
     EXPECT_EQ(TempTree::read(m_home.path(QStringLiteral("data/Trash/files/gone.sldprt"))),
               QByteArray("no longer in the models folder"));
-    EXPECT_TRUE(QDir(m_cwd).isEmpty()) << QDir(m_cwd).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u' ').toStdString();
+    EXPECT_TRUE(QDir(m_cwd).isEmpty())
+        << QDir(m_cwd).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u' ').toStdString();
 }
 
 // Started by cron or a systemd timer there is no display at all.
@@ -225,7 +229,7 @@ TEST_F(ScheduledRun, AStartByHandWithoutADisplaySaysWhyItEnds)
 // their copies run, and the store and its ".bak" still hold them afterwards.
 enum class IniState { Missing, Empty, Garbage };
 
-class DamagedIniRun : public ScheduledRun, public ::testing::WithParamInterface<IniState> {};
+class DamagedIniRun : public ScheduledRun, public ::testing::WithParamInterface<IniState> { };
 
 TEST_P(DamagedIniRun, KeepsTheEntriesAndRunsTheirCopies)
 {
@@ -246,7 +250,8 @@ TEST_P(DamagedIniRun, KeepsTheEntriesAndRunsTheirCopies)
     EXPECT_EQ(storedEntryNames(EntryBakFileName), names);
 }
 
-INSTANTIATE_TEST_SUITE_P(IniStates, DamagedIniRun, ::testing::Values(IniState::Missing, IniState::Empty, IniState::Garbage),
+INSTANTIATE_TEST_SUITE_P(IniStates, DamagedIniRun,
+                         ::testing::Values(IniState::Missing, IniState::Empty, IniState::Garbage),
                          [](const ::testing::TestParamInfo<IniState>& info) {
                              switch (info.param) {
                              case IniState::Missing:
@@ -265,11 +270,13 @@ TEST_F(ScheduledRun, AnEmptyStoreIsRestoredWithoutWaitingForAClick)
     const QByteArray good = TempTree::read(m_settings + EntryFileName);
     QFile::remove(m_settings + EntryBakFileName);
     QFile::rename(m_settings + EntryFileName, m_settings + EntryBakFileName);
-    m_home.write(QStringLiteral("config/Corvane_Ridge SoftWare/Parvell/") + EntryFileName, "\xEF\xBB\xBF" "1.48\r\n0\r\n");
+    m_home.write(QStringLiteral("config/Corvane_Ridge SoftWare/Parvell/") + EntryFileName, "\xEF\xBB\xBF"
+                                                                                           "1.48\r\n0\r\n");
 
     const RunResult result = run({QStringLiteral("/t")});
     ASSERT_TRUE(result.ended) << "the run waited for a click: " << result.errors.toStdString();
-    EXPECT_TRUE(result.errors.contains(QStringLiteral("ﾊﾞｯｸｱｯﾌﾟの設定を復元しました。"))) << result.errors.toStdString();
+    EXPECT_TRUE(result.errors.contains(QStringLiteral("ﾊﾞｯｸｱｯﾌﾟの設定を復元しました。")))
+        << result.errors.toStdString();
     EXPECT_EQ(TempTree::read(m_settings + EntryFileName), good);
     EXPECT_TRUE(QFileInfo::exists(m_settings + QStringLiteral("Parvell.ini")));
 }
@@ -306,11 +313,13 @@ TEST_F(ScheduledRun, EachSettingsFolderRunsItsOwnEntries)
     EXPECT_EQ(run({QStringLiteral("/t")}, otherEnv).exitCode, 0);
     QStringList snapshots;
     QString said;
-    WaitUntil([&] {
-        snapshots = QDir(otherRevisions).entryList({QStringLiteral("BackUp *")}, QDir::Dirs);
-        said += QString::fromUtf8(running.readAllStandardError());
-        return !snapshots.isEmpty() && said.contains(QStringLiteral("OM_TRAYOPEN3 1"));
-    }, 60000, 100);
+    WaitUntil(
+        [&] {
+            snapshots = QDir(otherRevisions).entryList({QStringLiteral("BackUp *")}, QDir::Dirs);
+            said += QString::fromUtf8(running.readAllStandardError());
+            return !snapshots.isEmpty() && said.contains(QStringLiteral("OM_TRAYOPEN3 1"));
+        },
+        60000, 100);
     ASSERT_EQ(snapshots.size(), 1);
     EXPECT_EQ(running.state(), QProcess::Running);
     EXPECT_TRUE(said.contains(QStringLiteral("OM_TRAYOPEN3 1"))) << said.toStdString();
@@ -329,7 +338,8 @@ TEST_F(ScheduledRun, EachSettingsFolderRunsItsOwnEntries)
 TEST_F(ScheduledRun, NoticesOfADamagedItemListDoNotHoldTheRunUp)
 {
     m_home.write(QStringLiteral("config/Corvane_Ridge SoftWare/Parvell/BackUpFileList.ini"),
-                 "\xEF\xBB\xBF" "図面\r\nxx\r\nモデル\r\nyy\r\n");
+                 "\xEF\xBB\xBF"
+                 "図面\r\nxx\r\nモデル\r\nyy\r\n");
     const RunResult result = run({QStringLiteral("/t")});
     // The wait for a box nobody answers is the full five minutes here: had a
     // notice waited, the run would not have ended.
@@ -340,8 +350,9 @@ TEST_F(ScheduledRun, NoticesOfADamagedItemListDoNotHoldTheRunUp)
         const QString stderrLine = QStringLiteral("Parvell: ") + name;
         EXPECT_TRUE(result.errors.contains(stderrLine)) << result.errors.toStdString();
         const QStringList logLines = log().split(QStringLiteral("\r\n"));
-        const bool logged = std::any_of(logLines.begin(), logLines.end(),
-                                        [&](const QString& line) { return line.startsWith(name) && line.contains(QStringLiteral("_011")); });
+        const bool logged = std::any_of(logLines.begin(), logLines.end(), [&](const QString& line) {
+            return line.startsWith(name) && line.contains(QStringLiteral("_011"));
+        });
         EXPECT_TRUE(logged) << log().toStdString();
     }
     EXPECT_FALSE(result.errors.contains(QStringLiteral("応答がないため"))) << result.errors.toStdString();
@@ -367,7 +378,9 @@ TEST_F(ScheduledRun, SettingsAndLogsAreTheUsersAlone)
 {
     const QString logFolder = m_home.mkdir(QStringLiteral("config/Corvane_Ridge SoftWare/Parvell/log"));
     m_home.write(QStringLiteral("config/Corvane_Ridge SoftWare/Parvell/log/ParvellLog1.txt"), "an earlier run");
-    const auto setMode = [](const QString& path, mode_t mode) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0); };
+    const auto setMode = [](const QString& path, mode_t mode) {
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    };
     const QStringList files = QDir(m_settings).entryList(QDir::Files);
     ASSERT_FALSE(files.isEmpty());
     for (const QString& name : files)
@@ -378,7 +391,7 @@ TEST_F(ScheduledRun, SettingsAndLogsAreTheUsersAlone)
 
     expectCopiesAndLog(run({QStringLiteral("/t")}));
     const auto modeOf = [](const QString& path) {
-        struct stat st {};
+        struct stat st { };
         ::lstat(QFile::encodeName(path).constData(), &st);
         return st.st_mode & 07777;
     };
@@ -401,10 +414,11 @@ TEST_F(ScheduledRun, SettingsAndLogsAreTheUsersAlone)
     ASSERT_EQ(::chmod(QFile::encodeName(m_home.root()).constData(), 0755), 0);
     const QByteArray logPath = QFile::encodeName(logFolder + QStringLiteral("ParvellLog1.txt"));
     const QByteArray settingsPath = QFile::encodeName(m_settings);
-    EXPECT_EQ(RunAsUser(47003, [&] {
-                  const int fd = ::open(logPath.constData(), O_RDONLY);
-                  const int listing = ::open(settingsPath.constData(), O_RDONLY | O_DIRECTORY);
-                  return fd < 0 && errno == EACCES && listing < 0 ? 0 : 1;
-              }),
+    EXPECT_EQ(RunAsUser(47003,
+                        [&] {
+                            const int fd = ::open(logPath.constData(), O_RDONLY);
+                            const int listing = ::open(settingsPath.constData(), O_RDONLY | O_DIRECTORY);
+                            return fd < 0 && errno == EACCES && listing < 0 ? 0 : 1;
+                        }),
               0);
 }

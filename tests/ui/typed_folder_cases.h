@@ -14,7 +14,10 @@ struct TypedFolderCase {
     const char* underHome;
 };
 
-inline void PrintTo(const TypedFolderCase& c, std::ostream* os) { *os << '"' << c.typed << '"'; }
+inline void PrintTo(const TypedFolderCase& c, std::ostream* os)
+{
+    *os << '"' << c.typed << '"';
+}
 
 inline const TypedFolderCase TypedFolders[] = {
     {"Tilde", "~", ""},

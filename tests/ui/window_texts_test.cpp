@@ -23,8 +23,8 @@ TEST(LastBackUpMarker, AgesInDays)
         const char* marker;
     };
     const qint32 today = 45500;
-    const Case cases[] = {{-1, "bit3"}, {today - 60, "bit3"}, {today - 59, "bit4"}, {today - 30, "bit4"},
-                          {today - 29, "bit5"}, {today, "bit5"}};
+    const Case cases[] = {{-1, "bit3"},         {today - 60, "bit3"}, {today - 59, "bit4"},
+                          {today - 30, "bit4"}, {today - 29, "bit5"}, {today, "bit5"}};
     for (const Case& c : cases) {
         TDataRec entry;
         entry.LastBackUp2 = c.lastBackUp2;

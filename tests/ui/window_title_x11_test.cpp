@@ -50,14 +50,16 @@ protected:
             if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
                 || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
                 continue;
-            m_server.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(number), QStringLiteral("-nolisten"),
-                                                    QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                                    QStringLiteral("1024x768x24")});
+            m_server.start(QStringLiteral("Xvfb"),
+                           {QStringLiteral(":%1").arg(number), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                            QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24")});
             m_server.waitForStarted(5000);
-            WaitUntil([&] {
-                return m_server.state() != QProcess::Running
-                       || QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number));
-            }, 5000, 20);
+            WaitUntil(
+                [&] {
+                    return m_server.state() != QProcess::Running
+                           || QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number));
+                },
+                5000, 20);
             // The socket is there before the server answers: a program
             // started too early would find no display and run without one.
             const QString display = QStringLiteral(":%1").arg(number);
@@ -124,7 +126,8 @@ protected:
         // No session bus: without one, the D-Bus library may try to launch a
         // bus for the display, which can take long on a loaded machine; the
         // title does not depend on it.
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + m_home.path(QStringLiteral("no-bus")));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   QStringLiteral("unix:path=") + m_home.path(QStringLiteral("no-bus")));
         return env;
     }
 
@@ -133,28 +136,30 @@ protected:
     QString shownTitle(const QProcessEnvironment& env)
     {
         QString title;
-        WaitUntil([&] {
-            if (m_program.state() != QProcess::Running)
-                return true;
-            const QString ids = output(QStringLiteral("xdotool"),
-                                       {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                        QStringLiteral("--pid"), QString::number(m_program.processId())},
-                                       env);
-            for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-                // _NET_WM_NAME = "…"
-                const QString line = output(QStringLiteral("xprop"),
-                                            {QStringLiteral("-notype"), QStringLiteral("-id"), id.trimmed(),
-                                             QStringLiteral("_NET_WM_NAME")},
-                                            env)
-                                         .trimmed();
-                const qsizetype open = line.indexOf(QLatin1Char('"'));
-                if (open >= 0 && line.endsWith(QLatin1Char('"'))) {
-                    title = line.mid(open + 1, line.size() - open - 2);
+        WaitUntil(
+            [&] {
+                if (m_program.state() != QProcess::Running)
                     return true;
+                const QString ids = output(QStringLiteral("xdotool"),
+                                           {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                            QStringLiteral("--pid"), QString::number(m_program.processId())},
+                                           env);
+                for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                    // _NET_WM_NAME = "…"
+                    const QString line = output(QStringLiteral("xprop"),
+                                                {QStringLiteral("-notype"), QStringLiteral("-id"), id.trimmed(),
+                                                 QStringLiteral("_NET_WM_NAME")},
+                                                env)
+                                             .trimmed();
+                    const qsizetype open = line.indexOf(QLatin1Char('"'));
+                    if (open >= 0 && line.endsWith(QLatin1Char('"'))) {
+                        title = line.mid(open + 1, line.size() - open - 2);
+                        return true;
+                    }
                 }
-            }
-            return false;
-        }, 60000, 100);
+                return false;
+            },
+            60000, 100);
         return title;
     }
 
