@@ -6,7 +6,7 @@
 #include <QTreeView>
 
 TColumnFitter::TColumnFitter(QTreeView* view, QList<int> flexible, int minWidth)
-    : QObject(view), m_view(view), m_flexible(std::move(flexible)), m_minWidth(minWidth)
+    : QObject(view), m_view(view), m_viewport(view->viewport()), m_flexible(std::move(flexible)), m_minWidth(minWidth)
 {
     QHeaderView* header = view->header();
     for (int i = 0; i < header->count(); ++i)
@@ -91,7 +91,7 @@ void TColumnFitter::fit()
 
 bool TColumnFitter::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+    if (watched == m_viewport && event->type() == QEvent::Resize)
         fit();
     return QObject::eventFilter(watched, event);
 }

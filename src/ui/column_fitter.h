@@ -27,6 +27,9 @@ private:
     int lastSectionNeed() const;
 
     QTreeView* m_view;
+    // The view's viewport, compared without asking the view: its events
+    // still come while the view itself is being destroyed.
+    QWidget* m_viewport;
     QList<int> m_flexible;
     int m_minWidth;
     QList<int> m_wanted;

@@ -106,7 +106,12 @@ TpropatyForm::TpropatyForm(ProgramState& state, int index, QWidget* parent) : QD
     PageControl->setCurrentIndex(TopPage);
 }
 
-TpropatyForm::~TpropatyForm() = default;
+TpropatyForm::~TpropatyForm()
+{
+    // Focus moves while the children are destroyed, after the dialog's own
+    // part is gone: the application's focus signal must not reach it.
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 void TpropatyForm::showEvent(QShowEvent* event)
 {
