@@ -217,12 +217,12 @@ bool DirReader::folderStatus(struct stat& st) const
     return m_dir && ::fstat(::dirfd(m_dir), &st) == 0;
 }
 
-std::shared_ptr<TFolderRecord> TFolderRecord::read(const QString& folder, bool statFiles)
+std::shared_ptr<TFolderRecord> TFolderRecord::read(const QString& folder, bool statFiles, const TOpenFolder* opened)
 {
     auto record = std::make_shared<TFolderRecord>();
     record->folder = folder;
     ::clock_gettime(CLOCK_REALTIME, &record->readStart);
-    DirReader dir(folder);
+    DirReader dir = opened ? DirReader(*opened) : DirReader(folder);
     record->open = dir.isOpen();
     if (!record->open) {
         record->openError = dir.error();
