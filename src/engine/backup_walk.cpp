@@ -5,6 +5,7 @@
 #include "engine/dir_reader.h"
 #include "engine/file_copy.h"
 #include "engine/file_time.h"
+#include "engine/folder_chain.h"
 #include "engine/folder_create.h"
 #include "engine/path_routines.h"
 #include "engine/selection_rules.h"
@@ -321,9 +322,11 @@ std::unique_ptr<TTreeReadAhead> TBackUpJobThread::startReadAhead(int index, cons
     const TWalkPolicy policy(BackupRules(e, firstOnlyListedF, deeperList, firstList), mirrorF);
     // Runs on the reading thread: reads only, and decides the way down as
     // the walk does.
+    // Each folder is opened relative to its parent, held open by the chain.
+    auto chain = std::make_shared<TFolderChain>(root);
     const TReadTiming timing = FSettings.reading;
     auto reader = [=](const QString& folder, TReadAheadUnit& unit, std::vector<QString>& subfolders) {
-        unit.walk = TFolderRecord::read(folder, revisionF || mirrorF, timing);
+        unit.walk = TFolderRecord::read(folder, revisionF || mirrorF, chain->open(folder), timing);
         if (!subfoldersF)
             return;
         DirReader dir(unit.walk);
@@ -335,10 +338,12 @@ std::unique_ptr<TTreeReadAhead> TBackUpJobThread::startReadAhead(int index, cons
     // The mirror folders are read side by side with the target's.
     TTreeReadAhead::PartnerReader partnerReader;
     if (mirrorF) {
+        auto partnerChain = std::make_shared<TFolderChain>(mirror + RelativePath(root, target));
         partnerReader = [=](const QString& folder, TReadAheadUnit& unit) {
             auto partner = std::make_shared<FolderListing>();
+            const QString partnerFolder = mirror + RelativePath(folder, target);
             partner->timing = timing;
-            partner->read(mirror + RelativePath(folder, target), true, true);
+            partner->read(partnerFolder, true, true, partnerChain->open(partnerFolder));
             unit.partner = std::move(partner);
         };
     }

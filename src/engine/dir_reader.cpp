@@ -222,13 +222,14 @@ bool DirReader::folderStatus(struct stat& st) const
     return m_dir && ::fstat(::dirfd(m_dir), &st) == 0;
 }
 
-std::shared_ptr<TFolderRecord> TFolderRecord::read(const QString& folder, bool statFiles, const TReadTiming& timing)
+std::shared_ptr<TFolderRecord> TFolderRecord::read(const QString& folder, bool statFiles, const TOpenFolder* opened,
+                                                   const TReadTiming& timing)
 {
     auto record = std::make_shared<TFolderRecord>();
     record->folder = folder;
     record->maxAgeMs = timing.maxAgeMs;
     ::clock_gettime(CLOCK_REALTIME, &record->readStart);
-    DirReader dir(folder);
+    DirReader dir = opened ? DirReader(*opened) : DirReader(folder);
     record->open = dir.isOpen();
     if (!record->open) {
         record->openError = dir.error();

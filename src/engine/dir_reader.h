@@ -134,8 +134,10 @@ struct TFolderRecord {
     };
 
     // Reads folder (ends in "/"); statFiles also reads the status of files.
-    // timing says how far the reading is trusted.
-    static std::shared_ptr<TFolderRecord> read(const QString& folder, bool statFiles, const TReadTiming& timing = {});
+    // opened, when given, is the folder held open (read from it, not by the
+    // path); timing says how far the reading is trusted.
+    static std::shared_ptr<TFolderRecord> read(const QString& folder, bool statFiles,
+                                               const TOpenFolder* opened = nullptr, const TReadTiming& timing = {});
     // Whether the reading still stands for the folder as it is now: it is
     // recent (what a walk decides and copies from it must not rest on an old
     // look at the folder), and the folder is the same one with no entry

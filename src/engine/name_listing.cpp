@@ -6,10 +6,10 @@
 
 #include <cstring>
 
-void FolderListing::read(const QString& path, bool wantTimes, bool keepFolder)
+void FolderListing::read(const QString& path, bool wantTimes, bool keepFolder, const TOpenFolder* opened)
 {
     folder = path;
-    DirReader dir(path);
+    DirReader dir = opened ? DirReader(*opened) : DirReader(path);
     if (keepFolder)
         kept = dir.keepFolder();
     read(dir, wantTimes);

@@ -40,8 +40,9 @@ struct FolderListing {
     // set before the reading.
     TReadTiming timing;
 
-    // keepFolder keeps a descriptor of the folder for current().
-    void read(const QString& folder, bool wantTimes, bool keepFolder = false);
+    // keepFolder keeps a descriptor of the folder for current(). opened,
+    // when given, is the folder held open (read from it, not by the path).
+    void read(const QString& folder, bool wantTimes, bool keepFolder = false, const TOpenFolder* opened = nullptr);
     // The same from a listing under way (or a recorded one).
     void read(DirReader& dir, bool wantTimes);
     // Whether the listing still stands for the folder (see FolderUnchanged).

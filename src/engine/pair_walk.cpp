@@ -7,6 +7,7 @@
 #include "engine/move_checks.h"
 #include "engine/name_listing.h"
 #include "engine/folder_create.h"
+#include "engine/folder_chain.h"
 #include "engine/open_folder.h"
 #include "engine/folder_identity.h"
 #include "engine/path_routines.h"
@@ -839,19 +840,27 @@ TBackUpJobThread::startDeletionReadAhead(const QString& copyRoot, const QString&
 {
     // Runs on the reading thread: reads only, and goes down where the
     // deletion walk will: copy folders whose source folder is there.
+    // Folders are opened relative to their parents, held open by a chain
+    // for each tree and thread.
+    auto chain = std::make_shared<TFolderChain>(copyRoot);
+    auto sourceLooks = std::make_shared<TFolderChain>(sourceRoot);
     const TWalkPolicy policy(rules);
     const TReadTiming timing = FSettings.reading;
     auto reader = [=](const QString& folder, TReadAheadUnit& unit, std::vector<QString>& subfolders) {
-        unit.walk = TFolderRecord::read(folder, false, timing);
+        unit.walk = TFolderRecord::read(folder, false, chain->open(folder), timing);
         if (!rules.descendF)
             return;
-        const QByteArray sourceFolder = QFile::encodeName(sourceRoot + RelativePath(folder, copyRoot));
+        const QString sourcePath = sourceRoot + RelativePath(folder, copyRoot);
+        const QByteArray sourceFolder = QFile::encodeName(sourcePath);
+        const TOpenFolder* source = sourceLooks->open(sourcePath);
         DirReader dir(unit.walk);
         while (dir.next()) {
             if (TWalkPolicy::ownTemp(dir) || dir.kind() != DirReader::Kind::Folder)
                 continue;
             struct stat there { };
-            if (::stat((sourceFolder + dir.rawName()).constData(), &there) != 0 || !S_ISDIR(there.st_mode))
+            const int looked = source && source->isOpen() ? ::fstatat(source->fd(), dir.rawName(), &there, 0)
+                                                          : ::stat((sourceFolder + dir.rawName()).constData(), &there);
+            if (looked != 0 || !S_ISDIR(there.st_mode))
                 continue;
             const QString name = dir.name();
             if (policy.visits(name) && !holdsSource(folder + name + PathDelim, sourceRoot, dir)
@@ -860,10 +869,12 @@ TBackUpJobThread::startDeletionReadAhead(const QString& copyRoot, const QString&
         }
     };
     // The source folders are read side by side with the copy's.
+    auto sourceChain = std::make_shared<TFolderChain>(sourceRoot);
     auto sourceReader = [=](const QString& folder, TReadAheadUnit& unit) {
         auto source = std::make_shared<FolderListing>();
+        const QString sourceFolder = sourceRoot + RelativePath(folder, copyRoot);
         source->timing = timing;
-        source->read(sourceRoot + RelativePath(folder, copyRoot), false, true);
+        source->read(sourceFolder, false, true, sourceChain->open(sourceFolder));
         unit.partner = std::move(source);
     };
     return std::make_unique<TTreeReadAhead>(copyRoot, reader, sourceReader);

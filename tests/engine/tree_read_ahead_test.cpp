@@ -1,4 +1,5 @@
 #include "engine/dir_reader.h"
+#include "engine/folder_chain.h"
 #include "engine/tree_read_ahead.h"
 
 #include "support/temp_tree.h"
@@ -177,7 +178,7 @@ TEST(FolderRecord, AReadingStandsForItsFolderOnlyWhileNothingInItChanged)
             listing.timing = noSettling;
             listing.read(folder, true, keep);
             ASSERT_EQ(listing.kept.kept(), keep);
-            const auto record = TFolderRecord::read(folder, true, noSettling);
+            const auto record = TFolderRecord::read(folder, true, nullptr, noSettling);
             change.make(folder, tree);
             EXPECT_EQ(listing.current(), change.stillCurrent);
             EXPECT_EQ(record->fresh(), change.stillCurrent);
@@ -226,7 +227,7 @@ protected:
         // The tree was made just now: without a settling time its folders
         // stand for themselves, and the walk takes what was read ahead.
         return [=](const QString& folder, TReadAheadUnit& unit, std::vector<QString>& subfolders) {
-            unit.walk = TFolderRecord::read(folder, true, TReadTiming{0, TReadTiming().maxAgeMs});
+            unit.walk = TFolderRecord::read(folder, true, nullptr, TReadTiming{0, TReadTiming().maxAgeMs});
             DirReader dir(unit.walk);
             while (dir.next()) {
                 if (dir.kind() == DirReader::Kind::Folder && (readSkip || dir.name() != QStringLiteral("skip")))
@@ -314,3 +315,51 @@ TEST_F(TreeReadAheadTest, EndsAtOnceWhenTheWalkStopsEarly)
 }
 
 } // namespace
+
+// The chain opens each folder relative to its parent and never through a
+// link below its root; what it cannot open it says as a path would.
+TEST(FolderChain, OpensDownAndBackUpWithoutFollowingLinksBelowTheRoot)
+{
+    TempTree tree;
+    tree.write(QStringLiteral("root/a/b/c/file.txt"), "c");
+    tree.write(QStringLiteral("root/a/d/file.txt"), "d");
+    tree.write(QStringLiteral("elsewhere/secret.txt"), "s");
+    tree.write(QStringLiteral("root/plain.txt"), "p");
+    ASSERT_EQ(::symlink(native(tree.path(QStringLiteral("elsewhere"))).constData(),
+                        native(tree.path(QStringLiteral("root/a/link"))).constData()),
+              0);
+    const QString root = tree.path(QStringLiteral("root/"));
+    TFolderChain chain(root);
+
+    struct Case {
+        const char* folder;
+        bool opened;      // a folder comes back open
+        int error;        // else the error it carries (0: none given, read by path)
+        const char* file; // a file the open folder holds
+    };
+    const Case cases[] = {
+        {"a/b/c/", true, 0, "file.txt"},   {"a/d/", true, 0, "file.txt"}, // back up one level, then down
+        {"", true, 0, "plain.txt"},        {"a/missing/", false, ENOENT, nullptr},
+        {"a/link/", false, 0, nullptr},    // a link below the root: by path
+        {"plain.txt/", false, 0, nullptr}, // no folder: by path
+        {"a/b/c/", true, 0, "file.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const TOpenFolder* folder = chain.open(root + QString::fromLatin1(c.folder));
+        if (!c.opened && c.error == 0) {
+            EXPECT_EQ(folder, nullptr);
+            continue;
+        }
+        ASSERT_NE(folder, nullptr);
+        EXPECT_EQ(folder->isOpen(), c.opened);
+        if (!c.opened) {
+            EXPECT_EQ(folder->error(), c.error);
+            continue;
+        }
+        struct stat st { };
+        EXPECT_EQ(::fstatat(folder->fd(), c.file, &st, 0), 0);
+        EXPECT_TRUE(folder->isAt(root + QString::fromLatin1(c.folder)));
+    }
+    EXPECT_EQ(chain.open(tree.path(QStringLiteral("elsewhere/"))), nullptr); // outside the root
+}
