@@ -11,10 +11,14 @@ build_dir=${PARVELL_SANITIZE_DIR:-build-sanitize}
 jobs=${PARVELL_JOBS:-$(nproc)}
 werror=()
 [ -n "${PARVELL_CI:-}" ] && werror=(-DPARVELL_WERROR=ON)
-# -O1: the instrumented code compiles in about half the time it takes at -O2
-# and still runs the tests quickly; -g1 keeps the line tables the reports need.
+# -O0: the instrumented code compiles in about two thirds of the time it
+# takes at -O1 and the tests run about as fast; -g1 keeps the line tables the
+# reports need. PARVELL_TEST_PROGRAM may name the program of a normal build
+# for the core tests that start it as a second process (CI does), so the
+# window layer is not built again here.
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O0 -g1" \
+  -DPARVELL_TEST_PROGRAM="${PARVELL_TEST_PROGRAM:-}" \
   -DPARVELL_BUILD_TESTS=ON -DPARVELL_SANITIZE=ON "${werror[@]}" >/dev/null
 target=parvell_core_and_editor_tests
 labels='^(core|editor)$'
