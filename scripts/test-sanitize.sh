@@ -3,8 +3,9 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer into build-sanitize/ (or
 # $PARVELL_SANITIZE_DIR) and runs them on the offscreen Qt platform; with
 # --ui-jobs also the window tests that run jobs (label ui_jobs), which build
-# the window layer under the sanitizers as well. Any finding ends the test
-# that made it with a failure. Assertions stay on.
+# the window layer under the sanitizers as well. The program's code is
+# instrumented, the test code is not (tests/CMakeLists.txt). Any finding ends
+# the test that made it with a failure. Assertions stay on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${PARVELL_SANITIZE_DIR:-build-sanitize}
