@@ -69,7 +69,7 @@ bool DirReader::isOpen() const
 
 const char* DirReader::rawName() const
 {
-    return m_record ? m_record->entries[m_at - 1].name.constData() : m_entry->d_name;
+    return m_record ? m_record->nameOf(m_record->entries[m_at - 1]) : m_entry->d_name;
 }
 
 bool DirReader::next()
@@ -142,7 +142,7 @@ bool DirReader::replayStatus()
         m_statusError = entry.statusError;
         return false;
     }
-    if (::stat(QFile::encodeName(m_record->folder).append(entry.name).constData(), &m_stat) != 0) {
+    if (::stat(QFile::encodeName(m_record->folder).append(m_record->nameOf(entry)).constData(), &m_stat) != 0) {
         m_statusError = errno;
         return false;
     }
@@ -241,7 +241,10 @@ std::shared_ptr<TFolderRecord> TFolderRecord::read(const QString& folder, bool s
     record->kept = dir.keepFolder();
     while (dir.next()) {
         Entry entry;
-        entry.name = QByteArray(dir.rawName());
+        const char* name = dir.rawName();
+        const size_t length = std::strlen(name) + 1;
+        entry.nameAt = quint32(record->names.size());
+        record->names.insert(record->names.end(), name, name + length);
         entry.kind = dir.kind();
         const bool wanted = entry.kind == DirReader::Kind::Folder || entry.kind == DirReader::Kind::LinkToFolder
                             || (statFiles && entry.kind == DirReader::Kind::File);

@@ -126,7 +126,8 @@ bool FolderUnchanged(const QString& folder, bool wasOpen, const struct stat& sel
 // delivered on another through DirReader.
 struct TFolderRecord {
     struct Entry {
-        QByteArray name;
+        // Where the entry's name (ended by a zero byte) begins in names.
+        quint32 nameAt = 0;
         DirReader::Kind kind = DirReader::Kind::Other;
         bool haveStat = false;
         int statusError = 0;
@@ -152,6 +153,10 @@ struct TFolderRecord {
     qint64 readDoneMs = 0;
     qint64 maxAgeMs = TReadTiming().maxAgeMs;
     std::vector<Entry> entries;
+    // The names of all entries, one after the other, each ended by a zero
+    // byte: one allocation for the folder instead of one a name.
+    std::vector<char> names;
+    const char* nameOf(const Entry& entry) const { return names.data() + entry.nameAt; }
     bool open = false;
     // errno of a failed open, or of a read that broke off.
     int openError = 0;

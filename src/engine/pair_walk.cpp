@@ -719,10 +719,7 @@ void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, cons
             CountError();
             return;
         }
-        auto inSource = [&](const char* rawName) -> const ListedName* {
-            const auto it = source.names.constFind(QByteArray::fromRawData(rawName, qsizetype(qstrlen(rawName))));
-            return it == source.names.constEnd() ? nullptr : &*it;
-        };
+        auto inSource = [&](const char* rawName) -> const ListedName* { return source.names.find(rawName); };
 
         const TWalkPolicy policy(rules);
         const bool filesShown = Shown(LineKind::Files);
