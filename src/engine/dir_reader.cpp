@@ -41,11 +41,10 @@ DirReader::DirReader(const TOpenFolder& folder)
     }
     // The entries are read from the folder's own descriptor, from the first
     // one on; the reading position is the descriptor's, shared with its
-    // holder (who only opens and looks at names relative to it).
-    if (::lseek(folder.fd(), 0, SEEK_SET) != 0) {
-        m_error = errno ? errno : EIO;
-        return;
-    }
+    // holder (who only opens and looks at names relative to it). A file
+    // system that cannot move it back is read from where it stands, as a
+    // directory stream would be.
+    ::lseek(folder.fd(), 0, SEEK_SET);
     m_heldFd = folder.fd();
     m_block.reset(new char[BlockSize]);
 }
