@@ -204,14 +204,16 @@ public:
         const QString base = m_o.work + kind + QLatin1Char('/');
         const QString source = base + QStringLiteral("source/");
         removeTree(base);
-        std::vector<Tool> tools{{QStringLiteral("parvell"), base + QStringLiteral("parvell/"), &Bench::runParvell},
-                                {QStringLiteral("rsync"), base + QStringLiteral("rsync/"), &Bench::runRsync}};
+        // The two builds of the program stand side by side; which of them
+        // runs first changes every round (see below).
+        std::vector<Tool> tools{{QStringLiteral("parvell"), base + QStringLiteral("parvell/"), &Bench::runParvell}};
+        if (!m_o.before.empty())
+            tools.push_back({QStringLiteral("before"), base + QStringLiteral("before/"), &Bench::runBefore});
+        tools.push_back({QStringLiteral("rsync"), base + QStringLiteral("rsync/"), &Bench::runRsync});
         if (!m_o.rclone.empty())
             tools.push_back({QStringLiteral("rclone"), base + QStringLiteral("rclone/"), &Bench::runRclone});
         if (!m_o.ffs.empty())
             tools.push_back({QStringLiteral("ffs"), base + QStringLiteral("ffs/"), &Bench::runFfs});
-        if (!m_o.before.empty())
-            tools.push_back({QStringLiteral("before"), base + QStringLiteral("before/"), &Bench::runBefore});
         if (!m_o.floor.empty())
             tools.push_back({QStringLiteral("floor"), base + QStringLiteral("floor/"), &Bench::runFloor});
         const QString cpCopy = base + QStringLiteral("cp/");
@@ -278,9 +280,26 @@ public:
                     removeTree(m_home + QStringLiteral("data/Trash/"));
                     removeTree(m_beforeHome + QStringLiteral("data/Trash/"));
                     // Each round starts with another program, so none always
-                    // meets the others' written-back pages or a warmer cache.
-                    for (size_t k = 0; k < tools.size(); ++k) {
-                        const Tool& tool = tools[(k + size_t(rep)) % tools.size()];
+                    // meets the others' written-back pages or a warmer cache;
+                    // and the two builds of the program swap places every
+                    // other round, so each follows the same programs as often
+                    // as the other (the same build in both slots measured 15 %
+                    // apart with a fixed order).
+                    std::vector<const Tool*> order;
+                    for (size_t k = 0; k < tools.size(); ++k)
+                        order.push_back(&tools[(k + size_t(rep)) % tools.size()]);
+                    if (rep % 2 == 1) {
+                        auto slot = [&](const char* name) {
+                            return std::find_if(order.begin(), order.end(),
+                                                [&](const Tool* t) { return t->name == QLatin1String(name); });
+                        };
+                        const auto program = slot("parvell");
+                        const auto before = slot("before");
+                        if (program != order.end() && before != order.end())
+                            std::iter_swap(program, before);
+                    }
+                    for (const Tool* each : order) {
+                        const Tool& tool = *each;
                         const E2eRun r = tool.run(*this, source, tool.copy, cold);
                         const bool program =
                             tool.name == QLatin1String("parvell") || tool.name == QLatin1String("before");

@@ -13,6 +13,9 @@
 
 namespace {
 
+// The entries read from a held folder at a time, in bytes.
+constexpr size_t BlockSize = 32768;
+
 qint64 monotonicMs()
 {
     struct timespec now { };
@@ -36,18 +39,43 @@ DirReader::DirReader(const TOpenFolder& folder)
         m_error = folder.error() ? folder.error() : EBADF;
         return;
     }
-    // The stream gets a descriptor of its own (closed with it); the two share
-    // the reading position, which starts again at the first entry.
-    const int fd = ::fcntl(folder.fd(), F_DUPFD_CLOEXEC, 0);
-    if (fd >= 0)
-        m_dir = ::fdopendir(fd);
-    if (!m_dir) {
-        m_error = errno ? errno : EIO;
-        if (fd >= 0)
-            ::close(fd);
-        return;
+    // The entries are read from the folder's own descriptor, from the first
+    // one on; the reading position is the descriptor's, shared with its
+    // holder (who only opens and looks at names relative to it). A file
+    // system that cannot move it back is read from where it stands, as a
+    // directory stream would be.
+    ::lseek(folder.fd(), 0, SEEK_SET);
+    m_heldFd = folder.fd();
+    m_block.reset(new char[BlockSize]);
+}
+
+int DirReader::folderFd() const
+{
+    return m_dir ? ::dirfd(m_dir) : m_heldFd;
+}
+
+bool DirReader::nextRaw()
+{
+    for (;;) {
+        if (m_blockAt >= m_blockUsed) {
+            const ssize_t got = ::getdents64(m_heldFd, m_block.get(), BlockSize);
+            if (got <= 0) {
+                m_error = got < 0 ? (errno ? errno : EIO) : 0;
+                m_blockDone = true;
+                return false;
+            }
+            m_blockUsed = size_t(got);
+            m_blockAt = 0;
+        }
+        const auto* entry = reinterpret_cast<const struct dirent64*>(m_block.get() + m_blockAt);
+        m_blockAt += entry->d_reclen;
+        const char* n = entry->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+            continue;
+        m_name = n;
+        m_type = entry->d_type;
+        return true;
     }
-    ::rewinddir(m_dir);
 }
 
 DirReader::DirReader(std::shared_ptr<const TFolderRecord> record) : m_record(std::move(record))
@@ -64,12 +92,12 @@ DirReader::~DirReader()
 
 bool DirReader::isOpen() const
 {
-    return m_record ? m_record->open : m_dir != nullptr;
+    return m_record ? m_record->open : m_dir != nullptr || m_block != nullptr;
 }
 
 const char* DirReader::rawName() const
 {
-    return m_record ? m_record->entries[m_at - 1].name.constData() : m_entry->d_name;
+    return m_record ? m_record->nameOf(m_record->entries[m_at - 1]) : m_name;
 }
 
 bool DirReader::next()
@@ -86,20 +114,22 @@ bool DirReader::next()
         ++m_at;
         return true;
     }
+    m_haveStat = false;
+    m_statusError = 0;
     if (!m_dir)
-        return false;
+        return m_heldFd >= 0 && !m_blockDone && nextRaw();
     for (;;) {
         errno = 0;
-        m_entry = ::readdir(m_dir);
-        m_haveStat = false;
-        m_statusError = 0;
-        if (!m_entry) {
+        const struct dirent* entry = ::readdir(m_dir);
+        if (!entry) {
             m_error = errno;
             return false;
         }
-        const char* n = m_entry->d_name;
+        const char* n = entry->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
             continue;
+        m_name = n;
+        m_type = entry->d_type;
         return true;
     }
 }
@@ -121,7 +151,7 @@ bool DirReader::nameIsText() const
 
 bool DirReader::readStatus(bool follow)
 {
-    if (::fstatat(::dirfd(m_dir), m_entry->d_name, &m_stat, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(folderFd(), m_name, &m_stat, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
         m_statusError = errno;
         m_haveStat = false;
         return false;
@@ -142,7 +172,7 @@ bool DirReader::replayStatus()
         m_statusError = entry.statusError;
         return false;
     }
-    if (::stat(QFile::encodeName(m_record->folder).append(entry.name).constData(), &m_stat) != 0) {
+    if (::stat(QFile::encodeName(m_record->folder).append(m_record->nameOf(entry)).constData(), &m_stat) != 0) {
         m_statusError = errno;
         return false;
     }
@@ -157,7 +187,7 @@ DirReader::Kind DirReader::kind()
         m_statusError = entry.statusError;
         return entry.kind;
     }
-    unsigned char type = m_entry->d_type;
+    unsigned char type = m_type;
     if (type == DT_UNKNOWN) {
         if (!readStatus(false))
             return Kind::Gone;
@@ -178,7 +208,7 @@ DirReader::Kind DirReader::kind()
             if (m_statusError != ENOENT)
                 return Kind::Gone;
             struct stat self { };
-            if (::fstatat(::dirfd(m_dir), m_entry->d_name, &self, AT_SYMLINK_NOFOLLOW) == 0)
+            if (::fstatat(folderFd(), m_name, &self, AT_SYMLINK_NOFOLLOW) == 0)
                 return Kind::Other;
             return Kind::Gone;
         }
@@ -208,7 +238,8 @@ bool DirReader::status(struct stat& st)
 
 TKeptFolder DirReader::keepFolder() const
 {
-    return m_dir ? TKeptFolder(::dirfd(m_dir)) : TKeptFolder();
+    const int fd = m_record ? -1 : folderFd();
+    return fd >= 0 ? TKeptFolder(fd) : TKeptFolder();
 }
 
 bool DirReader::folderStatus(struct stat& st) const
@@ -219,7 +250,8 @@ bool DirReader::folderStatus(struct stat& st) const
         st = m_record->self;
         return true;
     }
-    return m_dir && ::fstat(::dirfd(m_dir), &st) == 0;
+    const int fd = folderFd();
+    return fd >= 0 && ::fstat(fd, &st) == 0;
 }
 
 std::shared_ptr<TFolderRecord> TFolderRecord::read(const QString& folder, bool statFiles, const TOpenFolder* opened,
@@ -241,7 +273,10 @@ std::shared_ptr<TFolderRecord> TFolderRecord::read(const QString& folder, bool s
     record->kept = dir.keepFolder();
     while (dir.next()) {
         Entry entry;
-        entry.name = QByteArray(dir.rawName());
+        const char* name = dir.rawName();
+        const size_t length = std::strlen(name) + 1;
+        entry.nameAt = quint32(record->names.size());
+        record->names.insert(record->names.end(), name, name + length);
         entry.kind = dir.kind();
         const bool wanted = entry.kind == DirReader::Kind::Folder || entry.kind == DirReader::Kind::LinkToFolder
                             || (statFiles && entry.kind == DirReader::Kind::File);

@@ -36,7 +36,7 @@ public:
     // as they were then. A status not recorded is read by the entry's path.
     explicit DirReader(std::shared_ptr<const TFolderRecord> record);
     // Reads a folder held open (from its first entry); the entries' statuses
-    // are read relative to it.
+    // are read relative to it. The folder must stay open while it is read.
     explicit DirReader(const TOpenFolder& folder);
     ~DirReader();
     DirReader(const DirReader&) = delete;
@@ -75,11 +75,23 @@ public:
 private:
     bool readStatus(bool follow);
     bool replayStatus();
+    // The descriptor the entries are read from and looked at relative to.
+    int folderFd() const;
+    bool nextRaw();
 
     std::shared_ptr<const TFolderRecord> m_record;
     size_t m_at = 0;
     DIR* m_dir = nullptr;
-    struct dirent* m_entry = nullptr;
+    // A folder held open by someone else is read straight from its
+    // descriptor (not owned), a block of entries at a time.
+    int m_heldFd = -1;
+    std::unique_ptr<char[]> m_block;
+    size_t m_blockUsed = 0;
+    size_t m_blockAt = 0;
+    bool m_blockDone = false;
+    // The entry under way.
+    const char* m_name = nullptr;
+    unsigned char m_type = DT_UNKNOWN;
     struct stat m_stat { };
     bool m_haveStat = false;
     int m_error = 0;
@@ -126,7 +138,8 @@ bool FolderUnchanged(const QString& folder, bool wasOpen, const struct stat& sel
 // delivered on another through DirReader.
 struct TFolderRecord {
     struct Entry {
-        QByteArray name;
+        // Where the entry's name (ended by a zero byte) begins in names.
+        quint32 nameAt = 0;
         DirReader::Kind kind = DirReader::Kind::Other;
         bool haveStat = false;
         int statusError = 0;
@@ -152,6 +165,10 @@ struct TFolderRecord {
     qint64 readDoneMs = 0;
     qint64 maxAgeMs = TReadTiming().maxAgeMs;
     std::vector<Entry> entries;
+    // The names of all entries, one after the other, each ended by a zero
+    // byte: one allocation for the folder instead of one a name.
+    std::vector<char> names;
+    const char* nameOf(const Entry& entry) const { return names.data() + entry.nameAt; }
     bool open = false;
     // errno of a failed open, or of a read that broke off.
     int openError = 0;

@@ -3,8 +3,69 @@
 #include "platform/temp_file.h"
 
 #include <QFile>
+#include <QHashFunctions>
 
 #include <cstring>
+
+size_t TNameTable::lookUp(const char* name, size_t length, size_t hash) const
+{
+    const size_t mask = m_index.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const quint32 held = m_index[at];
+        if (held == 0)
+            return at;
+        const Slot& slot = m_slots[held - 1];
+        if (slot.hash == hash && slot.length == length && std::memcmp(m_bytes.data() + slot.nameAt, name, length) == 0)
+            return at;
+    }
+}
+
+void TNameTable::growIndex()
+{
+    std::vector<quint32> index(m_index.empty() ? 64 : m_index.size() * 2, 0);
+    const size_t mask = index.size() - 1;
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        size_t at = m_slots[i].hash & mask;
+        while (index[at] != 0)
+            at = (at + 1) & mask;
+        index[at] = quint32(i + 1);
+    }
+    m_index = std::move(index);
+}
+
+void TNameTable::insert(const char* name, size_t length, const ListedName& value)
+{
+    // At most half the places are taken, so every search ends soon.
+    if ((m_slots.size() + 1) * 2 > m_index.size())
+        growIndex();
+    const size_t hash = qHashBits(name, length);
+    const size_t at = lookUp(name, length, hash);
+    if (m_index[at] != 0) {
+        m_slots[m_index[at] - 1].value = value;
+        return;
+    }
+    Slot slot;
+    slot.nameAt = quint32(m_bytes.size());
+    slot.length = quint32(length);
+    slot.hash = hash;
+    slot.value = value;
+    m_bytes.insert(m_bytes.end(), name, name + length);
+    m_slots.push_back(slot);
+    m_index[at] = quint32(m_slots.size());
+}
+
+const ListedName* TNameTable::find(const char* name, size_t length) const
+{
+    if (m_slots.empty())
+        return nullptr;
+    const quint32 held = m_index[lookUp(name, length, qHashBits(name, length))];
+    return held == 0 ? nullptr : &m_slots[held - 1].value;
+}
+
+const ListedName* TNameTable::find(const char* name) const
+{
+    return find(name, std::strlen(name));
+}
 
 void FolderListing::read(const QString& path, bool wantTimes, bool keepFolder, const TOpenFolder* opened)
 {
@@ -45,7 +106,7 @@ void FolderListing::read(DirReader& dir, bool wantTimes)
             }
         }
         if (entry.kind != DirReader::Kind::Gone)
-            names.insert(QByteArray(dir.rawName()), entry);
+            names.insert(dir.rawName(), std::strlen(dir.rawName()), entry);
     }
     error = dir.error();
     complete = error == 0;
@@ -90,9 +151,8 @@ ListedName probe(const QString& path)
 
 ListedName LookUpName(const FolderListing& listing, const QString& folder, const char* rawName)
 {
-    const auto it = listing.names.constFind(QByteArray::fromRawData(rawName, qsizetype(std::strlen(rawName))));
-    if (it != listing.names.constEnd())
-        return *it;
+    if (const ListedName* found = listing.names.find(rawName))
+        return *found;
     if (listing.complete) {
         ListedName missing;
         missing.kind = DirReader::Kind::Gone;

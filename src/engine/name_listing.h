@@ -17,12 +17,42 @@ struct ListedName {
     bool haveTime = false;
 };
 
+// The names of one folder with what is known of each, looked up by their
+// bytes. The names are kept one after the other in one buffer and found
+// through an open-addressing index: a folder's names cost a few allocations,
+// not one or two each.
+class TNameTable final {
+public:
+    // Adds name (length bytes), or replaces what is known of it.
+    void insert(const char* name, size_t length, const ListedName& value);
+    // What is known of name, null when the table lacks it.
+    const ListedName* find(const char* name, size_t length) const;
+    const ListedName* find(const char* name) const;
+    size_t size() const { return m_slots.size(); }
+    bool empty() const { return m_slots.empty(); }
+
+private:
+    struct Slot {
+        quint32 nameAt = 0;
+        quint32 length = 0;
+        size_t hash = 0;
+        ListedName value;
+    };
+    size_t lookUp(const char* name, size_t length, size_t hash) const;
+    void growIndex();
+
+    std::vector<char> m_bytes;
+    std::vector<Slot> m_slots;
+    // Slot numbers plus one, 0 for a free place; a power of two in size.
+    std::vector<quint32> m_index;
+};
+
 // A folder read once: its names with their kind and, for files, their
 // last-write time, for looking names up in memory instead of on disk. A
 // listing that broke off is marked incomplete, so a name missing from it
 // proves nothing.
 struct FolderListing {
-    QHash<QByteArray, ListedName> names;
+    TNameTable names;
     // Our own temporary files found in the folder: never names of it.
     std::vector<QByteArray> temps;
     bool open = false;

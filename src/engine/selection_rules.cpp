@@ -10,6 +10,7 @@
 #include <QFile>
 
 #include <fnmatch.h>
+#include <iterator>
 #include <new>
 #include <cerrno>
 #include <climits>
@@ -70,12 +71,34 @@ bool IsCopyFile(const QString& name, const QString& extList, bool onlyListedF)
         return false;
     if (extList.isEmpty())
         return true;
-    QString key = extensionOf(FileNameLower(name));
-    if (key.isEmpty())
-        key = QStringLiteral(".");
-    key += QLatin1Char('.');
-    const bool listed = QString(extList + QLatin1Char('.')).contains(key);
     const bool lockFile = name.startsWith(QLatin1String("~$"));
+    // The key is the lower-case extension with a full stop after it (".txt."),
+    // "." and "." for a name without one; it is looked for in the list with
+    // a full stop after it. Most names are plain ASCII with a short
+    // extension: their key is made in place.
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const qsizetype length = dot < 0 ? 1 : name.size() - dot;
+    char16_t small[32];
+    bool ascii = length < qsizetype(std::size(small));
+    for (qsizetype i = 0; ascii && i < length; ++i) {
+        const char16_t c = dot < 0 ? u'.' : name.at(dot + i).unicode();
+        ascii = c < 0x80;
+        small[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+    }
+    bool listed = false;
+    if (ascii) {
+        small[length] = u'.';
+        const QStringView key(small, length + 1);
+        // In the list with a full stop after it: in the list, or at its end
+        // without the key's last full stop.
+        listed = extList.contains(key) || extList.endsWith(key.first(length));
+    } else {
+        QString key = extensionOf(FileNameLower(name));
+        if (key.isEmpty())
+            key = QStringLiteral(".");
+        key += QLatin1Char('.');
+        listed = QString(extList + QLatin1Char('.')).contains(key);
+    }
     return onlyListedF ? (listed && !lockFile) : (!listed && !lockFile);
 }
 
@@ -111,27 +134,32 @@ FolderAnswer judgeFolder(const QString& firstList, const QString& deeperList, co
     }
     if (!firstOk || !deeperOk)
         return FolderAnswer::Refused;
-    return IsSystemFolder(parent + name) ? FolderAnswer::System : FolderAnswer::Selected;
+    return IsSystemFolderOn(parent + name, quint64(st.st_dev)) ? FolderAnswer::System : FolderAnswer::Selected;
 }
 
 } // namespace
 
-bool IsSystemFolder(const QString& path)
+namespace {
+
+bool isSystemTree(QByteArray& native)
 {
     static const char* const SystemTrees[] = {"/bin",    "/boot", "/dev", "/etc",  "/lib", "/lib32", "/lib64",
                                               "/libx32", "/proc", "/run", "/sbin", "/sys", "/usr"};
-    QByteArray native = QFile::encodeName(path);
     while (native.size() > 1 && native.endsWith('/'))
         native.chop(1);
+    // Every system tree is a short path; most folders a walk meets are not.
+    if (native.size() > 8)
+        return false;
     for (const char* tree : SystemTrees) {
         if (native == tree)
             return true;
     }
-    // The mount point of a pseudo file system, or any folder within one.
-    struct statfs fs { };
-    if (::statfs(native.constData(), &fs) != 0)
-        return false;
-    switch (static_cast<unsigned long>(fs.f_type)) {
+    return false;
+}
+
+bool isPseudoFileSystem(unsigned long type)
+{
+    switch (type) {
     case PROC_SUPER_MAGIC:
     case SYSFS_MAGIC:
     case DEVPTS_SUPER_MAGIC:
@@ -153,6 +181,49 @@ bool IsSystemFolder(const QString& path)
     default:
         return false;
     }
+}
+
+// Whether the file system at native is a pseudo one; false when it cannot be
+// asked.
+bool onPseudoFileSystem(const QByteArray& native)
+{
+    struct statfs fs { };
+    return ::statfs(native.constData(), &fs) == 0 && isPseudoFileSystem(static_cast<unsigned long>(fs.f_type));
+}
+
+} // namespace
+
+bool IsSystemFolder(const QString& path)
+{
+    QByteArray native = QFile::encodeName(path);
+    // The mount point of a pseudo file system, or any folder within one.
+    return isSystemTree(native) || onPseudoFileSystem(native);
+}
+
+bool IsSystemFolderOn(const QString& path, quint64 device)
+{
+    QByteArray native = QFile::encodeName(path);
+    if (isSystemTree(native))
+        return true;
+    // The kind of file system is asked once for each device a thread meets:
+    // the folders of one device all lie on the same file system.
+    struct Known {
+        quint64 device = 0;
+        bool pseudo = false;
+        bool have = false;
+    };
+    thread_local Known known[4];
+    thread_local unsigned next = 0;
+    for (const Known& each : known) {
+        if (each.have && each.device == device)
+            return each.pseudo;
+    }
+    struct statfs fs { };
+    if (::statfs(native.constData(), &fs) != 0)
+        return false;
+    Known& slot = known[next++ % 4];
+    slot = Known{device, isPseudoFileSystem(static_cast<unsigned long>(fs.f_type)), true};
+    return slot.pseudo;
 }
 
 bool IsCopyFolder(const QString& firstList, const QString& deeperList, const QString& parent, bool deeperF,

@@ -20,6 +20,9 @@ inline const QString SynchroDataFileName = QStringLiteral("SynchroData.dat");
 // "windows" or "etc" inside a working folder is the user's), and any folder
 // on a kernel pseudo file system (proc, sysfs, cgroup, ...).
 bool IsSystemFolder(const QString& path);
+// The same for a folder whose status (links followed) says it lies on
+// device: the kind of each device's file system is looked up once a thread.
+bool IsSystemFolderOn(const QString& path, quint64 device);
 
 // Whether the file (a bare name) takes part, given the extension list
 // (".txt.doc.xls") and whether only the listed extensions (true) or all but

@@ -38,30 +38,35 @@ TEST_P(IsCopyFileTest, SelectsByExtensionList)
         << c.name << " / " << c.list << " / " << c.onlyListed;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, IsCopyFileTest,
-                         ::testing::Values(
-                             // Lock files: never with a list, always without one.
-                             FileCase{"~$plan.doc", ".doc", true, false}, FileCase{"~$plan.doc", ".xls", false, false},
-                             FileCase{"~$plan.doc", "", true, true},
-                             // The reserved data files, compared with their exact case.
-                             FileCase{"BackUpData.dat", "", true, false}, FileCase{"SynchroData.dat", "", false, false},
-                             FileCase{"backupdata.dat", "", true, true},
-                             FileCase{"BackUpData.dat", ".dat", true, false},
-                             // Letter case of the name, whole extensions only.
-                             FileCase{"a.DOC", ".doc.xls", true, true}, FileCase{"a.do", ".doc", true, false},
-                             FileCase{"a.doc", ".do", true, false}, FileCase{"Plan.DWG", ".dwg", true, true},
-                             FileCase{"Plan.DWG", ".dwg", false, false}, FileCase{"archive.tar.gz", ".gz", true, true},
-                             FileCase{"archive.tar.gz", ".tar", true, false},
-                             // Names without extension.
-                             FileCase{"README", ".txt", false, true}, FileCase{"README", ".txt", true, false},
-                             FileCase{"README", ".txt..doc", true, true}, FileCase{"README", ".txt..doc", false, false},
-                             // The list is compared as stored (the dialogs store it lower-case).
-                             FileCase{"a.doc", ".DOC", true, false},
-                             // Japanese names.
-                             FileCase{"図面.SLDPRT", ".sldprt", true, true}, FileCase{"図面", "", true, true}),
-                         [](const auto& info) {
-                             return CaseName(info.index, std::string(info.param.name) + " in " + info.param.list);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, IsCopyFileTest,
+    ::testing::Values(
+        // Lock files: never with a list, always without one.
+        FileCase{"~$plan.doc", ".doc", true, false}, FileCase{"~$plan.doc", ".xls", false, false},
+        FileCase{"~$plan.doc", "", true, true},
+        // The reserved data files, compared with their exact case.
+        FileCase{"BackUpData.dat", "", true, false}, FileCase{"SynchroData.dat", "", false, false},
+        FileCase{"backupdata.dat", "", true, true}, FileCase{"BackUpData.dat", ".dat", true, false},
+        // Letter case of the name, whole extensions only.
+        FileCase{"a.DOC", ".doc.xls", true, true}, FileCase{"a.do", ".doc", true, false},
+        FileCase{"a.doc", ".do", true, false}, FileCase{"Plan.DWG", ".dwg", true, true},
+        FileCase{"Plan.DWG", ".dwg", false, false}, FileCase{"archive.tar.gz", ".gz", true, true},
+        FileCase{"archive.tar.gz", ".tar", true, false},
+        // The list's last extension, and one that only begins like a listed one.
+        FileCase{"a.XLS", ".doc.xls", true, true}, FileCase{"a.xlsx", ".doc.xls", true, false},
+        FileCase{"a.xl", ".doc.xls", true, false},
+        // Extensions beyond plain letters or longer than most.
+        FileCase{"a.ＤＷＧ", ".ｄｗｇ", true, true}, FileCase{"a.ＤＷＧ", ".dwg", true, false},
+        FileCase{"a.ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJ", ".x.abcdefghijklmnopqrstuvwxyzabcdefghij", true, true},
+        // Names without extension.
+        FileCase{"README", ".txt", false, true}, FileCase{"README", ".txt", true, false},
+        FileCase{"README", ".txt..doc", true, true}, FileCase{"README", ".txt..doc", false, false},
+        FileCase{"README", ".txt.", true, true}, FileCase{"README.", ".txt.", true, true},
+        // The list is compared as stored (the dialogs store it lower-case).
+        FileCase{"a.doc", ".DOC", true, false},
+        // Japanese names.
+        FileCase{"図面.SLDPRT", ".sldprt", true, true}, FileCase{"図面", "", true, true}),
+    [](const auto& info) { return CaseName(info.index, std::string(info.param.name) + " in " + info.param.list); });
 
 struct FolderCase {
     const char* name;
@@ -157,8 +162,12 @@ TEST(IsCopyFolder, RefusesAPseudoFileSystemInsideAWorkingFolder)
         QString path;
         ~Unmount() { ::umount2(QFile::encodeName(path).constData(), MNT_DETACH); }
     } unmount{work};
+    tree.mkdir(QStringLiteral("work/chroot/home"));
     LineRecorder lines;
     const QString parent = tree.path(QStringLiteral("work/chroot/"));
+    // An ordinary folder beside it, looked at first, says nothing about the
+    // file system mounted next to it.
+    EXPECT_TRUE(IsCopyFolder(QString(), QString(), parent, true, false, QStringLiteral("home")));
     EXPECT_FALSE(IsCopyFolder(QString(), QString(), parent, true, false, QStringLiteral("proc")));
     EXPECT_FALSE(
         IsCopyFolder(QString(), QString(), parent + QStringLiteral("proc/"), true, false, QStringLiteral("self")));

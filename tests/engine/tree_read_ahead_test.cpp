@@ -1,5 +1,6 @@
 #include "engine/dir_reader.h"
 #include "engine/folder_chain.h"
+#include "engine/open_folder.h"
 #include "engine/tree_read_ahead.h"
 
 #include "support/temp_tree.h"
@@ -98,6 +99,33 @@ TEST_F(FolderRecordTest, DeliversWhatALiveListingDelivers)
         ASSERT_EQ(::stat(native(folder).constData(), &now), 0);
         EXPECT_EQ(self.st_ino, now.st_ino);
     }
+}
+
+// A folder held open is read from its own descriptor: every entry, however
+// many blocks of entries they take, from the first one on at each reading,
+// with the folder's own status there after the last entry.
+TEST_F(FolderRecordTest, AFolderHeldOpenDeliversWhatItsPathDelivers)
+{
+    for (int i = 0; i < 2000; ++i)
+        tree.write(QStringLiteral("f/a-name-long-enough-to-fill-blocks-%1.txt").arg(i), "x");
+    const TOpenFolder held = TOpenFolder::openPath(folder);
+    ASSERT_TRUE(held.isOpen());
+    DirReader live(folder);
+    const auto expected = walk(live);
+    ASSERT_EQ(expected.size(), 2007u);
+    for (int reading = 0; reading < 2; ++reading) {
+        SCOPED_TRACE(reading);
+        DirReader dir(held);
+        ASSERT_TRUE(dir.isOpen());
+        EXPECT_EQ(walk(dir), expected);
+        EXPECT_EQ(dir.error(), 0);
+        struct stat self { };
+        ASSERT_TRUE(dir.folderStatus(self));
+        EXPECT_TRUE(S_ISDIR(self.st_mode));
+    }
+    // The folder a record reads through it is the same.
+    DirReader replay(std::shared_ptr<const TFolderRecord>(TFolderRecord::read(folder, true, &held)));
+    EXPECT_EQ(walk(replay), expected);
 }
 
 TEST_F(FolderRecordTest, KeepsTheStatusItReadAndReadsAnyOtherWhenAskedFor)
