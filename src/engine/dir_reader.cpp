@@ -13,6 +13,12 @@
 
 namespace {
 
+// "." and "..", which no listing passes on.
+bool IsDotEntry(const char* n)
+{
+    return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0));
+}
+
 // The entries read from a held folder at a time, in bytes.
 constexpr size_t BlockSize = 32768;
 
@@ -69,10 +75,9 @@ bool DirReader::nextRaw()
         }
         const auto* entry = reinterpret_cast<const struct dirent64*>(m_block.get() + m_blockAt);
         m_blockAt += entry->d_reclen;
-        const char* n = entry->d_name;
-        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+        if (IsDotEntry(entry->d_name))
             continue;
-        m_name = n;
+        m_name = entry->d_name;
         m_type = entry->d_type;
         return true;
     }
@@ -125,10 +130,9 @@ bool DirReader::next()
             m_error = errno;
             return false;
         }
-        const char* n = entry->d_name;
-        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+        if (IsDotEntry(entry->d_name))
             continue;
-        m_name = n;
+        m_name = entry->d_name;
         m_type = entry->d_type;
         return true;
     }
