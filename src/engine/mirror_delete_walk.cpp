@@ -76,13 +76,7 @@ bool isFolderKind(DirReader::Kind kind)
 void TBackUpJobThread::MirrorDeleteWalk(int index)
 {
     const TDataRec& e = Entry(index);
-    TWalkRules rules;
-    rules.extList = e.CopyExt;
-    rules.extOnlyListedF = e.ExttaisyoF;
-    rules.descendF = e.SubFoldercopyF;
-    rules.firstOnlyListedF = e.FoldertaisyoF;
-    rules.deeperList = e.AllRejectPath;
-    rules.firstList = e.RejectPath;
+    const TWalkRules rules = BackupRules(e, e.FoldertaisyoF, e.AllRejectPath, e.RejectPath);
     MirrorDeleteTree(index, e.MirrorPath, e.TagetDir, e.MirrorPath, false, rules);
 }
 
