@@ -10,6 +10,9 @@ namespace {
 // The pane keeps its own line ends; only "\r\n" separates rows.
 QString paneText(const QString& text)
 {
+    // Most lines have no line end at all: they go as they are.
+    if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
+        return text;
     QString out = text;
     out.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     out.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
@@ -20,10 +23,14 @@ QString paneText(const QString& text)
 
 bool TLogPaneView::IsOverwritable(const QString& lastLine)
 {
-    if (lastLine.contains(QStringLiteral("Error:")))
+    // Asked for every line a job writes: the markers are made once.
+    static const QString error = QStringLiteral("Error:");
+    static const QString markers[] = {QStringLiteral("した。"), QStringLiteral("** "), QStringLiteral("... "),
+                                      QStringLiteral(" <OK>")};
+    if (lastLine.contains(error))
         return false;
-    for (const char* marker : {"した。", "** ", "... ", " <OK>"}) {
-        if (lastLine.contains(QString::fromUtf8(marker)))
+    for (const QString& marker : markers) {
+        if (lastLine.contains(marker))
             return true;
     }
     return false;
