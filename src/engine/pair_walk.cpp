@@ -250,7 +250,6 @@ void TBackUpJobThread::PairWalk(int index, const QString& walkFolder, const QStr
     auto finishStep = [&](const PendingStep& step, bool copied, bool ok, int error, bool sourceReadable,
                           bool lineFirst) {
         const QString& name = step.name;
-        const QString source = walkFolder + name;
         bool copyFailed = false;
         bool partnerHolds = step.partnerHolds;
         if (copied) {
