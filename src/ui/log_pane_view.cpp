@@ -4,6 +4,7 @@
 #include "ui/window_texts.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -23,14 +24,13 @@ QString paneText(const QString& text)
 
 bool TLogPaneView::IsOverwritable(const QString& lastLine)
 {
-    // Asked for every line a job writes: the markers are made once.
-    static const QString error = QStringLiteral("Error:");
-    static const QString markers[] = {QStringLiteral("した。"), QStringLiteral("** "), QStringLiteral("... "),
-                                      QStringLiteral(" <OK>")};
-    if (lastLine.contains(error))
+    // Asked for every line a job writes: a plain search for the few short
+    // markers, with no search table made for each.
+    const std::u16string_view line(reinterpret_cast<const char16_t*>(lastLine.utf16()), size_t(lastLine.size()));
+    if (line.find(u"Error:") != std::u16string_view::npos)
         return false;
-    for (const QString& marker : markers) {
-        if (lastLine.contains(marker))
+    for (const std::u16string_view marker : {u"した。", u"** ", u"... ", u" <OK>"}) {
+        if (line.find(marker) != std::u16string_view::npos)
             return true;
     }
     return false;
