@@ -21,6 +21,9 @@
 
 class TCopyWorkers;
 class TOpenFolder;
+class TPairCopyJob;
+struct FolderListing;
+struct TPairWalkFolder;
 class TTrashMover;
 class TTreeReadAhead;
 struct TReadAheadUnit;
@@ -113,6 +116,30 @@ protected:
     // or write-refusing destination; once it holds 2 the walk stops.
     void PairWalk(int index, const QString& walkFolder, const QString& partnerFolder, quint8& diskState, bool deeperF,
                   const TPairWalkOptions& options, const TWalkRules& rules);
+    // The steps of a pair walk's folder. Whether the partner folder may be
+    // written into (its root unchanged, no link on the way down to it).
+    bool PartnerFolderUsable(const QString& partnerFolder, const TPairWalkOptions& options, quint8& diskState);
+    // The partner folder's listing, read ahead or read now; a missing folder
+    // is made and read. Null when it cannot be made. stale: folders may have
+    // been made in it since it was read.
+    std::shared_ptr<const FolderListing> PartnerListing(const TReadAheadUnit* ahead, const QString& walkFolder,
+                                                        const QString& partnerFolder, const QString& partnerRoot,
+                                                        bool& stale);
+    // The time rule, the copy hints and the letter case of a walk's top
+    // folder. True when the partner folder may be written into by probing
+    // its file system.
+    bool SetPairTimeRule(const DirReader& dir, const QString& walkFolder, const QString& partnerFolder,
+                         const FolderListing& partner, bool deleteSourceF);
+    // The entries of a pair walk's folder; false when the walk of the folder
+    // ends early.
+    bool PairWalkEntries(TPairWalkFolder& folder);
+    bool PairFolderEntry(TPairWalkFolder& folder, DirReader::Kind kind);
+    bool PairFileEntry(TPairWalkFolder& folder, DirReader::Kind kind);
+    // Copies, leaves or moves one selected file after comparing it with the
+    // partner's listing.
+    bool PairFileDecision(TPairWalkFolder& folder, const QString& name, const struct stat& st);
+    // The end of a pair walk's folder: its read error, then its time.
+    void FinishPairFolder(const TPairWalkFolder& folder);
     // Removes from the copy tree (walkFolder under copyRoot) what the
     // source tree lacks. Links are removed as links, never followed; below
     // walkFolder everything is opened and removed relative to the folder
@@ -280,6 +307,8 @@ protected:
 private:
     class LineSink;
     friend class LineSink;
+    // The pair walk's copies reach the job through it alone.
+    friend class TPairCopyJob;
 
     std::atomic<bool> FStop{false};
 };
