@@ -23,6 +23,7 @@ class TCopyWorkers;
 class TOpenFolder;
 class TPairCopyJob;
 struct FolderListing;
+struct TMirrorDeleteFolder;
 struct TPairWalkFolder;
 class TTrashMover;
 class TTreeReadAhead;
@@ -149,6 +150,21 @@ protected:
     // pass deletes nothing more.
     void MirrorDeleteTree(int index, const QString& copyRoot, const QString& sourceRoot, const QString& walkFolder,
                           bool deeperF, const TWalkRules& rules, const TOpenFolder* folder = nullptr);
+    // The steps of the deletion walk's folder. Fixes the source root's
+    // identity as the pass begins.
+    void BeginDeletionPass(const QString& sourceRoot);
+    // Whether the source folder's listing is whole; when not, says so and
+    // stops the pass's deletions.
+    bool DeletionSourceComplete(const FolderListing& source, const QString& sourceFolder, bool atRoot,
+                                const QString& sourceRoot, const QString& copyRoot);
+    // Whether the source selects no file while the copy still holds some:
+    // said, and nothing is deleted.
+    bool SourceLooksUnplugged(const QString& sourceRoot, const QString& copyRoot, const TWalkRules& rules);
+    void MirrorDeleteEntries(TMirrorDeleteFolder& walk);
+    void MirrorDeleteFolderEntry(TMirrorDeleteFolder& walk, DirReader::Kind kind);
+    void MirrorDeleteFileEntry(TMirrorDeleteFolder& walk, DirReader::Kind kind);
+    // Deletes the file name of the folder under way, with its lines.
+    void DeleteMirrorFile(const TMirrorDeleteFolder& walk, const QString& name);
     // Whether the deletion pass under way may still delete: nothing stopped
     // it and its source root is still the folder it was when it began.
     bool DeletionsMayGo(const QString& sourceRoot, const QString& copyRoot);
