@@ -23,6 +23,7 @@ class TCopyWorkers;
 class TOpenFolder;
 class TPairCopyJob;
 struct FolderListing;
+struct TBackupWalkFolder;
 struct TMirrorDeleteFolder;
 struct TPairWalkFolder;
 class TTrashMover;
@@ -244,6 +245,13 @@ protected:
     void StepProgress();
     void BackupWalk(int index, const QString& folder, bool deeperF, bool firstOnlyListedF, bool mirrorF, bool revisionF,
                     const QString& deeperList, const QString& firstList);
+    // The steps of the backup walk's folder: its listing (the subfolders
+    // walked, the files compared with the data file), the snapshot, and the
+    // data file written anew. SaveBackupDataFile says whether it was.
+    void BackupWalkEntries(TBackupWalkFolder& walk, const TReadAheadUnit* unit);
+    void BackupFileSeen(TBackupWalkFolder& walk, const QString& name, const struct stat& st);
+    void BackupRevisionStep(const TBackupWalkFolder& walk);
+    bool SaveBackupDataFile(const TBackupWalkFolder& walk, const struct timespec& lookStart);
     // Starts reading the backup walk's folders ahead of it (the same
     // settings as the walk from root).
     std::unique_ptr<TTreeReadAhead> startReadAhead(int index, const QString& root, bool firstOnlyListedF, bool mirrorF,
