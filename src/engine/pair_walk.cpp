@@ -65,6 +65,7 @@ bool isFolderKind(DirReader::Kind kind)
 // Files below this size are copied by the copy threads; a larger one is
 // copied by the walk itself, with its line shown while it is copied.
 constexpr qint64 WorkerFileLimit = 1 << 20;
+
 } // namespace
 
 void TBackUpJobThread::IncrementalStep(int index, const QString& folder)
