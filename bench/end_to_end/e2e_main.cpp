@@ -216,6 +216,8 @@ public:
             tools.push_back({QStringLiteral("ffs"), base + QStringLiteral("ffs/"), &Bench::runFfs});
         if (!m_o.floor.empty())
             tools.push_back({QStringLiteral("floor"), base + QStringLiteral("floor/"), &Bench::runFloor});
+        if (!m_o.floor.empty())
+            tools.push_back({QStringLiteral("floor2"), base + QStringLiteral("floor2/"), &Bench::runFloorDeleteFirst});
         const QString cpCopy = base + QStringLiteral("cp/");
         E2eTree tree;
         std::fprintf(stderr, "generating the %s tree...\n", qPrintable(kind));
@@ -353,9 +355,9 @@ public:
                     "of a scheduled run)\n",
                     m_o.reps);
         std::printf("best = the fastest of rsync, rclone and FreeFileSync in the same rounds\n");
-        std::printf("%-6s %-9s %-25s %8s %8s %8s %8s %8s %8s %8s %8s %7s %7s %7s %7s %s\n", "tree", "cache", "scenario",
-                    "parvell", "process", "before", "rsync", "rclone", "ffs", "floor", "cp -a", "/best", "/floor", "MB",
-                    "rs MB", "last job; checks");
+        std::printf("%-6s %-9s %-25s %8s %8s %8s %8s %8s %8s %8s %8s %8s %7s %7s %7s %7s %7s %s\n", "tree", "cache",
+                    "scenario", "parvell", "process", "before", "rsync", "rclone", "ffs", "floor", "floor2", "cp -a",
+                    "/best", "/floor", "/floor2", "MB", "rs MB", "last job; checks");
         for (const Row& row : m_rows) {
             auto med = [&](const char* name) {
                 const auto it = row.seconds.find(QString::fromLatin1(name));
@@ -370,6 +372,7 @@ public:
                     best = v;
             }
             const double floorTime = med("floor");
+            const double floor2Time = med("floor2");
             QString checks = row.counts;
             for (const auto& [name, result] : row.check)
                 checks += QStringLiteral("; %1 %2").arg(name, result);
@@ -377,13 +380,13 @@ public:
                 const auto it = row.peakKb.find(QString::fromLatin1(name));
                 return it == row.peakKb.end() ? 0.0 : median(it->second) / 1024;
             };
-            std::printf("%-6s %-9s %-25s %8s %8s %8s %8s %8s %8s %8s %8s %7s %7s %7.1f %7.1f %s\n",
+            auto ratio = [&](double to) { return to > 0 ? QString::number(job / to, 'f', 2) : QStringLiteral("-"); };
+            std::printf("%-6s %-9s %-25s %8s %8s %8s %8s %8s %8s %8s %8s %8s %7s %7s %7s %7.1f %7.1f %s\n",
                         qPrintable(row.tree), qPrintable(row.cache), qPrintable(row.scenario), qPrintable(cell(job)),
                         qPrintable(cell(median(row.process))), qPrintable(cell(med("before"))),
                         qPrintable(cell(med("rsync"))), qPrintable(cell(med("rclone"))), qPrintable(cell(med("ffs"))),
-                        qPrintable(cell(floorTime)), qPrintable(cell(med("cp"))),
-                        qPrintable(best > 0 ? QString::number(job / best, 'f', 2) : QStringLiteral("-")),
-                        qPrintable(floorTime > 0 ? QString::number(job / floorTime, 'f', 2) : QStringLiteral("-")),
+                        qPrintable(cell(floorTime)), qPrintable(cell(floor2Time)), qPrintable(cell(med("cp"))),
+                        qPrintable(ratio(best)), qPrintable(ratio(floorTime)), qPrintable(ratio(floor2Time)),
                         peak("parvell"), peak("rsync"), qPrintable(checks));
         }
     }
@@ -454,6 +457,13 @@ private:
     {
         b.prepare(cold);
         return RunTimed({b.m_o.floor, bare(source), bare(copy)}, b.m_env, b.errorFile("floor"));
+    }
+
+    // The floor that removes in a pass of its own before it copies.
+    static E2eRun runFloorDeleteFirst(const Bench& b, const QString& source, const QString& copy, bool cold)
+    {
+        b.prepare(cold);
+        return RunTimed({b.m_o.floor, "--delete-first", bare(source), bare(copy)}, b.m_env, b.errorFile("floor2"));
     }
 
     E2eRun runCp(const QString& source, const QString& copy, bool cold) const

@@ -7,7 +7,12 @@
  * queue. No log, no selection rules, no trash, no checks against a changing
  * tree: a real program does more, this is what it cannot do without.
  *
- *   floor_mirror SOURCE COPY
+ * With --delete-first the removals come first, in a pass of their own over
+ * both trees (names and kinds only), and the copying pass follows: the least
+ * a mirror must do that frees the copy's space before it copies, as the
+ * program does.
+ *
+ *   floor_mirror [--delete-first] SOURCE COPY
  */
 #define _GNU_SOURCE
 #include <dirent.h>
@@ -263,6 +268,55 @@ done:
     close(copy);
 }
 
+/* The removals alone: what the copy has and the source lacks goes; folders
+ * both trees hold are walked further. A name that is a file on one side and
+ * a folder on the other is left to the copying pass. */
+static void delete_folder(int source, int copy)
+{
+    struct name_list s = {0}, c = {0};
+    if (list_folder(source, &s) != 0 || list_folder(copy, &c) != 0) {
+        fail();
+        goto done;
+    }
+    size_t* source_order = sorted(&s);
+    for (size_t i = 0; i < c.count; ++i) {
+        const char* name = name_at(&c, i);
+        long there = find(&s, source_order, name);
+        if (there < 0) {
+            if (c.type[i] == DT_DIR)
+                remove_tree(copy, name);
+            else if (unlinkat(copy, name, 0) != 0)
+                fail();
+            continue;
+        }
+        if (c.type[i] != DT_DIR || s.type[there] != DT_DIR)
+            continue;
+        int sub_source = openat(source, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int sub_copy = openat(copy, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub_source < 0 || sub_copy < 0) {
+            fail();
+            if (sub_source >= 0)
+                close(sub_source);
+            if (sub_copy >= 0)
+                close(sub_copy);
+            continue;
+        }
+        push(sub_source, sub_copy);
+    }
+    free(source_order);
+done:
+    free(s.bytes);
+    free(s.at);
+    free(s.type);
+    free(c.bytes);
+    free(c.at);
+    free(c.type);
+    close(source);
+    close(copy);
+}
+
+static void (*pass)(int source, int copy) = mirror_folder;
+
 static void* worker(void* unused)
 {
     (void)unused;
@@ -279,7 +333,7 @@ static void* worker(void* unused)
         queue = j->next;
         busy++;
         pthread_mutex_unlock(&lock);
-        mirror_folder(j->source, j->copy);
+        pass(j->source, j->copy);
         free(j);
         pthread_mutex_lock(&lock);
         busy--;
@@ -289,15 +343,11 @@ static void* worker(void* unused)
     }
 }
 
-int main(int argc, char** argv)
+/* One pass over the trees from their roots, on all threads. */
+static int run_pass(const char* source_path, const char* copy_path)
 {
-    if (argc != 3) {
-        fprintf(stderr, "usage: floor_mirror SOURCE COPY\n");
-        return 2;
-    }
-    mkdir(argv[2], 0755);
-    int source = open(argv[1], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    int copy = open(argv[2], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int source = open(source_path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int copy = open(copy_path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (source < 0 || copy < 0) {
         perror("open");
         return 1;
@@ -308,6 +358,27 @@ int main(int argc, char** argv)
         pthread_create(&threads[i], NULL, worker, NULL);
     for (int i = 0; i < THREADS; ++i)
         pthread_join(threads[i], NULL);
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    int delete_first = argc == 4 && strcmp(argv[1], "--delete-first") == 0;
+    if (argc != 3 + delete_first) {
+        fprintf(stderr, "usage: floor_mirror [--delete-first] SOURCE COPY\n");
+        return 2;
+    }
+    const char* source_path = argv[1 + delete_first];
+    const char* copy_path = argv[2 + delete_first];
+    mkdir(copy_path, 0755);
+    if (delete_first) {
+        pass = delete_folder;
+        if (run_pass(source_path, copy_path) != 0)
+            return 1;
+        pass = mirror_folder;
+    }
+    if (run_pass(source_path, copy_path) != 0)
+        return 1;
     if (failures)
         fprintf(stderr, "floor_mirror: %d failures\n", failures);
     return failures ? 1 : 0;

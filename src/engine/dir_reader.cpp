@@ -22,6 +22,27 @@ bool IsDotEntry(const char* n)
 // The entries read from a held folder at a time, in bytes.
 constexpr size_t BlockSize = 32768;
 
+// Blocks of readers that ended, kept for the next readers of the same
+// thread: a walk reads thousands of folders, each with a reader of its own.
+// Walks nest (a reader is open on every level), so a few are kept.
+constexpr size_t KeptBlocks = 8;
+thread_local std::vector<std::unique_ptr<char[]>> freeBlocks;
+
+std::unique_ptr<char[]> takeBlock()
+{
+    if (freeBlocks.empty())
+        return std::unique_ptr<char[]>(new char[BlockSize]);
+    std::unique_ptr<char[]> block = std::move(freeBlocks.back());
+    freeBlocks.pop_back();
+    return block;
+}
+
+void giveBlock(std::unique_ptr<char[]> block)
+{
+    if (block && freeBlocks.size() < KeptBlocks)
+        freeBlocks.push_back(std::move(block));
+}
+
 qint64 monotonicMs()
 {
     struct timespec now { };
@@ -47,12 +68,10 @@ DirReader::DirReader(const TOpenFolder& folder)
     }
     // The entries are read from the folder's own descriptor, from the first
     // one on; the reading position is the descriptor's, shared with its
-    // holder (who only opens and looks at names relative to it). A file
-    // system that cannot move it back is read from where it stands, as a
-    // directory stream would be.
-    ::lseek(folder.fd(), 0, SEEK_SET);
+    // holder (who only opens and looks at names relative to it).
+    folder.rewindForReading();
     m_heldFd = folder.fd();
-    m_block.reset(new char[BlockSize]);
+    m_block = takeBlock();
 }
 
 int DirReader::folderFd() const
@@ -93,6 +112,7 @@ DirReader::~DirReader()
 {
     if (m_dir)
         ::closedir(m_dir);
+    giveBlock(std::move(m_block));
 }
 
 bool DirReader::isOpen() const
@@ -140,7 +160,14 @@ bool DirReader::next()
 
 QString DirReader::name() const
 {
-    return QFile::decodeName(rawName());
+    const char* n = rawName();
+    // Most names are plain ASCII: widened without the UTF-8 decoder.
+    const char* c = n;
+    while (*c && static_cast<unsigned char>(*c) < 0x80)
+        ++c;
+    if (*c == 0)
+        return QString::fromLatin1(n, c - n);
+    return QFile::decodeName(n);
 }
 
 bool DirReader::nameIsText() const

@@ -14,9 +14,11 @@ TOpenFolder::~TOpenFolder()
         ::close(m_fd);
 }
 
-TOpenFolder::TOpenFolder(TOpenFolder&& other) noexcept : m_fd(other.m_fd), m_error(other.m_error)
+TOpenFolder::TOpenFolder(TOpenFolder&& other) noexcept
+    : m_fd(other.m_fd), m_error(other.m_error), m_readFrom(other.m_readFrom)
 {
     other.m_fd = -1;
+    other.m_readFrom = false;
 }
 
 TOpenFolder& TOpenFolder::operator=(TOpenFolder&& other) noexcept
@@ -26,9 +28,20 @@ TOpenFolder& TOpenFolder::operator=(TOpenFolder&& other) noexcept
             ::close(m_fd);
         m_fd = other.m_fd;
         m_error = other.m_error;
+        m_readFrom = other.m_readFrom;
         other.m_fd = -1;
+        other.m_readFrom = false;
     }
     return *this;
+}
+
+void TOpenFolder::rewindForReading() const
+{
+    // A file system that cannot move the position back is read from where
+    // it stands, as a directory stream would be.
+    if (m_readFrom)
+        ::lseek(m_fd, 0, SEEK_SET);
+    m_readFrom = true;
 }
 
 TOpenFolder TOpenFolder::openPath(const QString& folder)

@@ -30,6 +30,10 @@ public:
     int error() const { return m_error; }
     // The open folder's own status.
     bool status(struct stat& st) const;
+    // Moves the reading position back to the first entry when the folder has
+    // been read from before (a descriptor just opened stands there already),
+    // for a reader that starts now.
+    void rewindForReading() const;
     // Whether path names this very folder now.
     bool isAt(const QString& path) const;
 
@@ -42,4 +46,6 @@ public:
 private:
     int m_fd = -1;
     int m_error = 0;
+    // Whether a reader may have moved the reading position.
+    mutable bool m_readFrom = false;
 };

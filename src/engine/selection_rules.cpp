@@ -109,28 +109,38 @@ enum class FolderAnswer { Selected, Refused, System, Unreadable };
 FolderAnswer judgeFolder(const QString& firstList, const QString& deeperList, const QString& parent, bool deeperF,
                          bool firstOnlyListedF, const QString& name, DirReader* entry)
 {
-    const QString bar = QStringLiteral("|");
-    const QString wrapped = bar + FileNameLower(name) + bar;
-
     bool firstOk = true;
-    if (!deeperF && !firstList.isEmpty()) {
-        const bool inList = QString(bar + FileNameLower(firstList) + bar).contains(wrapped);
-        firstOk = firstOnlyListedF ? inList : !inList;
-    }
     bool deeperOk = true;
-    if (deeperF && !deeperList.isEmpty())
-        deeperOk = !QString(bar + FileNameLower(deeperList) + bar).contains(wrapped);
+    const bool firstListed = !deeperF && !firstList.isEmpty();
+    const bool deeperListed = deeperF && !deeperList.isEmpty();
+    if (firstListed || deeperListed) {
+        const QString bar = QStringLiteral("|");
+        const QString wrapped = bar + FileNameLower(name) + bar;
+        if (firstListed) {
+            const bool inList = QString(bar + FileNameLower(firstList) + bar).contains(wrapped);
+            firstOk = firstOnlyListedF ? inList : !inList;
+        }
+        if (deeperListed)
+            deeperOk = !QString(bar + FileNameLower(deeperList) + bar).contains(wrapped);
+    }
 
     if (name.startsWith(QLatin1Char('.')))
         return FolderAnswer::Refused;
     struct stat st { };
-    const QByteArray native = QFile::encodeName(parent + name);
     // A path too long to be used whole is unreadable, however it was found.
-    if (entry && native.size() < PATH_MAX) {
+    // Every UTF-16 unit takes at most three bytes: a short path is not
+    // encoded just to learn its length.
+    const qsizetype units = parent.size() + name.size();
+    QByteArray native;
+    const bool fits = units * 3 < PATH_MAX || (native = QFile::encodeName(parent + name)).size() < PATH_MAX;
+    if (entry && fits) {
         if (!entry->status(st))
             return entry->statusError() == ENOENT ? FolderAnswer::Refused : FolderAnswer::Unreadable;
-    } else if (::stat(native.constData(), &st) != 0) {
-        return errno == ENOENT ? FolderAnswer::Refused : FolderAnswer::Unreadable;
+    } else {
+        if (native.isEmpty())
+            native = QFile::encodeName(parent + name);
+        if (::stat(native.constData(), &st) != 0)
+            return errno == ENOENT ? FolderAnswer::Refused : FolderAnswer::Unreadable;
     }
     if (!firstOk || !deeperOk)
         return FolderAnswer::Refused;

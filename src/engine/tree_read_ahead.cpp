@@ -39,6 +39,11 @@ TTreeReadAhead::~TTreeReadAhead()
         m_partnerThread.join();
 }
 
+size_t TTreeReadAhead::batchUnits() const
+{
+    return std::min<size_t>(BatchUnits, std::max<size_t>(1, m_limits.units));
+}
+
 bool TTreeReadAhead::full() const
 {
     const size_t units = m_ready.size() + m_partnerDue.size();
@@ -55,6 +60,13 @@ void TTreeReadAhead::run(QString root)
         auto unit = std::make_unique<Unit>();
         {
             std::unique_lock lock(m_mutex);
+            if (!m_stop && full()) {
+                // Whoever waits for a batch to fill gets what there is.
+                if (m_partnerReader && m_partnerWaits)
+                    m_partnerWake.notify_one();
+                if (!m_partnerReader && m_walkWaits)
+                    m_walkWake.notify_one();
+            }
             while (!m_stop && full()) {
                 m_readerWaits = true;
                 m_readerWake.wait(lock);
@@ -88,8 +100,13 @@ void TTreeReadAhead::run(QString root)
             }
             m_entries += walkEntries(*unit) + partnerEntries(*unit);
             (m_partnerReader ? m_partnerDue : m_ready).push_back(std::move(unit));
-            wakePartner = m_partnerReader && m_partnerWaits;
-            wakeWalk = m_walkWaits;
+            // The next stage is woken for a few folders at a time, not for
+            // each: on two cores every wake-up is a switch of threads. The
+            // last folder, and a reading that is about to wait, wake it
+            // whatever there is.
+            const bool batch = stack.empty() || full();
+            wakePartner = m_partnerReader && m_partnerWaits && (batch || m_partnerDue.size() >= batchUnits());
+            wakeWalk = !m_partnerReader && m_walkWaits && (batch || m_ready.size() >= batchUnits());
         }
         if (wakePartner)
             m_partnerWake.notify_one();
@@ -134,7 +151,9 @@ void TTreeReadAhead::runPartners()
             m_partnerReading.clear();
             m_entries += partnerEntries(*unit);
             m_ready.push_back(std::move(unit));
-            wakeWalk = m_walkWaits;
+            // A batch for the walk, or all there is when this thread is about
+            // to wait for the reading.
+            wakeWalk = m_walkWaits && (m_ready.size() >= batchUnits() || m_partnerDue.empty());
         }
         if (wakeWalk)
             m_walkWake.notify_one();

@@ -81,6 +81,9 @@ private:
     // With the mutex held: whether the reading waits for the walk, whether
     // folder is still to be read, and dropping the first count ready units.
     bool full() const;
+    // How many folders wake the next stage at once.
+    size_t batchUnits() const;
+    static constexpr size_t BatchUnits = 4;
     bool coming(const QString& folder) const;
     void dropReady(size_t count);
 

@@ -4,12 +4,16 @@
 #include "ui/window_texts.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
 // The pane keeps its own line ends; only "\r\n" separates rows.
 QString paneText(const QString& text)
 {
+    // Most lines have no line end at all: they go as they are.
+    if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
+        return text;
     QString out = text;
     out.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     out.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
@@ -20,10 +24,13 @@ QString paneText(const QString& text)
 
 bool TLogPaneView::IsOverwritable(const QString& lastLine)
 {
-    if (lastLine.contains(QStringLiteral("Error:")))
+    // Asked for every line a job writes: a plain search for the few short
+    // markers, with no search table made for each.
+    const std::u16string_view line(reinterpret_cast<const char16_t*>(lastLine.utf16()), size_t(lastLine.size()));
+    if (line.find(u"Error:") != std::u16string_view::npos)
         return false;
-    for (const char* marker : {"した。", "** ", "... ", " <OK>"}) {
-        if (lastLine.contains(QString::fromUtf8(marker)))
+    for (const std::u16string_view marker : {u"した。", u"** ", u"... ", u" <OK>"}) {
+        if (line.find(marker) != std::u16string_view::npos)
             return true;
     }
     return false;

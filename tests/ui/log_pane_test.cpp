@@ -73,6 +73,25 @@ TEST_F(LogPaneTest, BeyondAThousandRowsSuccessLinesOverwriteEachOtherAndErrorsSt
     EXPECT_EQ(all.last(), QStringLiteral("next"));
 }
 
+TEST(LogPaneMarkers, WhichLastLinesTheNextLineReplaces)
+{
+    const struct {
+        const char* line;
+        bool overwritable;
+    } cases[] = {
+        {"   [ﾐﾗｰｺﾋﾟｰ] file.dwg -> /m/ <OK>", true},
+        {"/w/ を増分ｺﾋﾟｰしています... ", true},
+        {"   ** 対象から除外 ** /w/.cache/", true},
+        {"作業が終了しました。", true},
+        {"Error:/w/x.dwg が見つかりません... ", false},
+        {"   [ﾐﾗｰｺﾋﾟｰ] file.dwg -> /m/ <NG>", false},
+        {"/w/file.dwg", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TLogPaneView::IsOverwritable(QString::fromUtf8(c.line)), c.overwritable) << c.line;
+}
+
 TEST_F(LogPaneTest, PathOfAWrappedLogLine)
 {
     view.beginDraw(QStringLiteral("   [ｺﾋﾟｰ] /home/user/drawings/2024/project/a.dwg <OK>"));
