@@ -100,6 +100,32 @@ void removeUnfinishedSnapshot(const QByteArray& path)
 
 } // namespace
 
+// One folder of the backup walk under way: what its steps share, and what
+// its listing found.
+struct TBackupWalkFolder {
+    int index;
+    const QString& folder;
+    bool deeperF;
+    bool firstOnlyListedF;
+    bool mirrorF;
+    bool revisionF;
+    const QString& deeperList;
+    const QString& firstList;
+    const TDataRec& e;
+    // The folder below the target folder.
+    const QString& relative;
+    const TBackUpDataFile& old;
+    const TWalkPolicy& policy;
+    // The data file's lines to be: names and times.
+    QStringList newList;
+    // The selected files, for the snapshot.
+    QStringList names;
+    bool changed = false;
+    bool complete = true;
+    // Files whose names the data file cannot hold were seen.
+    bool hasUnlistable = false;
+};
+
 void TBackUpJobThread::BackupWalk(int index, const QString& folder, bool deeperF, bool firstOnlyListedF, bool mirrorF,
                                   bool revisionF, const QString& deeperList, const QString& firstList)
 {
@@ -128,125 +154,16 @@ void TBackUpJobThread::BackupWalk(int index, const QString& folder, bool deeperF
         else
             ::clock_gettime(CLOCK_REALTIME, &lookStart);
 
-        QStringList newList;
-        QStringList names;
-        bool changed = false;
-        bool complete = true;
-        // Files whose names the data file cannot hold were seen.
-        bool hasUnlistable = false;
-        bool dataFileWritten = false;
-
         const TWalkPolicy policy(BackupRules(e, firstOnlyListedF, deeperList, firstList), mirrorF);
-        {
-            DirReader dir = unit && unit->walk ? DirReader(unit->walk) : DirReader(folder);
-            if (!dir.isOpen()) {
-                Report(QStringLiteral("Error:") + folder + QStringLiteral(" にアクセスできません"), LineKind::Errors,
-                       true);
-                CountError();
-            }
-            while (!StopRequested() && dir.next()) {
-                if (TWalkPolicy::ownTemp(dir))
-                    continue;
-                const DirReader::Kind kind = dir.kind();
-                if (kind == DirReader::Kind::Folder || kind == DirReader::Kind::LinkToFolder) {
-                    const QString name = dir.name();
-                    const TWalkVerdict verdict = policy.folder(dir, kind, name);
-                    if (verdict == TWalkVerdict::Descend) {
-                        if (policy.admits(folder, name, deeperF, &dir, false))
-                            BackupWalk(index, folder + name + PathDelim, true, firstOnlyListedF, mirrorF, revisionF,
-                                       deeperList, firstList);
-                    } else {
-                        ReportVerdict(verdict, folder, name + PathDelim);
-                    }
-                    continue;
-                }
-                if (!revisionF)
-                    continue;
-                const QString name = dir.name();
-                struct stat st { };
-                const TWalkVerdict verdict = policy.file(dir, kind, name, st);
-                if (verdict != TWalkVerdict::File) {
-                    ReportVerdict(verdict, folder, name);
-                    continue;
-                }
-                // A name with a line break cannot stand in the data file,
-                // whose lines are names and times. Such a file counts as
-                // changed when it was written after the data file was: the
-                // data file is then rewritten even when its text stays the
-                // same, so the next run does not take it again.
-                if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r'))) {
-                    hasUnlistable = true;
-                    if (!old.exists() || StatMtimeNs(st) >= old.writtenNs()) {
-                        changed = true;
-                        if (e.UpdateListF)
-                            FHost.addItem(index, TItemRec{name, qint64(st.st_size), StatMtimeNs(st)}, relative);
-                    }
-                    names.append(name);
-                    continue;
-                }
-                const double now = FileTimeToDayNumber(StatMtimeNs(st));
-                bool fileChanged = false;
-                QString timeLine;
-                bool hasTime = false;
-                if (!old.find(name, timeLine, hasTime)) {
-                    fileChanged = true;
-                } else {
-                    double stored = 0;
-                    if (!hasTime || !ParseStoredDayNumber(timeLine, stored)) {
-                        Report(QStringLiteral("Error:") + folder + QStringLiteral("のﾁｪｯｸ中にｴﾗｰが発生しました。"),
-                               LineKind::Errors, true);
-                        CountError();
-                    } else if (DayNumberMillis(stored) < DayNumberMillis(now)) {
-                        fileChanged = true;
-                    }
-                }
-                if (fileChanged) {
-                    changed = true;
-                    if (e.UpdateListF)
-                        FHost.addItem(index, TItemRec{name, qint64(st.st_size), StatMtimeNs(st)}, relative);
-                }
-                newList.append(name);
-                newList.append(FormatDayNumber(now));
-                names.append(name);
-            }
-            if (dir.isOpen() && dir.error() != 0 && !StopRequested()) {
-                // The listing broke off: what was seen is not the whole folder.
-                complete = false;
-                Report(QStringLiteral("Error:") + folder + QStringLiteral(" にアクセスできません"), LineKind::Errors,
-                       true);
-                CountError();
-            }
-        }
-
+        TBackupWalkFolder walk{index, folder,   deeperF, firstOnlyListedF, mirrorF, revisionF, deeperList, firstList,
+                               e,     relative, old,     policy,           {},      {},        false,      true,
+                               false};
+        BackupWalkEntries(walk, unit.get());
         if (StopRequested())
             return;
-
-        if (revisionF && DiskErr1 < 2) {
-            if (changed && !startsWithWaveDash(relative)) {
-                Report(folder + QStringLiteral(" のﾘﾋﾞｼﾞｮﾝｺﾋﾟｰを実行しています... "), LineKind::Always, true);
-                DiskErr1 = quint8(MakeSnapshot(index, folder, names));
-                if (DiskErr1 == 2)
-                    Report(folder + QStringLiteral(" のﾘﾋﾞｼﾞｮﾝｺﾋﾟｰを中止しました。"), LineKind::Warnings, true);
-            } else if (Shown(LineKind::Progress)) {
-                Report(QStringLiteral("   ") + folder + QStringLiteral(" にﾘﾋﾞｼﾞｮﾝｺﾋﾟｰするﾌｧｲﾙはありませんでした。"),
-                       LineKind::Progress, false);
-            }
-        }
-
-        // A snapshot cut short by a stop must not be recorded as done.
-        // Something else standing under the data file's name is left alone.
-        if ((!newList.isEmpty() || hasUnlistable) && DiskErr1 == 0 && complete && !old.notRegular()
-            && !StopRequested()) {
-            const QByteArray data = EncodeDataFileLines(newList);
-            dataFileWritten = data != old.raw() || hasUnlistable;
-            if (dataFileWritten && saveDataFile(folder + BackUpDataFileName, data) && hasUnlistable) {
-                // Dated to the start of this folder's look, so a file
-                // written while the snapshot was made counts as changed.
-                const struct timespec times[2] = {{0, UTIME_OMIT}, lookStart};
-                ::utimensat(AT_FDCWD, QFile::encodeName(folder + BackUpDataFileName).constData(), times, 0);
-            }
-        }
-
+        if (revisionF && DiskErr1 < 2)
+            BackupRevisionStep(walk);
+        const bool dataFileWritten = SaveBackupDataFile(walk, lookStart);
         if (mirrorF && DiskErr2 < 2) {
             // The incremental step uses the same reading unless the folder
             // changed since (a data file written just now gives it a new
@@ -260,6 +177,120 @@ void TBackUpJobThread::BackupWalk(int index, const QString& folder, bool deeperF
     } catch (...) {
         FHost.showMessage(QStringLiteral("Error:MA013 "));
     }
+}
+
+void TBackUpJobThread::BackupWalkEntries(TBackupWalkFolder& walk, const TReadAheadUnit* unit)
+{
+    const QString& folder = walk.folder;
+    DirReader dir = unit && unit->walk ? DirReader(unit->walk) : DirReader(folder);
+    if (!dir.isOpen())
+        ReportUnreadable(folder);
+    while (!StopRequested() && dir.next()) {
+        if (TWalkPolicy::ownTemp(dir))
+            continue;
+        const DirReader::Kind kind = dir.kind();
+        if (kind == DirReader::Kind::Folder || kind == DirReader::Kind::LinkToFolder) {
+            const QString name = dir.name();
+            const TWalkVerdict verdict = walk.policy.folder(dir, kind, name);
+            if (verdict == TWalkVerdict::Descend) {
+                if (walk.policy.admits(folder, name, walk.deeperF, &dir, false))
+                    BackupWalk(walk.index, folder + name + PathDelim, true, walk.firstOnlyListedF, walk.mirrorF,
+                               walk.revisionF, walk.deeperList, walk.firstList);
+            } else {
+                ReportVerdict(verdict, folder, name + PathDelim);
+            }
+            continue;
+        }
+        if (!walk.revisionF)
+            continue;
+        const QString name = dir.name();
+        struct stat st { };
+        const TWalkVerdict verdict = walk.policy.file(dir, kind, name, st);
+        if (verdict != TWalkVerdict::File) {
+            ReportVerdict(verdict, folder, name);
+            continue;
+        }
+        BackupFileSeen(walk, name, st);
+    }
+    if (dir.isOpen() && dir.error() != 0 && !StopRequested()) {
+        // The listing broke off: what was seen is not the whole folder.
+        walk.complete = false;
+        ReportUnreadable(folder);
+    }
+}
+
+void TBackUpJobThread::BackupFileSeen(TBackupWalkFolder& walk, const QString& name, const struct stat& st)
+{
+    // A name with a line break cannot stand in the data file, whose lines
+    // are names and times. Such a file counts as changed when it was written
+    // after the data file was: the data file is then rewritten even when its
+    // text stays the same, so the next run does not take it again.
+    if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r'))) {
+        walk.hasUnlistable = true;
+        if (!walk.old.exists() || StatMtimeNs(st) >= walk.old.writtenNs()) {
+            walk.changed = true;
+            if (walk.e.UpdateListF)
+                FHost.addItem(walk.index, TItemRec{name, qint64(st.st_size), StatMtimeNs(st)}, walk.relative);
+        }
+        walk.names.append(name);
+        return;
+    }
+    const double now = FileTimeToDayNumber(StatMtimeNs(st));
+    bool fileChanged = false;
+    QString timeLine;
+    bool hasTime = false;
+    if (!walk.old.find(name, timeLine, hasTime)) {
+        fileChanged = true;
+    } else {
+        double stored = 0;
+        if (!hasTime || !ParseStoredDayNumber(timeLine, stored)) {
+            Report(QStringLiteral("Error:") + walk.folder + QStringLiteral("のﾁｪｯｸ中にｴﾗｰが発生しました。"),
+                   LineKind::Errors, true);
+            CountError();
+        } else if (DayNumberMillis(stored) < DayNumberMillis(now)) {
+            fileChanged = true;
+        }
+    }
+    if (fileChanged) {
+        walk.changed = true;
+        if (walk.e.UpdateListF)
+            FHost.addItem(walk.index, TItemRec{name, qint64(st.st_size), StatMtimeNs(st)}, walk.relative);
+    }
+    walk.newList.append(name);
+    walk.newList.append(FormatDayNumber(now));
+    walk.names.append(name);
+}
+
+void TBackUpJobThread::BackupRevisionStep(const TBackupWalkFolder& walk)
+{
+    const QString& folder = walk.folder;
+    if (walk.changed && !startsWithWaveDash(walk.relative)) {
+        Report(folder + QStringLiteral(" のﾘﾋﾞｼﾞｮﾝｺﾋﾟｰを実行しています... "), LineKind::Always, true);
+        DiskErr1 = quint8(MakeSnapshot(walk.index, folder, walk.names));
+        if (DiskErr1 == 2)
+            Report(folder + QStringLiteral(" のﾘﾋﾞｼﾞｮﾝｺﾋﾟｰを中止しました。"), LineKind::Warnings, true);
+    } else if (Shown(LineKind::Progress)) {
+        Report(QStringLiteral("   ") + folder + QStringLiteral(" にﾘﾋﾞｼﾞｮﾝｺﾋﾟｰするﾌｧｲﾙはありませんでした。"),
+               LineKind::Progress, false);
+    }
+}
+
+bool TBackUpJobThread::SaveBackupDataFile(const TBackupWalkFolder& walk, const struct timespec& lookStart)
+{
+    // A snapshot cut short by a stop must not be recorded as done.
+    // Something else standing under the data file's name is left alone.
+    if ((walk.newList.isEmpty() && !walk.hasUnlistable) || DiskErr1 != 0 || !walk.complete || walk.old.notRegular()
+        || StopRequested())
+        return false;
+    const QByteArray data = EncodeDataFileLines(walk.newList);
+    const bool dataFileWritten = data != walk.old.raw() || walk.hasUnlistable;
+    if (dataFileWritten && saveDataFile(walk.folder + BackUpDataFileName, data) && walk.hasUnlistable) {
+        // Dated to the start of this folder's look, so a file written while
+        // the snapshot was made counts as changed.
+        const struct timespec times[2] = {{0, UTIME_OMIT}, lookStart};
+        ::utimensat(AT_FDCWD, QFile::encodeName(walk.folder + BackUpDataFileName).constData(), times, 0);
+    }
+    return dataFileWritten;
 }
 
 TWalkRules TBackUpJobThread::BackupRules(const TDataRec& e, bool firstOnlyListedF, const QString& deeperList,

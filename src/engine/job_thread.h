@@ -21,6 +21,11 @@
 
 class TCopyWorkers;
 class TOpenFolder;
+class TPairCopyJob;
+struct FolderListing;
+struct TBackupWalkFolder;
+struct TMirrorDeleteFolder;
+struct TPairWalkFolder;
 class TTrashMover;
 class TTreeReadAhead;
 struct TReadAheadUnit;
@@ -113,6 +118,30 @@ protected:
     // or write-refusing destination; once it holds 2 the walk stops.
     void PairWalk(int index, const QString& walkFolder, const QString& partnerFolder, quint8& diskState, bool deeperF,
                   const TPairWalkOptions& options, const TWalkRules& rules);
+    // The steps of a pair walk's folder. Whether the partner folder may be
+    // written into (its root unchanged, no link on the way down to it).
+    bool PartnerFolderUsable(const QString& partnerFolder, const TPairWalkOptions& options, quint8& diskState);
+    // The partner folder's listing, read ahead or read now; a missing folder
+    // is made and read. Null when it cannot be made. stale: folders may have
+    // been made in it since it was read.
+    std::shared_ptr<const FolderListing> PartnerListing(const TReadAheadUnit* ahead, const QString& walkFolder,
+                                                        const QString& partnerFolder, const QString& partnerRoot,
+                                                        bool& stale);
+    // The time rule, the copy hints and the letter case of a walk's top
+    // folder. True when the partner folder may be written into by probing
+    // its file system.
+    bool SetPairTimeRule(const DirReader& dir, const QString& walkFolder, const QString& partnerFolder,
+                         const FolderListing& partner, bool deleteSourceF);
+    // The entries of a pair walk's folder; false when the walk of the folder
+    // ends early.
+    bool PairWalkEntries(TPairWalkFolder& folder);
+    bool PairFolderEntry(TPairWalkFolder& folder, DirReader::Kind kind);
+    bool PairFileEntry(TPairWalkFolder& folder, DirReader::Kind kind);
+    // Copies, leaves or moves one selected file after comparing it with the
+    // partner's listing.
+    bool PairFileDecision(TPairWalkFolder& folder, const QString& name, const struct stat& st);
+    // The end of a pair walk's folder: its read error, then its time.
+    void FinishPairFolder(const TPairWalkFolder& folder);
     // Removes from the copy tree (walkFolder under copyRoot) what the
     // source tree lacks. Links are removed as links, never followed; below
     // walkFolder everything is opened and removed relative to the folder
@@ -122,6 +151,21 @@ protected:
     // pass deletes nothing more.
     void MirrorDeleteTree(int index, const QString& copyRoot, const QString& sourceRoot, const QString& walkFolder,
                           bool deeperF, const TWalkRules& rules, const TOpenFolder* folder = nullptr);
+    // The steps of the deletion walk's folder. Fixes the source root's
+    // identity as the pass begins.
+    void BeginDeletionPass(const QString& sourceRoot);
+    // Whether the source folder's listing is whole; when not, says so and
+    // stops the pass's deletions.
+    bool DeletionSourceComplete(const FolderListing& source, const QString& sourceFolder, bool atRoot,
+                                const QString& sourceRoot, const QString& copyRoot);
+    // Whether the source selects no file while the copy still holds some:
+    // said, and nothing is deleted.
+    bool SourceLooksUnplugged(const QString& sourceRoot, const QString& copyRoot, const TWalkRules& rules);
+    void MirrorDeleteEntries(TMirrorDeleteFolder& walk);
+    void MirrorDeleteFolderEntry(TMirrorDeleteFolder& walk, DirReader::Kind kind);
+    void MirrorDeleteFileEntry(TMirrorDeleteFolder& walk, DirReader::Kind kind);
+    // Deletes the file name of the folder under way, with its lines.
+    void DeleteMirrorFile(const TMirrorDeleteFolder& walk, const QString& name);
     // Whether the deletion pass under way may still delete: nothing stopped
     // it and its source root is still the folder it was when it began.
     bool DeletionsMayGo(const QString& sourceRoot, const QString& copyRoot);
@@ -201,6 +245,13 @@ protected:
     void StepProgress();
     void BackupWalk(int index, const QString& folder, bool deeperF, bool firstOnlyListedF, bool mirrorF, bool revisionF,
                     const QString& deeperList, const QString& firstList);
+    // The steps of the backup walk's folder: its listing (the subfolders
+    // walked, the files compared with the data file), the snapshot, and the
+    // data file written anew. SaveBackupDataFile says whether it was.
+    void BackupWalkEntries(TBackupWalkFolder& walk, const TReadAheadUnit* unit);
+    void BackupFileSeen(TBackupWalkFolder& walk, const QString& name, const struct stat& st);
+    void BackupRevisionStep(const TBackupWalkFolder& walk);
+    bool SaveBackupDataFile(const TBackupWalkFolder& walk, const struct timespec& lookStart);
     // Starts reading the backup walk's folders ahead of it (the same
     // settings as the walk from root).
     std::unique_ptr<TTreeReadAhead> startReadAhead(int index, const QString& root, bool firstOnlyListedF, bool mirrorF,
@@ -280,6 +331,8 @@ protected:
 private:
     class LineSink;
     friend class LineSink;
+    // The pair walk's copies reach the job through it alone.
+    friend class TPairCopyJob;
 
     std::atomic<bool> FStop{false};
 };

@@ -30,7 +30,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -80,19 +79,61 @@ void TBackUpJobThread::MirrorDeleteWalk(int index)
     MirrorDeleteTree(index, e.MirrorPath, e.TagetDir, e.MirrorPath, false, rules);
 }
 
+namespace {
+
+// What was read ahead stands for the folder only when it is the very folder
+// held open now.
+std::shared_ptr<const TFolderRecord> currentRecord(const TReadAheadUnit* unit, const TOpenFolder& folder)
+{
+    std::shared_ptr<const TFolderRecord> record = unit ? unit->walk : nullptr;
+    if (record) {
+        struct stat self { };
+        if (!record->open || !record->haveSelf || !folder.status(self) || self.st_dev != record->self.st_dev
+            || self.st_ino != record->self.st_ino)
+            record.reset();
+    }
+    return record;
+}
+
+// The source folder's listing, read ahead or read now.
+std::shared_ptr<const FolderListing> sourceListing(const TReadAheadUnit* unit, const QString& sourceFolder,
+                                                   const TReadTiming& timing)
+{
+    std::shared_ptr<const FolderListing> sourceRead = unit ? unit->partner : nullptr;
+    if (!sourceRead) {
+        auto fresh = std::make_shared<FolderListing>();
+        fresh->timing = timing;
+        fresh->read(sourceFolder, false);
+        sourceRead = std::move(fresh);
+    }
+    return sourceRead;
+}
+
+} // namespace
+
+// One folder of the mirror deletion walk under way: what its steps share.
+struct TMirrorDeleteFolder {
+    int index;
+    const QString& copyRoot;
+    const QString& sourceRoot;
+    const QString& walkFolder;
+    bool deeperF;
+    const TWalkRules& rules;
+    const TOpenFolder& folder;
+    DirReader& dir;
+    const FolderListing& source;
+    const TWalkPolicy& policy;
+    bool filesShown;
+    const QByteArray& nativeFolder;
+};
+
 void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, const QString& sourceRoot,
                                         const QString& walkFolder, bool deeperF, const TWalkRules& rules,
                                         const TOpenFolder* folder)
 {
     try {
-        if (!deeperF) {
-            walkSourceRoot.clear();
-            // The source root is fixed as the pass begins: a medium pulled or
-            // a share lost during the pass leaves another folder (an empty
-            // mount point) under the same name.
-            FDeletionPass = TDeletionPass{};
-            FDeletionPass.haveSourceRoot = FolderIdOf(sourceRoot, FDeletionPass.sourceRootId);
-        }
+        if (!deeperF)
+            BeginDeletionPass(sourceRoot);
         if (!DeletionsMayGo(sourceRoot, copyRoot))
             return;
         const QString sourceFolder = sourceRoot + RelativePath(walkFolder, copyRoot);
@@ -108,150 +149,179 @@ void TBackUpJobThread::MirrorDeleteTree(int index, const QString& copyRoot, cons
             folder = &opened;
         }
         if (!folder->isOpen()) {
-            Report(QStringLiteral("Error:") + walkFolder + QStringLiteral(" にアクセスできません"), LineKind::Errors,
-                   true);
-            CountError();
+            ReportUnreadable(walkFolder);
             return;
         }
-        // What was read ahead stands for the folder only when it is the very
-        // folder held open now.
-        std::shared_ptr<const TFolderRecord> record = unit ? unit->walk : nullptr;
-        if (record) {
-            struct stat self { };
-            if (!record->open || !record->haveSelf || !folder->status(self) || self.st_dev != record->self.st_dev
-                || self.st_ino != record->self.st_ino)
-                record.reset();
-        }
+        const std::shared_ptr<const TFolderRecord> record = currentRecord(unit.get(), *folder);
         DirReader dir = record ? DirReader(record) : DirReader(*folder);
         if (!dir.isOpen()) {
-            Report(QStringLiteral("Error:") + walkFolder + QStringLiteral(" にアクセスできません"), LineKind::Errors,
-                   true);
-            CountError();
+            ReportUnreadable(walkFolder);
             return;
         }
-        std::shared_ptr<const FolderListing> sourceRead = unit ? unit->partner : nullptr;
-        if (!sourceRead) {
-            auto fresh = std::make_shared<FolderListing>();
-            fresh->timing = FSettings.reading;
-            fresh->read(sourceFolder, false);
-            sourceRead = std::move(fresh);
-        }
+        const std::shared_ptr<const FolderListing> sourceRead =
+            sourceListing(unit.get(), sourceFolder, FSettings.reading);
         const FolderListing& source = *sourceRead;
-        // The walk comes here only when the source folder was there as its
-        // parent was read. Gone now, it vanished during the pass; or it
-        // cannot be read (no permission, a listing that broke off). Either
-        // way a name missing from the source proves nothing any more, here
-        // or further on: the pass deletes nothing more.
-        if (!source.complete) {
-            if (atRoot || source.open || source.error != ENOENT) {
-                Report(QStringLiteral("Error:") + sourceFolder + QStringLiteral(" にアクセスできません"),
-                       LineKind::Errors, true);
-                CountError();
-            }
-            if (!atRoot)
-                StopDeletions(sourceRoot, copyRoot);
+        if (!DeletionSourceComplete(source, sourceFolder, atRoot, sourceRoot, copyRoot))
             return;
-        }
-        // A source that selects no file at all while the copy still holds
-        // selected files is far more likely an unplugged drive's empty mount
-        // point or a share that is not mounted than a folder the user
-        // emptied: deleting would wipe the whole copy.
-        if (!deeperF && !StopRequested() && !SelectsAnyFile(sourceRoot, false, rules)
-            && SelectsAnyFile(copyRoot, false, rules)) {
-            Report(QStringLiteral("Error:") + sourceRoot + QStringLiteral(" に対象のﾌｧｲﾙが1つもないため、") + copyRoot
-                       + QStringLiteral(" のﾌｧｲﾙを削除しませんでした"),
-                   LineKind::Errors, true);
-            CountError();
+        if (!deeperF && !StopRequested() && SourceLooksUnplugged(sourceRoot, copyRoot, rules))
             return;
-        }
-        auto inSource = [&](const char* rawName) -> const ListedName* { return source.names.find(rawName); };
 
         const TWalkPolicy policy(rules);
         const bool filesShown = Shown(LineKind::Files);
         const QByteArray nativeFolder = QFile::encodeName(walkFolder);
-        while (!StopRequested() && !FDeletionPass.stopped && dir.next()) {
-            // Our own temporary files are no copies of anything: those left
-            // by a killed run go, one being written now stays.
-            if (TWalkPolicy::ownTemp(dir)) {
-                RemoveStaleTempFile(nativeFolder, dir.rawName(), FStartNs);
-                continue;
-            }
-            const DirReader::Kind kind = dir.kind();
-            // A link to a folder counts as a subfolder of the copy tree; it is
-            // never entered, and when it goes, it goes as a link.
-            if (kind == DirReader::Kind::Folder || kind == DirReader::Kind::LinkToFolder) {
-                if (!rules.descendF)
-                    continue;
-                const QString name = dir.name();
-                if (!policy.visits(name) || holdsSource(walkFolder + name + PathDelim, sourceRoot, dir)
-                    || !policy.admits(walkFolder, name, deeperF, &dir, false))
-                    continue;
-                const ListedName* there = inSource(dir.rawName());
-                if (!there && !dir.nameIsText()) {
-                    ReportUnusableName(walkFolder, name + PathDelim);
-                    continue;
-                }
-                if (there && isFolderKind(there->kind)) {
-                    if (kind == DirReader::Kind::LinkToFolder)
-                        continue;
-                    // Entered relative to this folder: a link swapped in for
-                    // it since it was listed is not followed.
-                    const TOpenFolder sub = TOpenFolder::openIn(*folder, dir.rawName());
-                    if (!sub.isOpen()) {
-                        ReportUnreadable(walkFolder + name + PathDelim);
-                        continue;
-                    }
-                    MirrorDeleteTree(index, copyRoot, sourceRoot, walkFolder + name + PathDelim, true, rules, &sub);
-                } else if (!there || there->kind == DirReader::Kind::File) {
-                    // Gone from the source, or a file took its place there:
-                    // the copy folder goes, so the file can be copied.
-                    if (DeletionsMayGo(sourceRoot, copyRoot))
-                        DeleteFolderLoggedAt(*folder, walkFolder, dir.rawName());
-                }
-                continue;
-            }
-            // Files and links to files: a link is judged by its own name and
-            // removed as a link.
-            if (kind != DirReader::Kind::File) {
-                if (kind == DirReader::Kind::Gone && dir.statusError() != ENOENT)
-                    ReportUnreadable(walkFolder + dir.name());
-                continue;
-            }
-            // A source entry of that name keeps the copy, unless it is a
-            // folder now: the copy file then goes, so the folder can be made.
-            const ListedName* there = inSource(dir.rawName());
-            if (there && there->kind != DirReader::Kind::Folder)
-                continue;
-            const QString name = dir.name();
-            if (!policy.selects(name))
-                continue;
-            if (!dir.nameIsText()) {
-                ReportUnusableName(walkFolder, name);
-                continue;
-            }
-            // The size (which decides between the trash and a deletion for
-            // good) is read relative to the folder held open.
-            qint64 size = 0;
-            struct stat st { };
-            if (::fstatat(folder->fd(), dir.rawName(), &st, 0) == 0)
-                size = qint64(st.st_size);
-            if (filesShown)
-                Report(QStringLiteral("   [削除] ") + walkFolder + name, LineKind::Files, false);
-            if (DeleteWalkFileAt(*folder, walkFolder, dir.rawName(), size)) {
-                if (filesShown)
-                    ReportEnd(QStringLiteral(" <OK>"), LineKind::Files, false);
-                ++FJob.DeletedFileCount;
-            } else {
-                if (filesShown)
-                    ReportEnd(QStringLiteral(" <NG>"), LineKind::Files, false);
-                Report(QStringLiteral("Error:") + walkFolder + QStringLiteral("\r\n")
-                           + QStringLiteral("は削除できませんでした(007)"),
-                       LineKind::Errors, true);
-                CountError();
-            }
-        }
+        TMirrorDeleteFolder walk{index,   copyRoot, sourceRoot, walkFolder, deeperF,    rules,
+                                 *folder, dir,      source,     policy,     filesShown, nativeFolder};
+        MirrorDeleteEntries(walk);
     } catch (...) {
         FHost.showMessage(QStringLiteral("Error:MA012"));
+    }
+}
+
+void TBackUpJobThread::BeginDeletionPass(const QString& sourceRoot)
+{
+    walkSourceRoot.clear();
+    // The source root is fixed as the pass begins: a medium pulled or a
+    // share lost during the pass leaves another folder (an empty mount
+    // point) under the same name.
+    FDeletionPass = TDeletionPass{};
+    FDeletionPass.haveSourceRoot = FolderIdOf(sourceRoot, FDeletionPass.sourceRootId);
+}
+
+bool TBackUpJobThread::DeletionSourceComplete(const FolderListing& source, const QString& sourceFolder, bool atRoot,
+                                              const QString& sourceRoot, const QString& copyRoot)
+{
+    if (source.complete)
+        return true;
+    // The walk comes here only when the source folder was there as its
+    // parent was read. Gone now, it vanished during the pass; or it cannot
+    // be read (no permission, a listing that broke off). Either way a name
+    // missing from the source proves nothing any more, here or further on:
+    // the pass deletes nothing more.
+    if (atRoot || source.open || source.error != ENOENT)
+        ReportUnreadable(sourceFolder);
+    if (!atRoot)
+        StopDeletions(sourceRoot, copyRoot);
+    return false;
+}
+
+bool TBackUpJobThread::SourceLooksUnplugged(const QString& sourceRoot, const QString& copyRoot, const TWalkRules& rules)
+{
+    // A source that selects no file at all while the copy still holds
+    // selected files is far more likely an unplugged drive's empty mount
+    // point or a share that is not mounted than a folder the user emptied:
+    // deleting would wipe the whole copy.
+    if (SelectsAnyFile(sourceRoot, false, rules) || !SelectsAnyFile(copyRoot, false, rules))
+        return false;
+    Report(QStringLiteral("Error:") + sourceRoot + QStringLiteral(" に対象のﾌｧｲﾙが1つもないため、") + copyRoot
+               + QStringLiteral(" のﾌｧｲﾙを削除しませんでした"),
+           LineKind::Errors, true);
+    CountError();
+    return true;
+}
+
+void TBackUpJobThread::MirrorDeleteEntries(TMirrorDeleteFolder& walk)
+{
+    DirReader& dir = walk.dir;
+    while (!StopRequested() && !FDeletionPass.stopped && dir.next()) {
+        // Our own temporary files are no copies of anything: those left by a
+        // killed run go, one being written now stays.
+        if (TWalkPolicy::ownTemp(dir)) {
+            RemoveStaleTempFile(walk.nativeFolder, dir.rawName(), FStartNs);
+            continue;
+        }
+        const DirReader::Kind kind = dir.kind();
+        if (isFolderKind(kind))
+            MirrorDeleteFolderEntry(walk, kind);
+        else
+            MirrorDeleteFileEntry(walk, kind);
+    }
+}
+
+// A link to a folder counts as a subfolder of the copy tree; it is never
+// entered, and when it goes, it goes as a link.
+void TBackUpJobThread::MirrorDeleteFolderEntry(TMirrorDeleteFolder& walk, DirReader::Kind kind)
+{
+    if (!walk.rules.descendF)
+        return;
+    DirReader& dir = walk.dir;
+    const QString& walkFolder = walk.walkFolder;
+    const QString name = dir.name();
+    if (!walk.policy.visits(name) || holdsSource(walkFolder + name + PathDelim, walk.sourceRoot, dir)
+        || !walk.policy.admits(walkFolder, name, walk.deeperF, &dir, false))
+        return;
+    const ListedName* there = walk.source.names.find(dir.rawName());
+    if (!there && !dir.nameIsText()) {
+        ReportUnusableName(walkFolder, name + PathDelim);
+        return;
+    }
+    if (there && isFolderKind(there->kind)) {
+        if (kind == DirReader::Kind::LinkToFolder)
+            return;
+        // Entered relative to this folder: a link swapped in for it since it
+        // was listed is not followed.
+        const TOpenFolder sub = TOpenFolder::openIn(walk.folder, dir.rawName());
+        if (!sub.isOpen()) {
+            ReportUnreadable(walkFolder + name + PathDelim);
+            return;
+        }
+        MirrorDeleteTree(walk.index, walk.copyRoot, walk.sourceRoot, walkFolder + name + PathDelim, true, walk.rules,
+                         &sub);
+    } else if (!there || there->kind == DirReader::Kind::File) {
+        // Gone from the source, or a file took its place there: the copy
+        // folder goes, so the file can be copied.
+        if (DeletionsMayGo(walk.sourceRoot, walk.copyRoot))
+            DeleteFolderLoggedAt(walk.folder, walkFolder, dir.rawName());
+    }
+}
+
+// Files and links to files: a link is judged by its own name and removed as
+// a link.
+void TBackUpJobThread::MirrorDeleteFileEntry(TMirrorDeleteFolder& walk, DirReader::Kind kind)
+{
+    DirReader& dir = walk.dir;
+    if (kind != DirReader::Kind::File) {
+        if (kind == DirReader::Kind::Gone && dir.statusError() != ENOENT)
+            ReportUnreadable(walk.walkFolder + dir.name());
+        return;
+    }
+    // A source entry of that name keeps the copy, unless it is a folder now:
+    // the copy file then goes, so the folder can be made.
+    const ListedName* there = walk.source.names.find(dir.rawName());
+    if (there && there->kind != DirReader::Kind::Folder)
+        return;
+    const QString name = dir.name();
+    if (!walk.policy.selects(name))
+        return;
+    if (!dir.nameIsText()) {
+        ReportUnusableName(walk.walkFolder, name);
+        return;
+    }
+    DeleteMirrorFile(walk, name);
+}
+
+void TBackUpJobThread::DeleteMirrorFile(const TMirrorDeleteFolder& walk, const QString& name)
+{
+    const QString& walkFolder = walk.walkFolder;
+    const char* rawName = walk.dir.rawName();
+    // The size (which decides between the trash and a deletion for good) is
+    // read relative to the folder held open.
+    qint64 size = 0;
+    struct stat st { };
+    if (::fstatat(walk.folder.fd(), rawName, &st, 0) == 0)
+        size = qint64(st.st_size);
+    if (walk.filesShown)
+        Report(QStringLiteral("   [削除] ") + walkFolder + name, LineKind::Files, false);
+    if (DeleteWalkFileAt(walk.folder, walkFolder, rawName, size)) {
+        if (walk.filesShown)
+            ReportEnd(QStringLiteral(" <OK>"), LineKind::Files, false);
+        ++FJob.DeletedFileCount;
+    } else {
+        if (walk.filesShown)
+            ReportEnd(QStringLiteral(" <NG>"), LineKind::Files, false);
+        Report(QStringLiteral("Error:") + walkFolder + QStringLiteral("\r\n")
+                   + QStringLiteral("は削除できませんでした(007)"),
+               LineKind::Errors, true);
+        CountError();
     }
 }
 
