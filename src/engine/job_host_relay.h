@@ -17,8 +17,9 @@
 // Calls that answer something (a confirmation, a path check, a message box)
 // run there while the job thread waits. Calls that only tell the window
 // something (log lines, progress steps, item-list additions, stamps) are
-// queued in order and the window takes them every few milliseconds, or at
-// once before the next answering call; the job thread waits only when the
+// queued in order and the window takes them ten times a second (each take
+// redraws the log, which costs more than the lines), or at once before the
+// next answering call; the job thread waits only when the
 // window has fallen far behind. So the job keeps its pace, the window never
 // wakes up once per line, and everything still happens in the order the job
 // asked for it. The window takes what is left with drain() when the job's
@@ -44,8 +45,8 @@ public:
     // arrived).
     void setAfterDrain(std::function<void()> afterDrain) { m_afterDrain = std::move(afterDrain); }
 
-    static constexpr int DrainIntervalMs = 30;
-    static constexpr int MaxQueued = 1000;
+    static constexpr int DrainIntervalMs = 100;
+    static constexpr int MaxQueued = 4000;
 
 private:
     bool onContextThread() const;
