@@ -48,17 +48,6 @@ bool saveDataFile(const QString& path, const QByteArray& data)
     return false;
 }
 
-// Whether the source of a failed copy can still be read: when it cannot, the
-// failure is the source's and says nothing about the destination.
-bool sourceReadable(const QString& source)
-{
-    const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
-
 // Renames a folder unless the new name is taken (by anything, an empty
 // folder too): errno EEXIST then. File systems that cannot refuse in the
 // rename itself are asked first.
@@ -454,7 +443,7 @@ int TBackUpJobThread::MakeSnapshot(int index, const QString& folder, const QStri
         if (filesShown)
             ReportEnd(QStringLiteral(" <NG>"), LineKind::Files, false);
         CountError();
-        result = sourceReadable(source) ? ClassifyWriteErrorCode(error) : 1;
+        result = SourceStillReadable(QFile::encodeName(source)) ? ClassifyWriteErrorCode(error) : 1;
         if (result == 2) {
             Report(QStringLiteral("Error:ｺﾋﾟｰ先の容量がいっぱいか、書込できません(004)"), LineKind::Errors, true);
             break;

@@ -92,13 +92,7 @@ void TCopyWorkers::work()
         }
         const bool ok = CopyFileOver(copy->source, copy->destination, copy->hints);
         const int error = ok ? 0 : LastSystemError();
-        bool readable = true;
-        if (!ok) {
-            const int fd = ::open(copy->source.constData(), O_RDONLY | O_CLOEXEC);
-            readable = fd >= 0;
-            if (fd >= 0)
-                ::close(fd);
-        }
+        const bool readable = ok || SourceStillReadable(copy->source);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             copy->ok = ok;

@@ -267,6 +267,15 @@ bool CopyFileOver(const QByteArray& src, const QByteArray& dst, const TCopyHints
     return copyOnce(src, dst, hints, written);
 }
 
+bool SourceStillReadable(const QByteArray& source)
+{
+    const int fd = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
 int ClassifyWriteErrorCode(int error)
 {
     switch (error) {

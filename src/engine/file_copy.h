@@ -79,6 +79,11 @@ bool CopyFileOver(const QByteArray& source, const QByteArray& destination, const
 int ClassifyWriteError(bool report);
 int ClassifyWriteErrorCode(int error);
 
+// Whether the source of a failed copy can still be opened for reading: when
+// it cannot, the failure is the source's and says nothing about the
+// destination.
+bool SourceStillReadable(const QByteArray& source);
+
 // The end of a file's line in the log when its copy was given up at the
 // stop command.
 QString StoppedCopyEnd();

@@ -18,15 +18,6 @@ namespace {
 // Copies handed over and not yet reported, at most.
 constexpr size_t MaxPendingCopies = 32;
 
-bool sourceStillReadable(const QString& source)
-{
-    const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
-
 } // namespace
 
 TPairFolderCopies::TPairFolderCopies(TPairCopyJob job, const QString& walkFolder, const QString& partnerFolder,
@@ -77,7 +68,8 @@ bool TPairFolderCopies::copyHere(Step& step, const TCopyHints& hints)
         CopyFileOver(QFile::encodeName(m_walkFolder + step.name), QFile::encodeName(m_partnerFolder + step.name), hints,
                      m_options.deleteSourceF ? &step.written : nullptr);
     const int error = ok ? 0 : LastSystemError();
-    return finishStep(step, true, ok, error, ok || sourceStillReadable(m_walkFolder + step.name), false);
+    return finishStep(step, true, ok, error, ok || SourceStillReadable(QFile::encodeName(m_walkFolder + step.name)),
+                      false);
 }
 
 bool TPairFolderCopies::leave(const Step& step)
