@@ -65,6 +65,22 @@ static void fail(void)
     __atomic_add_fetch(&failures, 1, __ATOMIC_RELAXED);
 }
 
+/* The subfolder name of both folders, queued for a worker. */
+static void push_pair(int source, int copy, const char* name)
+{
+    int sub_source = openat(source, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int sub_copy = openat(copy, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (sub_source < 0 || sub_copy < 0) {
+        fail();
+        if (sub_source >= 0)
+            close(sub_source);
+        if (sub_copy >= 0)
+            close(sub_copy);
+        return;
+    }
+    push(sub_source, sub_copy);
+}
+
 static void add_name(struct name_list* l, const char* name, unsigned char type)
 {
     size_t len = strlen(name) + 1;
@@ -87,6 +103,13 @@ static void add_name(struct name_list* l, const char* name, unsigned char type)
 static const char* name_at(const struct name_list* l, size_t i)
 {
     return l->bytes + l->at[i];
+}
+
+static void free_list(struct name_list* l)
+{
+    free(l->bytes);
+    free(l->at);
+    free(l->type);
 }
 
 struct linux_dirent64 {
@@ -188,9 +211,7 @@ static void remove_tree(int parent, const char* name)
             else
                 unlinkat(fd, name_at(&l, i), 0);
         }
-        free(l.bytes);
-        free(l.at);
-        free(l.type);
+        free_list(&l);
         close(fd);
     }
     if (unlinkat(parent, name, AT_REMOVEDIR) != 0)
@@ -225,17 +246,7 @@ static void mirror_folder(int source, int copy)
                 fail();
                 continue;
             }
-            int sub_source = openat(source, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            int sub_copy = openat(copy, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (sub_source < 0 || sub_copy < 0) {
-                fail();
-                if (sub_source >= 0)
-                    close(sub_source);
-                if (sub_copy >= 0)
-                    close(sub_copy);
-                continue;
-            }
-            push(sub_source, sub_copy);
+            push_pair(source, copy, name);
         } else if (S_ISREG(st.st_mode)) {
             if (have && S_ISDIR(ct.st_mode)) {
                 remove_tree(copy, name);
@@ -258,12 +269,8 @@ static void mirror_folder(int source, int copy)
     free(copy_order);
     free(source_order);
 done:
-    free(s.bytes);
-    free(s.at);
-    free(s.type);
-    free(c.bytes);
-    free(c.at);
-    free(c.type);
+    free_list(&s);
+    free_list(&c);
     close(source);
     close(copy);
 }
@@ -291,26 +298,12 @@ static void delete_folder(int source, int copy)
         }
         if (c.type[i] != DT_DIR || s.type[there] != DT_DIR)
             continue;
-        int sub_source = openat(source, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        int sub_copy = openat(copy, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (sub_source < 0 || sub_copy < 0) {
-            fail();
-            if (sub_source >= 0)
-                close(sub_source);
-            if (sub_copy >= 0)
-                close(sub_copy);
-            continue;
-        }
-        push(sub_source, sub_copy);
+        push_pair(source, copy, name);
     }
     free(source_order);
 done:
-    free(s.bytes);
-    free(s.at);
-    free(s.type);
-    free(c.bytes);
-    free(c.at);
-    free(c.type);
+    free_list(&s);
+    free_list(&c);
     close(source);
     close(copy);
 }
