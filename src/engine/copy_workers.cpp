@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <fcntl.h>
-#include <sched.h>
 #include <unistd.h>
 
 TCopyWorkers::TCopyWorkers(int threads)
@@ -29,14 +28,7 @@ TCopyWorkers::~TCopyWorkers()
 
 int TCopyWorkers::DefaultThreads()
 {
-    // The cores this process may run on (a container or a pinned run may
-    // have fewer than the machine): more threads than those only contend
-    // for the folder they all write into.
-    unsigned cores = std::thread::hardware_concurrency();
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
-        cores = std::min(cores == 0 ? unsigned(CPU_COUNT(&allowed)) : cores, unsigned(CPU_COUNT(&allowed)));
+    const unsigned cores = std::thread::hardware_concurrency();
     return int(std::clamp(cores, 2u, 4u));
 }
 
