@@ -357,16 +357,8 @@ std::unique_ptr<TTreeReadAhead> TBackUpJobThread::startReadAhead(int index, cons
     };
     // The mirror folders are read side by side with the target's.
     TTreeReadAhead::PartnerReader partnerReader;
-    if (mirrorF) {
-        auto partnerChain = std::make_shared<TFolderChain>(mirror + RelativePath(root, target));
-        partnerReader = [=](const QString& folder, TReadAheadUnit& unit) {
-            auto partner = std::make_shared<FolderListing>();
-            const QString partnerFolder = mirror + RelativePath(folder, target);
-            partner->timing = timing;
-            partner->read(partnerFolder, true, true, partnerChain->open(partnerFolder));
-            unit.partner = std::move(partner);
-        };
-    }
+    if (mirrorF)
+        partnerReader = PartnerListingReader(mirror + RelativePath(root, target), target, mirror, true, timing);
     return std::make_unique<TTreeReadAhead>(root, reader, partnerReader);
 }
 

@@ -381,15 +381,8 @@ TBackUpJobThread::startDeletionReadAhead(const QString& copyRoot, const QString&
         }
     };
     // The source folders are read side by side with the copy's.
-    auto sourceChain = std::make_shared<TFolderChain>(sourceRoot);
-    auto sourceReader = [=](const QString& folder, TReadAheadUnit& unit) {
-        auto source = std::make_shared<FolderListing>();
-        const QString sourceFolder = sourceRoot + RelativePath(folder, copyRoot);
-        source->timing = timing;
-        source->read(sourceFolder, false, true, sourceChain->open(sourceFolder));
-        unit.partner = std::move(source);
-    };
-    return std::make_unique<TTreeReadAhead>(copyRoot, reader, sourceReader);
+    return std::make_unique<TTreeReadAhead>(copyRoot, reader,
+                                            PartnerListingReader(sourceRoot, copyRoot, sourceRoot, false, timing));
 }
 
 bool TBackUpJobThread::SelectsAnyFile(const QString& folder, bool deeperF, const TWalkRules& rules)

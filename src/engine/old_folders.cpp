@@ -22,11 +22,8 @@ void TBackUpJobThread::DeleteOldFolders(const TDeleteFolderParam& param)
         std::vector<TSnapshotCandidate> candidates;
         {
             DirReader dir(folder);
-            if (!dir.isOpen()) {
-                Report(QStringLiteral("Error:") + folder + QStringLiteral(" にアクセスできません"), LineKind::Errors,
-                       true);
-                CountError();
-            }
+            if (!dir.isOpen())
+                ReportUnreadable(folder);
             while (!StopRequested() && dir.next()) {
                 // Only real folders: a link is neither searched nor deleted.
                 if (dir.kind() != DirReader::Kind::Folder)

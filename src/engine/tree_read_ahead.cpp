@@ -1,5 +1,8 @@
 #include "engine/tree_read_ahead.h"
 
+#include "engine/folder_chain.h"
+#include "engine/path_routines.h"
+
 #include <algorithm>
 
 namespace {
@@ -215,4 +218,18 @@ std::unique_ptr<TReadAheadUnit> TTreeReadAhead::take(const QString& folder)
         m_walkWake.wait(lock);
         m_walkWaits = false;
     }
+}
+
+TTreeReadAhead::PartnerReader PartnerListingReader(const QString& chainRoot, const QString& walkBase,
+                                                   const QString& partnerBase, bool wantTimes,
+                                                   const TReadTiming& timing)
+{
+    auto chain = std::make_shared<TFolderChain>(chainRoot);
+    return [=](const QString& folder, TReadAheadUnit& unit) {
+        auto listing = std::make_shared<FolderListing>();
+        const QString partnerFolder = partnerBase + RelativePath(folder, walkBase);
+        listing->timing = timing;
+        listing->read(partnerFolder, wantTimes, true, chain->open(partnerFolder));
+        unit.partner = std::move(listing);
+    };
 }

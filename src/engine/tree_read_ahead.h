@@ -114,6 +114,14 @@ private:
     std::thread m_partnerThread;
 };
 
+// The partner reader of a walk over two trees: for a folder of the walk it
+// lists partnerBase + the folder's path below walkBase (the files' times too
+// with wantTimes), opened relative to its parent through a chain of its own
+// that begins at chainRoot.
+TTreeReadAhead::PartnerReader PartnerListingReader(const QString& chainRoot, const QString& walkBase,
+                                                   const QString& partnerBase, bool wantTimes,
+                                                   const TReadTiming& timing);
+
 // Makes a read-ahead the one a walk finds in slot while the walk's top folder
 // is under way; a scope without one (deeper folders) leaves slot alone.
 class TReadAheadScope final {

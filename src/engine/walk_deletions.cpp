@@ -150,11 +150,8 @@ bool TBackUpJobThread::DeleteTreeAt(const TOpenFolder& parent, const QString& pa
         bool result = true;
         {
             DirReader dir(here);
-            if (!dir.isOpen()) {
-                Report(QStringLiteral("Error:") + folder + QStringLiteral(" にアクセスできません"), LineKind::Errors,
-                       true);
-                CountError();
-            }
+            if (!dir.isOpen())
+                ReportUnreadable(folder);
             while (!StopRequested() && dir.next()) {
                 const DirReader::Kind kind = dir.kind();
                 if (kind == DirReader::Kind::Gone)
