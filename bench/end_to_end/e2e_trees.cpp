@@ -158,6 +158,12 @@ bool GenerateSystemTree(const QString& root, const QString& from, int files, E2e
         if (!info.isFile() || info.isSymLink() || !info.isReadable())
             continue;
         const QString relative = info.filePath().mid(base.size());
+        // Hidden folders (a name beginning with a full stop) are left out:
+        // the program refuses them by its selection rules, and every program
+        // is to copy the same tree.
+        const QString folderPart = QLatin1Char('/') + relative.left(relative.lastIndexOf(QLatin1Char('/')) + 1);
+        if (folderPart.contains(QStringLiteral("/.")))
+            continue;
         const QString target = root + relative;
         const QString folder = QFileInfo(target).path();
         if (!made.contains(folder)) {

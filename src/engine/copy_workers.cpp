@@ -22,6 +22,7 @@ TCopyWorkers::~TCopyWorkers()
         m_queue.clear();
     }
     m_wake.notify_all();
+    m_finished.notify_all();
     for (std::thread& thread : m_threads)
         thread.join();
 }
@@ -34,18 +35,30 @@ int TCopyWorkers::DefaultThreads()
 
 void TCopyWorkers::submit(const std::shared_ptr<Copy>& copy)
 {
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         copy->state = Copy::State::Queued;
         m_queue.push_back(copy);
+        wake = m_idle > 0 && m_queue.size() >= WakeBatch;
     }
-    m_wake.notify_one();
+    if (wake)
+        m_wake.notify_one();
+}
+
+void TCopyWorkers::waitFor(std::unique_lock<std::mutex>& lock, Copy& copy)
+{
+    for (size_t i = 0; i < std::min(m_idle, m_queue.size()); ++i)
+        m_wake.notify_one();
+    ++copy.waiters;
+    m_finished.wait(lock, [&] { return copy.state == Copy::State::Done || copy.state == Copy::State::Withdrawn; });
+    --copy.waiters;
 }
 
 void TCopyWorkers::wait(Copy& copy)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_finished.wait(lock, [&] { return copy.state == Copy::State::Done || copy.state == Copy::State::Withdrawn; });
+    waitFor(lock, copy);
 }
 
 bool TCopyWorkers::done(const Copy& copy)
@@ -65,7 +78,7 @@ bool TCopyWorkers::withdraw(Copy& copy)
         copy.state = Copy::State::Withdrawn;
         return true;
     }
-    m_finished.wait(lock, [&] { return copy.state == Copy::State::Done || copy.state == Copy::State::Withdrawn; });
+    waitFor(lock, copy);
     return copy.state == Copy::State::Withdrawn;
 }
 
@@ -75,7 +88,11 @@ void TCopyWorkers::work()
         std::shared_ptr<Copy> copy;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_wake.wait(lock, [&] { return m_closing || !m_queue.empty(); });
+            while (!m_closing && m_queue.empty()) {
+                ++m_idle;
+                m_wake.wait(lock);
+                --m_idle;
+            }
             if (m_queue.empty())
                 return;
             copy = m_queue.front();
@@ -85,13 +102,16 @@ void TCopyWorkers::work()
         const bool ok = CopyFileOver(copy->source, copy->destination, copy->hints);
         const int error = ok ? 0 : LastSystemError();
         const bool readable = ok || SourceStillReadable(copy->source);
+        bool awaited = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             copy->ok = ok;
             copy->error = error;
             copy->sourceReadable = readable;
             copy->state = Copy::State::Done;
+            awaited = copy->waiters > 0;
         }
-        m_finished.notify_all();
+        if (awaited)
+            m_finished.notify_all();
     }
 }
