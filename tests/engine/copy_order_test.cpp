@@ -2,6 +2,7 @@
 // still reports them in its own order, each line with its own result, and a
 // stop leaves no copy behind that the log and the counts do not know of.
 
+#include "engine/copy_workers.h"
 #include "engine/job_thread.h"
 
 #include "recording_host.h"
@@ -159,3 +160,34 @@ TEST_F(CopyOrder, AStopLeavesNoCopyUnreported)
 }
 
 } // namespace
+
+// The copy threads sleep until a few copies are queued or the walk waits:
+// however few were handed over, waiting for one finds it and every copy
+// before it done, with the source's contents.
+TEST(CopyWorkers, EveryCopyHandedOverIsDoneOnceWaitedFor)
+{
+    for (const size_t count :
+         {size_t(1), TCopyWorkers::WakeBatch - 1, TCopyWorkers::WakeBatch, 3 * TCopyWorkers::WakeBatch + 1}) {
+        SCOPED_TRACE(count);
+        TempTree tree;
+        tree.mkdir(QStringLiteral("to"));
+        TCopyWorkers workers(2);
+        std::vector<std::shared_ptr<TCopyWorkers::Copy>> copies;
+        for (size_t i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("file%1.dwg").arg(i);
+            auto copy = std::make_shared<TCopyWorkers::Copy>();
+            copy->source = QFile::encodeName(tree.write(name, QByteArray::number(qulonglong(i)).repeated(50)));
+            copy->destination = QFile::encodeName(tree.path(QStringLiteral("to/") + name));
+            copy->hints.destinationAbsent = true;
+            workers.submit(copy);
+            copies.push_back(copy);
+        }
+        workers.wait(*copies.back());
+        for (size_t i = 0; i < count; ++i) {
+            workers.wait(*copies[i]);
+            EXPECT_TRUE(copies[i]->ok) << i;
+            EXPECT_EQ(TempTree::read(QFile::decodeName(copies[i]->destination)),
+                      QByteArray::number(qulonglong(i)).repeated(50));
+        }
+    }
+}
