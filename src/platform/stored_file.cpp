@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -68,12 +70,20 @@ bool ReadStoredFile(const QString& path, QByteArray& data, qint64 limit)
         return false;
     }
     // Read one byte past the limit, so a file that grows while it is read is
-    // caught too.
-    data = file.read(limit + 1);
-    if (file.error() != QFileDevice::NoError) {
-        data.clear();
-        SetLastSystemError(EIO);
-        return false;
+    // caught too; in steps, since a read of the whole limit at once sets the
+    // limit aside in memory however small the file is.
+    constexpr qint64 Step = qint64(1) << 16;
+    data.reserve(qsizetype(std::min(limit + 1, std::max<qint64>(file.size(), 0) + 1)));
+    while (data.size() <= limit) {
+        const QByteArray chunk = file.read(std::min(Step, limit + 1 - data.size()));
+        if (file.error() != QFileDevice::NoError) {
+            data.clear();
+            SetLastSystemError(EIO);
+            return false;
+        }
+        if (chunk.isEmpty())
+            break;
+        data += chunk;
     }
     if (data.size() > limit) {
         data.clear();

@@ -1,6 +1,7 @@
 #include "engine/backup_data_file.h"
 #include "engine/sync_copy.h"
 #include "platform/stored_file.h"
+#include "platform/system_error.h"
 
 #include "qt_print.h"
 #include "support/temp_tree.h"
@@ -9,14 +10,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <future>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -206,5 +211,66 @@ TEST(StoredFile, ARegularFileAndALinkToOneAreRead)
         EXPECT_EQ(data, QByteArray("[System]\r\n"));
     }
 }
+
+// Files up to the limit are read whole, in several steps when large; one
+// byte more is refused as too big.
+TEST(StoredFile, IsReadWholeUpToItsLimit)
+{
+    constexpr qint64 Limit = 200 * 1024;
+    const struct {
+        qint64 size;
+        bool read;
+    } cases[] = {{0, true}, {10, true}, {Limit, true}, {Limit + 1, false}, {3 * Limit, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        TempTree tree;
+        const QByteArray content(qsizetype(c.size), 'x');
+        const QString path = tree.write(QStringLiteral("Parvell.ini"), content);
+        QByteArray data("left over");
+        EXPECT_EQ(ReadStoredFile(path, data, Limit), c.read);
+        EXPECT_EQ(data, c.read ? content : QByteArray());
+        if (!c.read) {
+            EXPECT_EQ(LastSystemError(), EFBIG);
+        }
+    }
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A small settings file is read under an address-space limit that leaves
+// room for its reading, not for the whole 64 MB limit set aside at once.
+TEST(StoredFile, ASmallFileIsReadWithLittleMemoryToSpare)
+{
+    TempTree tree;
+    const QString path = tree.write(QStringLiteral("Parvell.ini"), "[System]\r\n");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        if (pages <= 0)
+            ::_exit(3);
+        const rlim_t room = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(32) << 20);
+        const rlimit limit{room, room};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            ::_exit(3);
+        bool ok = false;
+        try {
+            QByteArray data;
+            ok = ReadStoredFile(path, data) && data == QByteArray("[System]\r\n");
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
 
 } // namespace
